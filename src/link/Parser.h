@@ -1,0 +1,35 @@
+// CParser: the byte-by-byte frame receiver. Fed one byte at a time, it finds frames,
+// undoes the stuffing and holds one complete packet until the caller resets it.
+#pragma once
+
+#include <cstdint>
+
+namespace wabrin {
+
+class CParser {
+public:
+    static constexpr std::uint32_t kBufferSize = 8192;
+    enum : std::int16_t {
+        StateIdle = 0,
+        StateSync = 16,
+        StateType = 32,
+        StateTypeStuff = 48,
+        StatePayload = 64,
+        StateMarker = 80,
+        StateComplete = 96,
+    };
+
+    CParser();
+    virtual ~CParser() = default;
+
+    void PutByte(std::uint8_t b);
+    void ResetReceiver();
+
+    // Payload (check byte included); every byte past m_length is zero.
+    std::uint8_t m_data[kBufferSize];
+    std::uint8_t m_type;
+    std::uint32_t m_length;
+    std::int16_t m_state;
+};
+
+} // namespace wabrin

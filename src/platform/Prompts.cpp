@@ -1,0 +1,46 @@
+#include "platform/Prompts.h"
+
+#include <cstdio>
+
+namespace wabrin {
+namespace {
+
+class CConsolePrompts : public CPrompts {
+public:
+    MsgResult MessageBox(const std::string& text, MsgButtons buttons) override {
+        std::fprintf(stderr, "wabrin: %s\n", text.c_str());
+        return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::No;
+    }
+    std::optional<std::string> FileDialog(const FileDialogSpec&) override { return std::nullopt; }
+};
+
+CConsolePrompts g_consolePrompts;
+CPrompts* g_pPrompts = &g_consolePrompts;
+
+} // namespace
+
+CPrompts& Prompts() { return *g_pPrompts; }
+
+void SetPrompts(CPrompts* pPrompts) { g_pPrompts = pPrompts ? pPrompts : &g_consolePrompts; }
+
+MsgResult CScriptedPrompts::MessageBox(const std::string& text, MsgButtons buttons) {
+    m_messages.push_back(text);
+    if (buttons == MsgButtons::Ok)
+        return MsgResult::Ok;
+    if (m_answers.empty())
+        return MsgResult::No;
+    MsgResult answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+std::optional<std::string> CScriptedPrompts::FileDialog(const FileDialogSpec& spec) {
+    m_dialogs.push_back(spec);
+    if (m_files.empty())
+        return std::nullopt;
+    std::optional<std::string> file = m_files.front();
+    m_files.pop_front();
+    return file;
+}
+
+} // namespace wabrin

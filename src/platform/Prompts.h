@@ -1,0 +1,66 @@
+// The collector's message boxes and file dialogs behind one interface: the Qt
+// implementation shows real dialogs, tests script the answers. Code outside
+// platform/ and ui/ reaches dialogs only through Prompts().
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wabrin {
+
+enum class MsgButtons { Ok, YesNo };
+enum class MsgResult { Ok, Yes, No };
+
+// File dialog flags, with the values the stored dialogs were defined with.
+constexpr unsigned kOfnHideReadOnly = 0x0004;
+constexpr unsigned kOfnAllowMultiSelect = 0x0200;
+constexpr unsigned kOfnPathMustExist = 0x0800;
+constexpr unsigned kOfnFileMustExist = 0x1000;
+
+struct FileDialogSpec {
+    bool bSave = false;           // Save As dialog, else Open
+    std::string strDefaultExt;    // appended when the typed name has no extension
+    std::string strInitialName;   // suggested file name
+    std::string strFilter;        // "Desc (*.x)|*.x|All Files (*.*)|*.*||"
+    std::string strInitialDir;    // empty: the dialog's own choice
+    unsigned nFlags = 0;
+};
+
+class CPrompts {
+public:
+    virtual ~CPrompts() = default;
+    virtual MsgResult MessageBox(const std::string& text, MsgButtons buttons) = 0;
+    // The chosen full path, or nothing when cancelled.
+    virtual std::optional<std::string> FileDialog(const FileDialogSpec& spec) = 0;
+};
+
+// The prompts in use. Until SetPrompts is called, messages go to stderr, questions
+// are answered No and file dialogs are cancelled.
+CPrompts& Prompts();
+// Install an implementation (not owned); nullptr restores the default.
+void SetPrompts(CPrompts* pPrompts);
+
+// Answers as told and records everything shown, for tests and the command-line tool.
+class CScriptedPrompts : public CPrompts {
+public:
+    MsgResult MessageBox(const std::string& text, MsgButtons buttons) override;
+    std::optional<std::string> FileDialog(const FileDialogSpec& spec) override;
+
+    std::vector<std::string> m_messages;      // every message box text, in order
+    std::vector<FileDialogSpec> m_dialogs;    // every file dialog shown, in order
+    std::deque<MsgResult> m_answers;          // next Yes/No answers; empty: No (Ok for MB_OK)
+    std::deque<std::optional<std::string>> m_files; // next dialog results; empty: cancel
+};
+
+// Installs a prompt implementation for the lifetime of the object.
+class CPromptsScope {
+public:
+    explicit CPromptsScope(CPrompts& prompts) { SetPrompts(&prompts); }
+    ~CPromptsScope() { SetPrompts(nullptr); }
+    CPromptsScope(const CPromptsScope&) = delete;
+    CPromptsScope& operator=(const CPromptsScope&) = delete;
+};
+
+} // namespace wabrin

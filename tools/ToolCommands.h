@@ -1,0 +1,11 @@
+// The command families of wabrin-tool. Each gets the arguments after its name and
+// returns the exit status (0 success, 1 failure, 2 usage error).
+#pragma once
+
+namespace wabrin::tool {
+
+int RunBoard(int argc, char** argv);
+int RunSurvey(int argc, char** argv);
+int RunProjection(int argc, char** argv);
+
+} // namespace wabrin::tool
