@@ -1,0 +1,72 @@
+#include "platform/QtPrompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace wabrin {
+
+QStringList QtNameFilters(const std::string& strFilter) {
+    // Pairs of description and pattern list, separated by '|', ended by "||".
+    const QStringList parts = QString::fromStdString(strFilter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            if (pattern.trimmed() == QLatin1String("*.*"))
+                pattern = QStringLiteral("*");
+        QString desc = parts[i];
+        const int open = desc.lastIndexOf(QLatin1Char('('));
+        if (open > 0)
+            desc = desc.left(open).trimmed();
+        filters << desc + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
+}
+
+CQtPrompts::CQtPrompts(QString strCaption) : m_strCaption(std::move(strCaption)) {}
+
+MsgResult CQtPrompts::MessageBox(const std::string& text, MsgButtons buttons) {
+    QWidget* pParent = QApplication::activeWindow();
+    const QString message = QString::fromStdString(text);
+    if (buttons == MsgButtons::Ok) {
+        QMessageBox::warning(pParent, m_strCaption, message, QMessageBox::Ok);
+        return MsgResult::Ok;
+    }
+    const auto answer = QMessageBox::question(pParent, m_strCaption, message,
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    return answer == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
+}
+
+std::optional<std::string> CQtPrompts::FileDialog(const FileDialogSpec& spec) {
+    QFileDialog dialog(QApplication::activeWindow(), m_strCaption);
+    dialog.setAcceptMode(spec.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (spec.nFlags & kOfnFileMustExist)
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    else
+        dialog.setFileMode(QFileDialog::AnyFile);
+    // The Save As dialog of the data file empties an existing file without asking.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setNameFilters(QtNameFilters(spec.strFilter));
+    dialog.setDefaultSuffix(QString::fromStdString(spec.strDefaultExt));
+    if (!spec.strInitialDir.empty())
+        dialog.setDirectory(QString::fromStdString(spec.strInitialDir));
+    if (!spec.strInitialName.empty())
+        dialog.selectFile(QString::fromStdString(spec.strInitialName));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    const QString path = files.front();
+    // A folder that must exist: the dialog lets the surveyor type any name.
+    if ((spec.nFlags & kOfnPathMustExist) && !QFileInfo(path).absoluteDir().exists())
+        return std::nullopt;
+    return path.toStdString();
+}
+
+} // namespace wabrin
