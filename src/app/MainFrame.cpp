@@ -1,0 +1,164 @@
+#include "app/MainFrame.h"
+
+#include "ui/CommandIds.h"
+#include "ui/Resources.h"
+#include "ui/SiteView.h"
+#include "ui/WabrinView.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "platform/Prompts.h"
+
+namespace wabrin {
+namespace {
+// Commands the site view handles: off while the start-up view is shown.
+constexpr int kSiteCommands[] = {ID_OPEN_PROJECTION, ID_OPEN_DATA_FILE, ID_SCAN_LIST, ID_ZOOM_IN,
+                                 ID_ZOOM_OUT,        ID_SNAPSHOT,       ID_INFO_MODE};
+} // namespace
+
+CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
+    setWindowTitle(QStringLiteral("Wabrin"));
+    setWindowIcon(ResourceIcon("wabrin"));
+    m_pViews = new QStackedWidget(this);
+    m_pStartupView = new CWabrinView(m_pViews);
+    m_pViews->addWidget(m_pStartupView);
+    setCentralWidget(m_pViews);
+    connect(m_pStartupView, &CWabrinView::tapped, this, &CMainFrame::SwitchToSiteView);
+}
+
+QAction* CMainFrame::AddCommand(int nId, const char* icon, const QString& strTip,
+                                const QString& strPrompt) {
+    auto* pAction = new QAction(ResourceIcon(icon), strTip, this);
+    pAction->setToolTip(strTip);
+    pAction->setStatusTip(strPrompt);
+    pAction->setData(nId);
+    m_pToolBar->addAction(pAction);
+    m_commands[nId] = pAction;
+    return pAction;
+}
+
+bool CMainFrame::OnCreate() {
+    m_pToolBar = new QToolBar(QStringLiteral("Toolbar"), this);
+    m_pToolBar->setObjectName(QStringLiteral("toolbar"));
+    m_pToolBar->setIconSize(QSize(16, 16));
+    m_pToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_pToolBar->setMovable(true);
+    AddCommand(ID_OPEN_PROJECTION, "open-projection", QStringLiteral("Open Projection"),
+               QStringLiteral("Open a projection file"));
+    AddCommand(ID_OPEN_DATA_FILE, "open-data", QStringLiteral("Open Data File"),
+               QStringLiteral("Open a data file"));
+    AddCommand(ID_SCAN_LIST, "scan-list", QStringLiteral("Scan List"),
+               QStringLiteral("Scan List"));
+    m_pToolBar->addSeparator();
+    AddCommand(ID_ZOOM_IN, "zoom-in", QStringLiteral("Zoom In"), QStringLiteral("Zoom in"));
+    AddCommand(ID_ZOOM_OUT, "zoom-out", QStringLiteral("Zoom Out"), QStringLiteral("Zoom out"));
+    AddCommand(ID_SNAPSHOT, "snapshot", QStringLiteral("Snapshot"),
+               QStringLiteral("Takes a snapshot of the screen"));
+    m_pToolBar->addSeparator();
+    AddCommand(ID_INFO_MODE, "inspect", QStringLiteral("Location Information"), QString());
+    QAction* pAbout = AddCommand(ID_APP_ABOUT, "about", QStringLiteral("About"),
+                                 QStringLiteral("Display program information and version"));
+    connect(pAbout, &QAction::triggered, this, &CMainFrame::aboutRequested);
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+    for (int nId : kSiteCommands)
+        m_commands[nId]->setEnabled(false);
+
+    CreateStatusBar();
+    CreateMenus();
+    return true;
+}
+
+void CMainFrame::CreateStatusBar() {
+    // The prompt area, then the key-lock indicators.
+    QStatusBar* pBar = statusBar();
+    pBar->showMessage(QStringLiteral("Ready"));
+    for (const char* text : {"CAP", "NUM", "SCRL"}) {
+        auto* pPane = new QLabel(QString::fromLatin1(text), pBar);
+        pPane->setEnabled(false); // key-lock states are not readable on every platform
+        pPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pBar->addPermanentWidget(pPane);
+    }
+}
+
+void CMainFrame::CreateMenus() {
+    QMenu* pFile = menuBar()->addMenu(QStringLiteral("&File"));
+    pFile->addSeparator();
+    QAction* pExit = pFile->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    pExit->setStatusTip(QStringLiteral("Quit the application"));
+    m_commands[ID_APP_EXIT] = pExit;
+
+    QMenu* pView = menuBar()->addMenu(QStringLiteral("&View"));
+    QAction* pToolbar = m_pToolBar->toggleViewAction();
+    pToolbar->setText(QStringLiteral("&Toolbar"));
+    pToolbar->setStatusTip(QStringLiteral("Show or hide the toolbar"));
+    pView->addAction(pToolbar);
+    m_commands[ID_VIEW_TOOLBAR] = pToolbar;
+    QAction* pStatus = pView->addAction(QStringLiteral("&Status Bar"));
+    pStatus->setCheckable(true);
+    pStatus->setChecked(true);
+    pStatus->setStatusTip(QStringLiteral("Show or hide the status bar"));
+    connect(pStatus, &QAction::toggled, statusBar(), &QWidget::setVisible);
+    m_commands[ID_VIEW_STATUS_BAR] = pStatus;
+
+    QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction* pTopics = pHelp->addAction(QStringLiteral("&Help Topics"), this,
+                                        &CMainFrame::OnHelpTopics);
+    pTopics->setShortcut(QKeySequence::HelpContents);
+    pTopics->setStatusTip(QStringLiteral("List Help topics"));
+    m_commands[ID_HELP_FINDER] = pTopics;
+    pHelp->addSeparator();
+    QAction* pAbout = pHelp->addAction(QStringLiteral("&About Wabrin..."), this,
+                                       &CMainFrame::aboutRequested);
+    pAbout->setStatusTip(m_commands[ID_APP_ABOUT]->statusTip());
+}
+
+void CMainFrame::OnHelpTopics() {
+    Prompts().MessageBox(
+        "1. Tap the start-up picture to reach the site view.\n"
+        "2. Scan List: tick the channels to sweep.\n"
+        "3. Open a projection file (the site plan).\n"
+        "4. Open a data file, or create a new one.\n"
+        "5. Tap the plan where you stand: the board sweeps and the point is stored.\n"
+        "6. Location Information, then a tap near a point: inspect or delete it.\n"
+        "Zoom with the toolbar; scroll with the scroll bars or the arrow keys.",
+        MsgButtons::Ok);
+}
+
+QAction* CMainFrame::Command(int nId) const {
+    auto it = m_commands.find(nId);
+    return it == m_commands.end() ? nullptr : it->second;
+}
+
+void CMainFrame::SwitchToSiteView() {
+    if (m_pSiteView && m_pViews->currentWidget() == m_pSiteView)
+        return;
+    if (!m_pSiteView) {
+        m_pSiteView = new CSiteView(m_pViews);
+        m_pSiteView->SetDialogFolder(m_strDialogFolder);
+        m_pViews->addWidget(m_pSiteView);
+        const std::pair<int, void (CSiteView::*)()> handlers[] = {
+            {ID_OPEN_PROJECTION, &CSiteView::OnOpenProjection},
+            {ID_OPEN_DATA_FILE, &CSiteView::OnOpenDataFile},
+            {ID_SCAN_LIST, &CSiteView::OnScanList},
+            {ID_ZOOM_IN, &CSiteView::OnZoomIn},
+            {ID_ZOOM_OUT, &CSiteView::OnZoomOut},
+            {ID_SNAPSHOT, &CSiteView::OnSnapshot},
+            {ID_INFO_MODE, &CSiteView::OnInfoMode}};
+        for (const auto& [nId, handler] : handlers)
+            connect(m_commands.at(nId), &QAction::triggered, m_pSiteView, handler);
+        m_pViews->setCurrentWidget(m_pSiteView);
+        m_pSiteView->OnInitialUpdate();
+    }
+    m_pViews->setCurrentWidget(m_pSiteView);
+    for (int nId : kSiteCommands)
+        m_commands[nId]->setEnabled(true);
+    m_pSiteView->setFocus();
+    m_pSiteView->viewport()->update();
+}
+
+} // namespace wabrin

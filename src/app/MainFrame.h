@@ -1,0 +1,54 @@
+// CMainFrame: the collector's one window. Toolbar, menus and status bar around the
+// view: the start-up view first, the site view from the surveyor's first tap on.
+#pragma once
+
+#include <QMainWindow>
+#include <map>
+#include <string>
+
+class QAction;
+class QLabel;
+class QStackedWidget;
+class QToolBar;
+
+namespace wabrin {
+
+class CSiteView;
+class CWabrinView;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(QWidget* pParent = nullptr);
+
+    // Builds the toolbar, the status bar and the menus; false when one cannot be made.
+    bool OnCreate();
+    // The folder the site view's file dialogs start in.
+    void SetDialogFolder(std::string strFolder) { m_strDialogFolder = std::move(strFolder); }
+
+    // The first tap on the start-up view: the site view becomes the view for good.
+    void SwitchToSiteView();
+
+    QAction* Command(int nId) const; // the action of a command number, or nullptr
+    CWabrinView* StartupView() const { return m_pStartupView; }
+    CSiteView* SiteView() const { return m_pSiteView; }
+    QToolBar* ToolBar() const { return m_pToolBar; }
+
+signals:
+    void aboutRequested();
+
+private:
+    QAction* AddCommand(int nId, const char* icon, const QString& strTip, const QString& strPrompt);
+    void CreateMenus();
+    void CreateStatusBar();
+    void OnHelpTopics();
+
+    QStackedWidget* m_pViews = nullptr;
+    CWabrinView* m_pStartupView = nullptr;
+    CSiteView* m_pSiteView = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    std::map<int, QAction*> m_commands;
+    std::string m_strDialogFolder;
+};
+
+} // namespace wabrin

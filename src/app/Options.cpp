@@ -1,0 +1,46 @@
+#include "app/Options.h"
+
+namespace wabrin {
+
+AppOptions ParseOptions(const std::vector<std::string>& args) {
+    AppOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--simulate") {
+            options.bSimulate = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.bHelp = true;
+        } else if (arg == "--version") {
+            options.bVersion = true;
+        } else if (arg == "--port") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                options.strError = "--port needs a device, for example --port /dev/ttyUSB0";
+                return options;
+            }
+            options.strPort = args[++i];
+        } else if (arg.rfind("--port=", 0) == 0 && arg.size() > 7) {
+            options.strPort = arg.substr(7);
+        } else {
+            options.strError = "unknown option: " + arg;
+            return options;
+        }
+    }
+    if (options.bSimulate && !options.strPort.empty())
+        options.strError = "--simulate and --port cannot be used together";
+    return options;
+}
+
+std::string UsageText() {
+    return "Usage: wabrin [--port DEV | --simulate] [--help] [--version]\n"
+           "RF site-survey collector: open a projection, open a data file, tap the plan\n"
+           "where you stand; the receiver board sweeps and the point is stored.\n"
+           "\n"
+           "  --port DEV   serial device of the receiver board (stored for the next runs)\n"
+           "  --simulate   start a simulated receiver board and connect to it\n"
+           "  --help       show this text\n"
+           "  --version    show the version\n";
+}
+
+std::string VersionText() { return "Wabrin Version 1.0\n"; }
+
+} // namespace wabrin

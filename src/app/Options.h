@@ -1,0 +1,23 @@
+// The collector's command-line options, in place of registry settings:
+// --port DEV, --simulate, --help, --version.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace wabrin {
+
+struct AppOptions {
+    std::string strPort;   // --port DEV: the board's serial device, over any stored setting
+    bool bSimulate = false; // --simulate: the simulated board on a pseudo-terminal
+    bool bHelp = false;
+    bool bVersion = false;
+    std::string strError; // set when the arguments cannot be understood
+};
+
+// args without the program name.
+AppOptions ParseOptions(const std::vector<std::string>& args);
+std::string UsageText();
+std::string VersionText();
+
+} // namespace wabrin

@@ -1,0 +1,21 @@
+// The collector's command numbers: toolbar buttons, menu items and accelerators.
+#pragma once
+
+namespace wabrin {
+
+enum CommandId : int {
+    ID_OPEN_PROJECTION = 32771,
+    ID_OPEN_DATA_FILE = 32773,
+    ID_SCAN_LIST = 32774,
+    ID_ZOOM_IN = 32775,
+    ID_ZOOM_OUT = 32776,
+    ID_SNAPSHOT = 32777,
+    ID_INFO_MODE = 32779,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_HELP_FINDER = 57667,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+};
+
+} // namespace wabrin

@@ -1,0 +1,87 @@
+// CSiteView: the collector's working view. The plan picture with the survey points,
+// the centre marker, the readout panel and the status band; the target of the
+// toolbar commands, the scroll bars, the arrow keys, taps and the board link's
+// notifications.
+#pragma once
+
+#include "ui/Markers.h"
+
+#include <QAbstractScrollArea>
+#include <QBrush>
+#include <QImage>
+#include <QPen>
+#include <memory>
+#include <string>
+
+namespace wabrin {
+
+class CSiteData;
+class CViewNotifier;
+
+class CSiteView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit CSiteView(QWidget* pParent = nullptr);
+    ~CSiteView() override;
+
+    // Registers the view for the board link's notifications and starts the poll timer.
+    void OnInitialUpdate();
+    // The folder the file dialogs start in; empty: the dialogs' own choice.
+    void SetDialogFolder(std::string strFolder) { m_strDialogFolder = std::move(strFolder); }
+
+    // The whole client area as the next paint shows it (the off-screen picture).
+    QImage Render();
+    QSize ClientSize() const;
+
+    // Handlers, each reached by the command, message or tap of its name.
+    void OnOpenProjection();
+    void OnOpenDataFile();
+    void OnScanList();
+    void OnSnapshot();
+    void OnInfoMode();
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnHScroll(int nCode, int nPos);
+    void OnVScroll(int nCode, int nPos);
+    void OnLButtonDown(QPoint point);
+    void OnBoardNotify(unsigned wParam); // the board link's message: 0 readings, 1 sweep done
+    void OnTimer();
+    void RecordAtTap(QPoint point);
+    void InspectAtTap(QPoint point);
+    void ReportLastError(int nError, const std::string& strText);
+
+    // The view's state; the commands and the paint read and set it.
+    bool m_bDataFileOpen = false;
+    bool m_bProjectionLoaded = false;
+    int m_nTimer = 0;
+    QImage m_bmpPlan; // the projection picture
+    QPen m_penDash;
+    QBrush m_brushBlack, m_brushWhite, m_brushRed, m_brushGreen, m_brushBlue;
+    QImage m_bmpMarker; // the centre marker
+    std::unique_ptr<CSiteData> m_pSiteData;
+    bool m_bInfoMode = false;
+    QImage m_hSnapshot; // the screen capture while a snapshot is taken
+
+protected:
+    bool event(QEvent* pEvent) override;
+    void paintEvent(QPaintEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void timerEvent(QTimerEvent* pEvent) override;
+    void scrollContentsBy(int, int) override {} // the paint follows the plan geometry
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+private:
+    void SetScrollRanges(int nWidth, int nHeight);
+    void SetScrollPositions();
+    void RedrawNow();
+    void OnScrollAction(Qt::Orientation orientation, int nAction);
+    std::string DialogFolder() const { return m_strDialogFolder; }
+
+    std::unique_ptr<CViewNotifier> m_pNotifier;
+    CMarkerPainter m_markers;
+    std::string m_strDialogFolder;
+    QImage m_picture; // the off-screen picture, kept between paints
+};
+
+} // namespace wabrin
