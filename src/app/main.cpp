@@ -1,1 +1,41 @@
-int main(int, char**) { return 0; } // replaced by the collector
+// The collector's entry point: options, the Qt application, the profile and the
+// prompts, then the application object.
+#include "app/Options.h"
+#include "app/WabrinApp.h"
+#include "platform/QtPrompts.h"
+#include "platform/SettingsProfile.h"
+
+#include <QApplication>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    using namespace wabrin;
+    const AppOptions options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.strError.empty()) {
+        std::fprintf(stderr, "wabrin: %s\n%s", options.strError.c_str(), UsageText().c_str());
+        return 2;
+    }
+    if (options.bHelp) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.bVersion) {
+        std::fputs(VersionText().c_str(), stdout);
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Wabrin"));
+    QApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
+    CSettingsProfile profile; // the user's stored settings
+    CProfileScope profileScope(profile);
+    CQtPrompts prompts;
+    CPromptsScope promptsScope(prompts);
+
+    CWabrinApp app(options);
+    if (!app.InitInstance())
+        return 1;
+    const int result = QApplication::exec();
+    app.ExitInstance();
+    return result;
+}
