@@ -13,7 +13,9 @@ const QColor kTeal(0, 128, 128);
 const QColor kBarBlue(0, 0, 192);
 
 // Every text starts at its cell's top-left corner and is cut at the cell's edges.
-void DrawCellText(QPainter& dc, const QRect& cell, const std::string& text) {
+void DrawCellText(QPainter& dc, const QRect& cell, const std::string& text,
+                  std::vector<std::string>& drawn) {
+    drawn.push_back(text);
     dc.save();
     dc.setClipRect(cell, Qt::IntersectClip);
     dc.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
@@ -79,7 +81,8 @@ void DrawProgressBar(QPainter& dc, std::uint16_t n, const QRect& cell) {
     dc.drawText(cell, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, QString(text));
 }
 
-void DrawReadoutPanel(QPainter& dc, int W, const PanelValues& values) {
+std::vector<std::string> DrawReadoutPanel(QPainter& dc, int W, const PanelValues& values) {
+    std::vector<std::string> drawn;
     const ReceiverReadout& r = values.readout;
     g_draw.DrawBitmap(dc, IDB_PANEL_TOP, 0, W, kReadoutPanelHeight);
     dc.setBackground(kTeal);
@@ -88,27 +91,30 @@ void DrawReadoutPanel(QPainter& dc, int W, const PanelValues& values) {
     if (r.sweepRunning) {
         DrawProgressBar(dc, SweepPercent(r), Cell(c3, 5, c4, 20));
         dc.setPen(Qt::white);
-        DrawCellText(dc, Cell(c1, 5, c2, 20), FrequencyText(r.currentFrequency));
-        DrawCellText(dc, Cell(c2, 5, c3, 20), Format("Rpts/Ch = %lld", r.recordsPerChannel));
+        DrawCellText(dc, Cell(c1, 5, c2, 20), FrequencyText(r.currentFrequency), drawn);
+        DrawCellText(dc, Cell(c2, 5, c3, 20), Format("Rpts/Ch = %lld", r.recordsPerChannel), drawn);
     }
     dc.setPen(Qt::white);
-    DrawCellText(dc, Cell(25, 20, c1, 35), PowerText("Tot Pwr", r.lastPower));
-    DrawCellText(dc, Cell(c1, 20, c2, 35), PowerText("Range Pwr", r.lastRangePower));
+    DrawCellText(dc, Cell(25, 20, c1, 35), PowerText("Tot Pwr", r.lastPower), drawn);
+    DrawCellText(dc, Cell(c1, 20, c2, 35), PowerText("Range Pwr", r.lastRangePower), drawn);
     if (values.bDataFileOpen)
-        DrawCellText(dc, Cell(c2, 20, c3, 35), Format("Scans = %lld", values.nPointCount));
-    DrawCellText(dc, Cell(c3, 20, c4, 35), Format("ZOOM = %lld%%", values.nZoom * 100LL));
+        DrawCellText(dc, Cell(c2, 20, c3, 35), Format("Scans = %lld", values.nPointCount), drawn);
+    DrawCellText(dc, Cell(c3, 20, c4, 35), Format("ZOOM = %lld%%", values.nZoom * 100LL), drawn);
+    return drawn;
 }
 
-void DrawStatusBand(QPainter& dc, int W, int H, const PanelValues& values) {
+std::vector<std::string> DrawStatusBand(QPainter& dc, int W, int H, const PanelValues& values) {
+    std::vector<std::string> drawn;
     g_draw.DrawBitmap(dc, IDB_PANEL_BOTTOM, H - kStatusBandHeight, W, kStatusBandHeight);
     dc.setBackground(kTeal);
     dc.setPen(Qt::white);
     if (values.bProjectionLoaded)
         DrawCellText(dc, Cell(25, H - 20, W / 2, H - 5),
-                     FileLine("Projection = ", values.strProjectionName, values.nProjectionLength));
+                     FileLine("Projection = ", values.strProjectionName, values.nProjectionLength), drawn);
     if (values.bDataFileOpen)
         DrawCellText(dc, Cell(W / 2, H - 20, W - 20, H - 5),
-                     FileLine("Log = ", values.strDataFileName, values.nDataFileLength));
+                     FileLine("Log = ", values.strDataFileName, values.nDataFileLength), drawn);
+    return drawn;
 }
 
 } // namespace wabrin

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QPainter;
 
@@ -40,8 +41,10 @@ inline QRect Cell(int left, int top, int right, int bottom) {
     return QRect(left, top, right - left, bottom - top);
 }
 
-void DrawReadoutPanel(QPainter& dc, int nWidth, const PanelValues& values);
-void DrawStatusBand(QPainter& dc, int nWidth, int nHeight, const PanelValues& values);
+// Each returns the texts it drew, in drawing order.
+std::vector<std::string> DrawReadoutPanel(QPainter& dc, int nWidth, const PanelValues& values);
+std::vector<std::string> DrawStatusBand(QPainter& dc, int nWidth, int nHeight,
+                                        const PanelValues& values);
 void DrawProgressBar(QPainter& dc, std::uint16_t n, const QRect& cell);
 
 } // namespace wabrin

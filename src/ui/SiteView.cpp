@@ -200,8 +200,9 @@ QImage CSiteView::Render() {
     values.nProjectionLength = g_projection.m_nFileLength;
     values.nZoom = g_plan.m_nZoom;
     dc.setBackgroundMode(Qt::OpaqueMode);
-    DrawReadoutPanel(dc, W, values);
-    DrawStatusBand(dc, W, H, values);
+    m_panelTexts = DrawReadoutPanel(dc, W, values);
+    const std::vector<std::string> status = DrawStatusBand(dc, W, H, values);
+    m_panelTexts.insert(m_panelTexts.end(), status.begin(), status.end());
     dc.end();
     return m_picture;
 }

@@ -12,6 +12,7 @@
 #include <QPen>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace wabrin {
 
@@ -60,7 +61,8 @@ public:
     QImage m_bmpMarker; // the centre marker
     std::unique_ptr<CSiteData> m_pSiteData;
     bool m_bInfoMode = false;
-    QImage m_hSnapshot; // the screen capture while a snapshot is taken
+    // The texts the panels showed at the last paint, top panel first.
+    std::vector<std::string> m_panelTexts;
 
 protected:
     bool event(QEvent* pEvent) override;

@@ -1,0 +1,128 @@
+// A running collector for GUI tests: the application object with a temporary
+// profile, scripted prompts and the simulated board on a pseudo-terminal at full
+// speed, on the offscreen platform.
+#pragma once
+
+#include "app/MainFrame.h"
+#include "app/WabrinApp.h"
+#include "link/Commands.h"
+#include "link/ReceiverState.h"
+#include "platform/Prompts.h"
+#include "platform/SettingsProfile.h"
+#include "ui/CommandIds.h"
+#include "ui/SiteView.h"
+#include "ui/WabrinView.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace wabrin::test {
+
+// Keeps processing events until the condition holds; false after the safety time-out.
+inline bool WaitUntil(const std::function<bool()>& condition, int nTimeoutMs = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > nTimeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+inline bool Contains(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+class CollectorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_pProfile = std::make_unique<CSettingsProfile>(m_dir.filePath("profile.ini"));
+        SetProfile(m_pProfile.get());
+        SetPrompts(&m_prompts);
+        g_receiver.Reset();
+    }
+
+    void TearDown() override {
+        m_pApp.reset(); // link stopped, port closed, windows gone
+        SetPrompts(nullptr);
+        SetProfile(nullptr);
+        g_receiver.Reset();
+    }
+
+    // Starts the collector; by default on the simulated board.
+    void Start(AppOptions options = SimulatedBoard()) {
+        m_pApp = std::make_unique<CWabrinApp>(options, /*bPacedSimulation=*/false);
+        ASSERT_TRUE(m_pApp->InitInstance());
+        QCoreApplication::processEvents();
+    }
+
+    static AppOptions SimulatedBoard() {
+        AppOptions options;
+        options.bSimulate = true;
+        return options;
+    }
+
+    CMainFrame& Frame() { return *m_pApp->MainFrame(); }
+
+    // The surveyor's first tap on the start-up view.
+    CSiteView& TapToSiteView() {
+        QTest::mouseClick(Frame().StartupView(), Qt::LeftButton, {}, QPoint(50, 100));
+        QCoreApplication::processEvents();
+        return *Frame().SiteView();
+    }
+
+    void Command(int nId) { Frame().Command(nId)->trigger(); }
+
+    // The sample projection, copied so that its work files land in the test's folder.
+    std::string SampleProjection() {
+        const QString copy = m_dir.filePath("sample.qpf");
+        if (!QFile::exists(copy))
+            QFile::copy(QStringLiteral(WABRIN_SOURCE_DIR "/res/sample.qpf"), copy);
+        return copy.toStdString();
+    }
+
+    void OpenProjection(const std::string& path) {
+        m_prompts.m_files.push_back(path);
+        Command(ID_OPEN_PROJECTION);
+    }
+
+    // Answers No to "open an existing file?" and accepts the Save As dialog with path.
+    void NewDataFile(const std::string& path) {
+        m_prompts.m_answers.push_back(MsgResult::No);
+        m_prompts.m_files.push_back(path);
+        Command(ID_OPEN_DATA_FILE);
+    }
+
+    std::string DataPath(const char* name = "Data.wsd") {
+        return m_dir.filePath(QString::fromLatin1(name)).toStdString();
+    }
+
+    static void SelectChannels(std::initializer_list<int> indices) {
+        for (int i = 0; i < 26; ++i)
+            WriteChannelSelection(i, 0);
+        for (int i : indices)
+            WriteChannelSelection(i, 1);
+    }
+
+    // What the view shows, through its own paint.
+    static QImage Grab(CSiteView& view) {
+        return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CSettingsProfile> m_pProfile;
+    CScriptedPrompts m_prompts;
+    std::unique_ptr<CWabrinApp> m_pApp;
+};
+
+} // namespace wabrin::test

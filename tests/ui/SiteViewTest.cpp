@@ -1,0 +1,231 @@
+// The site view on the simulated board: the plan, the data file, recording a point
+// by a tap, inspecting and deleting it, and what a tap does in each situation.
+#include "ui/CollectorFixture.h"
+
+#include "plan/SitePlan.h"
+#include "survey/SiteData.h"
+#include "ui/Info.h"
+#include "ui/Markers.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace wabrin::test {
+namespace {
+
+class SiteViewTest : public CollectorTest {
+protected:
+    // The collector up to a site view with the sample plan loaded.
+    CSiteView& SiteViewWithPlan() {
+        Start();
+        CSiteView& view = TapToSiteView();
+        OpenProjection(SampleProjection());
+        return view;
+    }
+
+    static qint64 FileSize(const std::string& path) {
+        return QFileInfo(QString::fromStdString(path)).size();
+    }
+};
+
+TEST_F(SiteViewTest, TheSampleProjectionIsDrawnOverBlackAtZoom100) {
+    CSiteView& view = SiteViewWithPlan();
+    ASSERT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
+    ASSERT_TRUE(view.m_bProjectionLoaded);
+    const QImage& plan = view.m_bmpPlan;
+    ASSERT_FALSE(plan.isNull());
+    const QSize client = view.ClientSize();
+    const int W = client.width(), H = client.height();
+
+    // Put the centre on the plan's right edge: the right half of the view lies
+    // beyond the picture.
+    view.OnHScroll(5, plan.width());
+    QImage shown = Grab(view);
+    EXPECT_TRUE(Contains(view.m_panelTexts, "ZOOM = 100%"));
+    EXPECT_TRUE(Contains(view.m_panelTexts, "Projection = sample.qpf (" +
+                                                std::to_string(FileSize(SampleProjection())) +
+                                                " bytes)"));
+    // Left of the centre the plan's pixels (nearest pixel, one either way for rounding),
+    // right of it black; the panels and the centre marker are left out.
+    PlanWindow window{g_plan.m_nViewLeft, g_plan.m_nViewRight, g_plan.m_nViewTop,
+                      g_plan.m_nViewBottom};
+    int nPlanChecked = 0;
+    for (int y = 60; y < H - 40; y += 37) {
+        for (int x = 8; x < W / 2 - 24; x += 41) {
+            const int px = window.left + (window.right - window.left) * x / W;
+            const int py = window.top + (window.bottom - window.top) * y / H;
+            if (px < 0 || py < 0 || px >= plan.width() || py >= plan.height())
+                continue;
+            bool bMatch = false;
+            for (int dy = -1; dy <= 1 && !bMatch; ++dy)
+                for (int dx = -1; dx <= 1 && !bMatch; ++dx)
+                    bMatch = plan.valid(px + dx, py + dy) &&
+                             shown.pixel(x, y) == plan.pixel(px + dx, py + dy);
+            EXPECT_TRUE(bMatch) << "at " << x << "," << y;
+            ++nPlanChecked;
+        }
+        for (int x = W / 2 + 24; x < W; x += 41)
+            EXPECT_EQ(shown.pixel(x, y), qRgb(0, 0, 0)) << "at " << x << "," << y;
+    }
+    EXPECT_GT(nPlanChecked, 10);
+}
+
+TEST_F(SiteViewTest, ANewDataFileIs33BytesLong) {
+    CSiteView& view = SiteViewWithPlan();
+    NewDataFile(DataPath());
+    Grab(view);
+    EXPECT_TRUE(view.m_bDataFileOpen);
+    EXPECT_EQ(FileSize(DataPath()), 33);
+    EXPECT_TRUE(Contains(view.m_panelTexts, "Log = Data.wsd (33 bytes)"));
+    EXPECT_TRUE(Contains(view.m_panelTexts, "Scans = 0"));
+}
+
+TEST_F(SiteViewTest, ARecordTapCentresSweepsAndStoresAPointDrawnInItsCoverageColour) {
+    SelectChannels({0, 10}); // channel 1 and channel 11
+    CSiteView& view = SiteViewWithPlan();
+    NewDataFile(DataPath());
+    ASSERT_TRUE(view.m_bDataFileOpen);
+    const QSize client = view.ClientSize();
+    const QPoint tap(client.width() / 3, client.height() / 2 + 30);
+    int px = 0, py = 0;
+    g_plan.ScreenToPlan(PlanRect{0, 0, client.width(), client.height()}, tap.x(), tap.y(), px,
+                        py);
+
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, tap);
+    EXPECT_EQ(g_plan.m_nCentreX, px);
+    EXPECT_EQ(g_plan.m_nCentreY, py);
+    EXPECT_EQ(view.horizontalScrollBar()->value(), px);
+    EXPECT_EQ(view.verticalScrollBar()->value(), py);
+    // Command 13 went out with the two selected channels; the board sweeps them.
+    const ReceiverReadout started = g_receiver.Readout();
+    EXPECT_EQ(started.channelCount, 2);
+    ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == 1; }));
+
+    const ReceiverReadout done = g_receiver.Readout();
+    EXPECT_EQ(FileSize(DataPath()), 33 + 45 + 37 * 2 * done.recordsPerChannel);
+    const _scandata point = view.m_pSiteData->GetPointAt(0);
+    EXPECT_EQ(point.x, px);
+    EXPECT_EQ(point.y, py);
+    EXPECT_EQ(point.maxPower, done.sweepMaxPower);
+
+    // The circle sits under the centre marker; beside the marker's white middle it
+    // shows the band colour of the point's peak power.
+    const QImage shown = Grab(view);
+    const QColor colour = BandColour(CoverageBand(point.maxPower));
+    EXPECT_EQ(shown.pixel(client.width() / 2 + 6, client.height() / 2), colour.rgb());
+    EXPECT_EQ(shown.pixel(client.width() / 2 - 6, client.height() / 2), colour.rgb());
+    EXPECT_TRUE(Contains(view.m_panelTexts, "Scans = 1"));
+    EXPECT_TRUE(Contains(view.m_panelTexts,
+                         "Log = Data.wsd (" + std::to_string(FileSize(DataPath())) + " bytes)"));
+}
+
+TEST(CoverageBands, PowerInWholeDbmPicksTheBand) {
+    struct Case {
+        std::int16_t maxPower;
+        int band;
+    };
+    const Case cases[] = {{-2000, 0}, {-91 * 16, 0}, {-90 * 16, 1}, {-1455, 1}, {-71 * 16, 1},
+                          {-70 * 16, 2}, {-50 * 16, 3}, {-31 * 16, 3}, {-30 * 16, 4}, {0, 4}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CoverageBand(c.maxPower), c.band) << c.maxPower;
+}
+
+TEST_F(SiteViewTest, InspectModeFindsTheNearestPointAndDeletesIt) {
+    SelectChannels({5});
+    CSiteView& view = SiteViewWithPlan();
+    NewDataFile(DataPath());
+    const QSize client = view.ClientSize();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                      QPoint(client.width() / 2, client.height() / 2));
+    ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == 1; }));
+    const qint64 nLength = FileSize(DataPath());
+    m_prompts.m_messages.clear();
+
+    // In the dialog the surveyor presses "Delete This Point" and confirms.
+    m_prompts.m_answers.push_back(MsgResult::Yes);
+    bool bDialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* pDialog = qobject_cast<CInfo*>(QApplication::activeModalWidget());
+        if (!pDialog)
+            return;
+        bDialogSeen = true;
+        pDialog->findChild<QPushButton*>(QStringLiteral("control1032"))->click();
+    });
+    Command(ID_INFO_MODE);
+    EXPECT_TRUE(view.m_bInfoMode);
+    // A tap 20 plan pixels away still finds the point.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                      QPoint(client.width() / 2 + 12, client.height() / 2 - 12));
+    EXPECT_TRUE(bDialogSeen);
+    EXPECT_FALSE(view.m_bInfoMode);
+    EXPECT_TRUE(Contains(m_prompts.m_messages, "Deleted."));
+    EXPECT_EQ(view.m_pSiteData->GetPointAt(0).deleted, 1);
+    EXPECT_EQ(FileSize(DataPath()), nLength);
+    QFile file(QString::fromStdString(DataPath()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().at(33 + 44), 1);
+}
+
+TEST_F(SiteViewTest, TapsBeforeAProjectionDoNothing) {
+    Start();
+    CSiteView& view = TapToSiteView();
+    NewDataFile(DataPath());
+    SelectChannels({0});
+    m_prompts.m_messages.clear();
+    for (bool bInfo : {false, true}) {
+        view.m_bInfoMode = bInfo;
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(100, 100));
+        EXPECT_EQ(view.m_bInfoMode, bInfo);
+    }
+    EXPECT_TRUE(m_prompts.m_messages.empty());
+    EXPECT_EQ(g_receiver.Readout().channelCount, 0); // no sweep command
+    EXPECT_EQ(view.m_pSiteData->m_nPointX, 0);
+    const QImage shown = Grab(view);
+    EXPECT_EQ(shown.pixel(view.ClientSize().width() / 2, view.ClientSize().height() / 2 + 40),
+              qRgb(0, 0, 0));
+}
+
+TEST_F(SiteViewTest, EachTapSituationHasItsEffect) {
+    // No channel is selected: a record tap moves the recording position and StartSweep
+    // says so, without a sweep.
+    SelectChannels({});
+    CSiteView& view = SiteViewWithPlan();
+    NewDataFile(DataPath());
+    ASSERT_TRUE(view.m_pSiteData && !view.m_pSiteData->m_bOpenFailed);
+    struct Case {
+        bool bInfoMode, bDataFileOpen;
+        std::vector<std::string> messages;
+        bool bInfoModeAfter;
+        bool bRecords;
+    };
+    const Case cases[] = {
+        {true, false, {}, true, false},
+        {true, true, {"No survey point within range."}, false, false},
+        {false, true, {"No Channels Selected. Go to Scan List Dialog."}, false, true},
+        {false, false, {"Please open a log file."}, false, false},
+    };
+    const QSize client = view.ClientSize();
+    int nCase = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(nCase++);
+        m_prompts.m_messages.clear();
+        view.m_bInfoMode = c.bInfoMode;
+        view.m_bDataFileOpen = c.bDataFileOpen;
+        view.m_pSiteData->m_nPointX = view.m_pSiteData->m_nPointY = -1;
+        const QPoint tap(client.width() / 2 + 40, client.height() / 2 + 40);
+        int px = 0, py = 0;
+        g_plan.ScreenToPlan(PlanRect{0, 0, client.width(), client.height()}, tap.x(), tap.y(),
+                            px, py);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, tap);
+        EXPECT_EQ(m_prompts.m_messages, c.messages);
+        EXPECT_EQ(view.m_bInfoMode, c.bInfoModeAfter);
+        EXPECT_EQ(view.m_pSiteData->m_nPointX, c.bRecords ? px : -1);
+        EXPECT_EQ(view.m_pSiteData->m_nPointY, c.bRecords ? py : -1);
+    }
+}
+
+} // namespace
+} // namespace wabrin::test
