@@ -7,7 +7,7 @@
 namespace wabrin {
 
 struct _scandata {
-    std::int32_t x = 0; // plan pixels (the file keeps 16 bits)
+    std::int32_t x = 0;        // plan pixels (the file keeps 16 bits)
     std::int32_t y = 0;
     std::int16_t maxPower = 0; // 1/16 dBm
     std::uint32_t offset = 0;  // file offset of the point record
