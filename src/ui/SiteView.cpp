@@ -463,8 +463,9 @@ void CSiteView::InspectAtTap(QPoint point) {
         return;
     }
     // The file must still be there and valid before the point is shown.
-    if (!m_pSiteData->Revalidate())
+    if (!m_pSiteData->OpenAndValidate())
         return;
+    m_pSiteData->CloseDataFile();
     CInfo dlg(found, this);
     if (dlg.exec() == CInfo::kDeleteResult)
         m_pSiteData->DeletePoint();

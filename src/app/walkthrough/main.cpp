@@ -1,0 +1,114 @@
+// Walks through a short survey on the simulated board and saves a picture of the
+// collector's window for the README: the sample projection, a new data file, three
+// channels ticked, four points recorded along a path.
+// Usage: wabrin-walkthrough OUTPUT.png
+#include "app/MainFrame.h"
+#include "app/WabrinApp.h"
+#include "link/Commands.h"
+#include "platform/Prompts.h"
+#include "platform/SettingsProfile.h"
+#include "survey/SiteData.h"
+#include "ui/CommandIds.h"
+#include "ui/SiteView.h"
+#include "ui/WabrinView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace wabrin;
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& condition, int nTimeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > nTimeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void Tap(QWidget* pWidget, QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, pWidget->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pWidget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, pWidget->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pWidget, &release);
+    QCoreApplication::processEvents();
+}
+
+int Fail(const char* what) {
+    std::fprintf(stderr, "wabrin-walkthrough: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: wabrin-walkthrough OUTPUT.png\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir work; // the surveyor's files and a profile of its own
+    CSettingsProfile profile(work.filePath("profile.ini"));
+    CProfileScope profileScope(profile);
+    CScriptedPrompts prompts;
+    CPromptsScope promptsScope(prompts);
+    for (int index : {0, 5, 10}) // channels 1, 6 and 11
+        WriteChannelSelection(index, 1);
+
+    AppOptions options;
+    options.bSimulate = true;
+    CWabrinApp app(options);
+    if (!app.InitInstance())
+        return Fail("the collector did not start");
+    CMainFrame& frame = *app.MainFrame();
+    QCoreApplication::processEvents();
+    Tap(frame.StartupView(), QPoint(100, 100));
+    CSiteView* pView = frame.SiteView();
+    if (!pView)
+        return Fail("no site view");
+
+    const QString sample = QString::fromStdString(CWabrinApp::SampleFolder()) + "/sample.qpf";
+    const QString plan = work.filePath("sample.qpf");
+    QFile::copy(sample, plan);
+    prompts.m_files.push_back(plan.toStdString());
+    frame.Command(ID_OPEN_PROJECTION)->trigger();
+    prompts.m_answers.push_back(MsgResult::No);
+    prompts.m_files.push_back(work.filePath("Data.wsd").toStdString());
+    frame.Command(ID_OPEN_DATA_FILE)->trigger();
+    if (!pView->m_bProjectionLoaded || !pView->m_pSiteData || pView->m_pSiteData->m_bOpenFailed)
+        return Fail("the sample projection or the data file could not be opened");
+
+    // Four taps around the middle of the view, each waiting for its sweep.
+    const QSize client = pView->ClientSize();
+    const QPoint taps[] = {{client.width() / 2 - 60, client.height() / 2 + 40},
+                           {client.width() / 2 + 70, client.height() / 2 - 10},
+                           {client.width() / 2 - 30, client.height() / 2 - 60},
+                           {client.width() / 2 + 50, client.height() / 2 + 50}};
+    int nPoints = 0;
+    for (const QPoint& at : taps) {
+        Tap(pView->viewport(), at);
+        ++nPoints;
+        if (!WaitUntil([&] { return pView->m_pSiteData->GetPointCount() == nPoints; }, 60000))
+            return Fail("a sweep did not end");
+    }
+    // One more sweep, caught half-way, so the live readouts show.
+    Tap(pView->viewport(), QPoint(client.width() / 2 + 20, client.height() / 2 + 20));
+    WaitUntil([] { return g_receiver.Readout().recordCount > 0; }, 20000);
+    QCoreApplication::processEvents();
+    if (!frame.grab().save(output))
+        return Fail("the picture could not be saved");
+    std::printf("%s\n", qPrintable(output));
+    return 0;
+}
