@@ -1,0 +1,46 @@
+#include "survey/PointWalk.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace wabrin {
+
+const std::uint8_t* CBlockReader::Take(std::size_t n) {
+    if (m_nEnd - m_nBegin < n && !Fill(n))
+        return nullptr;
+    const std::uint8_t* p = m_buffer.data() + m_nBegin;
+    m_nBegin += n;
+    return p;
+}
+
+bool CBlockReader::Fill(std::size_t n) {
+    if (m_nError)
+        return false;
+    // Keep the unread bytes at the front, then read whole blocks behind them.
+    if (m_nBegin > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_nBegin, m_nEnd - m_nBegin);
+        m_nBufferStart += m_nBegin;
+        m_nEnd -= m_nBegin;
+        m_nBegin = 0;
+    }
+    if (m_buffer.size() < std::max(n, kBlockSize))
+        m_buffer.resize(std::max(n, kBlockSize));
+    while (m_nEnd < n && !m_bEof) {
+        const ssize_t r = ::pread(m_nFd, m_buffer.data() + m_nEnd, m_buffer.size() - m_nEnd,
+                                  static_cast<off_t>(m_nBufferStart + m_nEnd));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            m_nError = errno;
+            return false;
+        }
+        if (r == 0)
+            m_bEof = true;
+        m_nEnd += static_cast<std::size_t>(r);
+    }
+    return m_nEnd >= n;
+}
+
+} // namespace wabrin

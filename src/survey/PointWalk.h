@@ -1,0 +1,95 @@
+// Reads a survey data file's points in order through large blocks, so that loading
+// costs little more than reading the file: the record loop parses from memory.
+#pragma once
+
+#include "survey/SurveyFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace wabrin {
+
+class CBlockReader {
+public:
+    static constexpr std::size_t kBlockSize = 1 << 20;
+    CBlockReader(int fd, std::uint64_t start) : m_nFd(fd), m_nBufferStart(start) {}
+
+    // The next n bytes, valid until the next call; nullptr when fewer than n remain
+    // (Buffered() then tells how many did) or a read failed (Error()).
+    const std::uint8_t* Take(std::size_t n);
+    std::uint64_t Position() const { return m_nBufferStart + m_nBegin; }
+    std::size_t Buffered() const { return m_nEnd - m_nBegin; }
+    int Error() const { return m_nError; }
+
+private:
+    bool Fill(std::size_t n);
+
+    int m_nFd;
+    std::vector<std::uint8_t> m_buffer;
+    std::uint64_t m_nBufferStart; // file offset of m_buffer[0]
+    std::size_t m_nBegin = 0;
+    std::size_t m_nEnd = 0;
+    bool m_bEof = false;
+    int m_nError = 0;
+};
+
+// How a walk ended.
+struct WalkEnd {
+    enum Kind {
+        Clean,              // at the end of the file, after a complete point
+        PartialPointRecord, // fewer bytes than a point record remain after the last point
+        ShortScanRecords,   // the point at tailOffset lacks some of its scan records
+        ReadError,          // error holds the errno
+    };
+    Kind kind = Clean;
+    std::uint64_t tailOffset = 0;     // start of the incomplete point or fragment
+    std::uint32_t recordsPresent = 0; // complete scan records of that point
+    int error = 0;
+};
+
+// Walks the points from start. The visitor gets
+//   BeginPoint(offset, const PointRecord&),
+//   Scan(const std::uint8_t* scanRecord, std::uint32_t index) for each complete record,
+//   EndPoint(bool complete), also for the point the file cuts short.
+template <class Visitor>
+WalkEnd WalkPoints(int fd, const SurveyLayout& layout, std::uint64_t start, Visitor& visitor) {
+    CBlockReader reader(fd, start);
+    WalkEnd end;
+    for (;;) {
+        const std::uint64_t offset = reader.Position();
+        const std::uint8_t* p = reader.Take(layout.pointRecordSize);
+        if (!p) {
+            if (reader.Error()) {
+                end.kind = WalkEnd::ReadError;
+                end.error = reader.Error();
+            } else if (reader.Buffered() > 0) {
+                end.kind = WalkEnd::PartialPointRecord;
+                end.tailOffset = offset;
+            }
+            return end;
+        }
+        const PointRecord record = DecodePointRecord(p);
+        visitor.BeginPoint(offset, record);
+        const std::uint32_t n = record.ScanRecordCount();
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint8_t* s = reader.Take(layout.scanRecordSize);
+            if (!s) {
+                visitor.EndPoint(false);
+                if (reader.Error()) {
+                    end.kind = WalkEnd::ReadError;
+                    end.error = reader.Error();
+                } else {
+                    end.kind = WalkEnd::ShortScanRecords;
+                    end.tailOffset = offset;
+                    end.recordsPresent = i;
+                }
+                return end;
+            }
+            visitor.Scan(s, i);
+        }
+        visitor.EndPoint(true);
+    }
+}
+
+} // namespace wabrin
