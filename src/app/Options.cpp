@@ -35,7 +35,8 @@ std::string UsageText() {
            "RF site-survey collector: open a projection, open a data file, tap the plan\n"
            "where you stand; the receiver board sweeps and the point is stored.\n"
            "\n"
-           "  --port DEV   serial device of the receiver board (stored for the next runs)\n"
+           "  --port DEV   serial device of the receiver board (else the stored setting\n"
+           "               Settings/Port, else /dev/ttyUSB0)\n"
            "  --simulate   start a simulated receiver board and connect to it\n"
            "  --help       show this text\n"
            "  --version    show the version\n";
