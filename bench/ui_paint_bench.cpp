@@ -122,8 +122,8 @@ QImage StraightPaint(CSiteView& view) {
     dc.setPen(DashPen());
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.setBackground(Qt::white);
-    const PlanWindow window{g_plan.m_nViewLeft, g_plan.m_nViewRight, g_plan.m_nViewTop,
-                            g_plan.m_nViewBottom};
+    const PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(),
+                            g_plan.ViewBottom()};
     CSiteData& data = *view.m_pSiteData;
     bool bFirst = true;
     QPoint last;
@@ -150,7 +150,7 @@ QImage StraightPaint(CSiteView& view) {
     values.strDataFileName = data.m_strFileName;
     values.nDataFileLength = data.m_nFileLength;
     values.bProjectionLoaded = true;
-    values.nZoom = g_plan.m_nZoom;
+    values.nZoom = g_plan.Zoom();
     dc.setBackgroundMode(Qt::OpaqueMode);
     DrawReadoutPanel(dc, W, values);
     DrawStatusBand(dc, W, H, values);

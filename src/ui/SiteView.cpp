@@ -2,6 +2,7 @@
 
 #include "link/Commands.h"
 #include "link/ReceiverState.h"
+#include "plan/Picture.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "platform/FileError.h"
@@ -10,7 +11,6 @@
 #include "ui/Info.h"
 #include "ui/Notifier.h"
 #include "ui/Panels.h"
-#include "ui/PlanPicture.h"
 #include "ui/Resources.h"
 #include "ui/ScanList.h"
 #include "ui/SnapshotCommand.h"
@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace wabrin {
 namespace {
@@ -52,6 +53,16 @@ public:
 
 const char* const kDataFilter = "Data Files (*.wsd)|*.wsd|All Files (*.*)|*.*||";
 const char* const kProjectionFilter = "Projection Files (*.qpf)|*.qpf|All Files (*.*)|*.*||";
+
+// The decoded picture's pixels (0xFFRRGGBB, top row first) as the plan image.
+QImage PlanImage(const Picture& picture) {
+    QImage image(picture.nWidth, picture.nHeight, QImage::Format_RGB32);
+    for (int y = 0; y < picture.nHeight; ++y)
+        std::memcpy(image.scanLine(y),
+                    picture.pixels.data() + static_cast<std::size_t>(y) * picture.nWidth,
+                    static_cast<std::size_t>(picture.nWidth) * 4);
+    return image;
+}
 
 } // namespace
 
@@ -100,8 +111,8 @@ void CSiteView::SetScrollRanges(int nWidth, int nHeight) {
 }
 
 void CSiteView::SetScrollPositions() {
-    verticalScrollBar()->setValue(g_plan.m_nCentreY);
-    horizontalScrollBar()->setValue(g_plan.m_nCentreX);
+    verticalScrollBar()->setValue(g_plan.CentreY());
+    horizontalScrollBar()->setValue(g_plan.CentreX());
 }
 
 bool CSiteView::event(QEvent* pEvent) {
@@ -168,8 +179,8 @@ QImage CSiteView::Render() {
                                source.bottom - source.top));
         }
         if (m_bDataFileOpen && m_pSiteData) {
-            const PlanWindow window{g_plan.m_nViewLeft, g_plan.m_nViewRight, g_plan.m_nViewTop,
-                                    g_plan.m_nViewBottom};
+            const PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(),
+                                    g_plan.ViewBottom()};
             CSiteData& data = *m_pSiteData;
             m_markers.Draw(dc, window, QSize(W, H), data.GetPointCount(),
                            [&data](int i) { return data.GetPointAt(i); });
@@ -196,9 +207,9 @@ QImage CSiteView::Render() {
         values.nDataFileLength = m_pSiteData->m_nFileLength;
     }
     values.bProjectionLoaded = m_bProjectionLoaded;
-    values.strProjectionName = g_projection.m_strFileName;
-    values.nProjectionLength = g_projection.m_nFileLength;
-    values.nZoom = g_plan.m_nZoom;
+    values.strProjectionName = g_projection.FileName();
+    values.nProjectionLength = g_projection.FileLength();
+    values.nZoom = g_plan.Zoom();
     dc.setBackgroundMode(Qt::OpaqueMode);
     m_panelTexts = DrawReadoutPanel(dc, W, values);
     const std::vector<std::string> status = DrawStatusBand(dc, W, H, values);
@@ -222,17 +233,16 @@ void CSiteView::OnOpenProjection() {
     CWaitCursor wait;
     if (!g_projection.Load(*path))
         return;
-    QImage picture;
-    int nError = 0;
-    std::string strError;
-    if (!ReadPlanPicture(g_projection.m_strPicturePath, picture, nError, strError)) {
-        if (nError > 0)
-            Prompts().MessageBox(strError, MsgButtons::Ok); // a file error: its own text
-        else
-            ReportLastError(-nError, SystemErrorText(-nError));
+    std::vector<std::uint8_t> bytes;
+    if (!g_projection.ReadPictureFile(bytes))
+        return; // its file error has been shown
+    Picture picture;
+    PictureError error;
+    if (!ReadPicture(bytes, picture, error)) {
+        ReportLastError(error.nCode, error.strText);
         return;
     }
-    m_bmpPlan = std::move(picture);
+    m_bmpPlan = PlanImage(picture);
     const int W = m_bmpPlan.width();
     const int H = m_bmpPlan.height();
     const QSize client = ClientSize();
@@ -356,7 +366,7 @@ void CSiteView::OnHScroll(int nCode, int nPos) {
         break;
     }
     // Inside the bar's own action this sets where the thumb ends up.
-    horizontalScrollBar()->setSliderPosition(g_plan.m_nCentreX);
+    horizontalScrollBar()->setSliderPosition(g_plan.CentreX());
     viewport()->update();
 }
 
@@ -380,7 +390,7 @@ void CSiteView::OnVScroll(int nCode, int nPos) {
     default:
         break;
     }
-    verticalScrollBar()->setSliderPosition(g_plan.m_nCentreY);
+    verticalScrollBar()->setSliderPosition(g_plan.CentreY());
     viewport()->update();
 }
 
@@ -388,19 +398,19 @@ void CSiteView::keyPressEvent(QKeyEvent* pEvent) {
     switch (pEvent->key()) {
     case Qt::Key_Left:
         g_plan.ScrollLeft(kLineStep);
-        horizontalScrollBar()->setValue(g_plan.m_nCentreX);
+        horizontalScrollBar()->setValue(g_plan.CentreX());
         break;
     case Qt::Key_Up:
         g_plan.ScrollUp(kLineStep);
-        verticalScrollBar()->setValue(g_plan.m_nCentreY);
+        verticalScrollBar()->setValue(g_plan.CentreY());
         break;
     case Qt::Key_Right:
         g_plan.ScrollRight(kLineStep);
-        horizontalScrollBar()->setValue(g_plan.m_nCentreX);
+        horizontalScrollBar()->setValue(g_plan.CentreX());
         break;
     case Qt::Key_Down:
         g_plan.ScrollDown(kLineStep);
-        verticalScrollBar()->setValue(g_plan.m_nCentreY);
+        verticalScrollBar()->setValue(g_plan.CentreY());
         break;
     default:
         QWidget::keyPressEvent(pEvent); // other keys: nothing of ours
@@ -439,13 +449,13 @@ void CSiteView::OnLButtonDown(QPoint point) {
 
 void CSiteView::RecordAtTap(QPoint point) {
     const QSize client = ClientSize();
-    g_plan.CentreOn(PlanRect{0, 0, client.width(), client.height()}, point.x(), point.y());
-    verticalScrollBar()->setValue(g_plan.m_nCentreY);
-    horizontalScrollBar()->setValue(g_plan.m_nCentreX);
+    g_plan.CentreOn(PlanRect{0, 0, client.width(), client.height()}, PlanPoint{point.x(), point.y()});
+    verticalScrollBar()->setValue(g_plan.CentreY());
+    horizontalScrollBar()->setValue(g_plan.CentreX());
     RedrawNow();
     if (m_pSiteData) {
-        m_pSiteData->m_nPointX = g_plan.m_nCentreX;
-        m_pSiteData->m_nPointY = g_plan.m_nCentreY;
+        m_pSiteData->m_nPointX = g_plan.CentreX();
+        m_pSiteData->m_nPointY = g_plan.CentreY();
     }
     StartSweep();
 }
@@ -454,11 +464,10 @@ void CSiteView::InspectAtTap(QPoint point) {
     if (!m_pSiteData)
         return;
     const QSize client = ClientSize();
-    int px = 0, py = 0;
-    g_plan.ScreenToPlan(PlanRect{0, 0, client.width(), client.height()}, point.x(), point.y(),
-                        px, py);
+    const PlanPoint plan =
+        g_plan.ScreenToPlan(PlanRect{0, 0, client.width(), client.height()}, {point.x(), point.y()});
     _scandata found;
-    if (m_pSiteData->FindNearestPoint(px, py, found) != 0) {
+    if (m_pSiteData->FindNearestPoint(plan.x, plan.y, found) != 0) {
         Prompts().MessageBox("No survey point within range.", MsgButtons::Ok);
         return;
     }

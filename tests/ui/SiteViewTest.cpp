@@ -50,8 +50,8 @@ TEST_F(SiteViewTest, TheSampleProjectionIsDrawnOverBlackAtZoom100) {
                                                 " bytes)"));
     // Left of the centre the plan's pixels (nearest pixel, one either way for rounding),
     // right of it black; the panels and the centre marker are left out.
-    PlanWindow window{g_plan.m_nViewLeft, g_plan.m_nViewRight, g_plan.m_nViewTop,
-                      g_plan.m_nViewBottom};
+    PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(),
+                      g_plan.ViewBottom()};
     int nPlanChecked = 0;
     for (int y = 60; y < H - 40; y += 37) {
         for (int x = 8; x < W / 2 - 24; x += 41) {
@@ -90,13 +90,12 @@ TEST_F(SiteViewTest, ARecordTapCentresSweepsAndStoresAPointDrawnInItsCoverageCol
     ASSERT_TRUE(view.m_bDataFileOpen);
     const QSize client = view.ClientSize();
     const QPoint tap(client.width() / 3, client.height() / 2 + 30);
-    int px = 0, py = 0;
-    g_plan.ScreenToPlan(PlanRect{0, 0, client.width(), client.height()}, tap.x(), tap.y(), px,
-                        py);
+    const auto [px, py] =
+        g_plan.ScreenToPlan(PlanRect{0, 0, client.width(), client.height()}, {tap.x(), tap.y()});
 
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, tap);
-    EXPECT_EQ(g_plan.m_nCentreX, px);
-    EXPECT_EQ(g_plan.m_nCentreY, py);
+    EXPECT_EQ(g_plan.CentreX(), px);
+    EXPECT_EQ(g_plan.CentreY(), py);
     EXPECT_EQ(view.horizontalScrollBar()->value(), px);
     EXPECT_EQ(view.verticalScrollBar()->value(), py);
     // Command 13 went out with the two selected channels; the board sweeps them.
@@ -216,9 +215,8 @@ TEST_F(SiteViewTest, EachTapSituationHasItsEffect) {
         view.m_bDataFileOpen = c.bDataFileOpen;
         view.m_pSiteData->m_nPointX = view.m_pSiteData->m_nPointY = -1;
         const QPoint tap(client.width() / 2 + 40, client.height() / 2 + 40);
-        int px = 0, py = 0;
-        g_plan.ScreenToPlan(PlanRect{0, 0, client.width(), client.height()}, tap.x(), tap.y(),
-                            px, py);
+        const auto [px, py] = g_plan.ScreenToPlan(PlanRect{0, 0, client.width(), client.height()},
+                                                  {tap.x(), tap.y()});
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, tap);
         EXPECT_EQ(m_prompts.m_messages, c.messages);
         EXPECT_EQ(view.m_bInfoMode, c.bInfoModeAfter);
