@@ -83,4 +83,8 @@ void CBoardLink::Stop() {
 
 bool CBoardLink::IsOpen() const { return g_com.m_hPort >= 0; }
 
+const CSimBoardRunner* CBoardLink::Simulator() const {
+    return m_bSimulate ? &m_pImpl->simulator : nullptr;
+}
+
 } // namespace wabrin

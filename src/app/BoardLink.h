@@ -7,6 +7,8 @@
 
 namespace wabrin {
 
+class CSimBoardRunner;
+
 class CBoardLink {
 public:
     // strPort: the device to open, empty for the stored or default one; bSimulate: run
@@ -25,6 +27,8 @@ public:
     void Stop();
 
     bool IsOpen() const;
+    // The simulated board, when one runs (tests read what the collector sent it).
+    const CSimBoardRunner* Simulator() const;
     const std::string& PortName() const { return m_strPort; }
 
 private:

@@ -3,12 +3,14 @@
 // speed, on the offscreen platform.
 #pragma once
 
+#include "app/BoardLink.h"
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
 #include "link/Commands.h"
 #include "link/ReceiverState.h"
 #include "platform/Prompts.h"
 #include "platform/SettingsProfile.h"
+#include "sim/SimBoardRunner.h"
 #include "ui/CommandIds.h"
 #include "ui/SiteView.h"
 #include "ui/WabrinView.h"
@@ -79,6 +81,15 @@ protected:
         QTest::mouseClick(Frame().StartupView(), Qt::LeftButton, {}, QPoint(50, 100));
         QCoreApplication::processEvents();
         return *Frame().SiteView();
+    }
+
+    // How many frames of a command the collector has sent the simulated board.
+    int CommandsSent(std::uint8_t nCommand) const {
+        const std::vector<std::uint8_t> bytes = m_pApp->Link()->Simulator()->ReceivedBytes();
+        int n = 0;
+        for (std::size_t i = 0; i + 2 < bytes.size(); ++i)
+            n += bytes[i] == 0x11 && bytes[i + 1] == 0x12 && bytes[i + 2] == nCommand;
+        return n;
     }
 
     void Command(int nId) { Frame().Command(nId)->trigger(); }

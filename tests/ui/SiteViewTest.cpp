@@ -99,8 +99,8 @@ TEST_F(SiteViewTest, ARecordTapCentresSweepsAndStoresAPointDrawnInItsCoverageCol
     EXPECT_EQ(view.horizontalScrollBar()->value(), px);
     EXPECT_EQ(view.verticalScrollBar()->value(), py);
     // Command 13 went out with the two selected channels; the board sweeps them.
-    const ReceiverReadout started = g_receiver.Readout();
-    EXPECT_EQ(started.channelCount, 2);
+    EXPECT_EQ(g_receiver.Readout().channelCount, 2);
+    EXPECT_TRUE(WaitUntil([&] { return CommandsSent(13) == 1; }));
     ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == 1; }));
 
     const ReceiverReadout done = g_receiver.Readout();
@@ -174,13 +174,17 @@ TEST_F(SiteViewTest, TapsBeforeAProjectionDoNothing) {
     NewDataFile(DataPath());
     SelectChannels({0});
     m_prompts.m_messages.clear();
+    const std::uint8_t nChannels = g_receiver.Readout().channelCount;
     for (bool bInfo : {false, true}) {
         view.m_bInfoMode = bInfo;
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(100, 100));
         EXPECT_EQ(view.m_bInfoMode, bInfo);
     }
     EXPECT_TRUE(m_prompts.m_messages.empty());
-    EXPECT_EQ(g_receiver.Readout().channelCount, 0); // no sweep command
+    // No sweep was asked for: the sweep's shape is as it was and no command 13 went out.
+    QTest::qWait(200);
+    EXPECT_EQ(g_receiver.Readout().channelCount, nChannels);
+    EXPECT_EQ(CommandsSent(13), 0);
     EXPECT_EQ(view.m_pSiteData->m_nPointX, 0);
     const QImage shown = Grab(view);
     EXPECT_EQ(shown.pixel(view.ClientSize().width() / 2, view.ClientSize().height() / 2 + 40),
