@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace wabrin {
 
@@ -47,6 +49,9 @@ bool CWabrinApp::InitInstance() {
     m_pLink->Start();
     QApplication::restoreOverrideCursor();
 
+    // Without a window manager "maximised" means nothing: start at the screen's size.
+    if (const QScreen* pScreen = QGuiApplication::primaryScreen())
+        m_pFrame->setGeometry(pScreen->availableGeometry());
     m_pFrame->showMaximized();
     return true;
 }

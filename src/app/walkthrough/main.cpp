@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
 #include "link/Commands.h"
+#include "link/ReceiverState.h"
 #include "platform/Prompts.h"
 #include "platform/SettingsProfile.h"
 #include "survey/SiteData.h"
