@@ -6,6 +6,7 @@
 #include "app/WabrinApp.h"
 #include "link/ReceiverState.h"
 #include "plan/SitePlan.h"
+#include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
 #include "survey/SiteData.h"
 #include "ui/Markers.h"
@@ -150,6 +151,8 @@ QImage StraightPaint(CSiteView& view) {
     values.strDataFileName = data.m_strFileName;
     values.nDataFileLength = data.m_nFileLength;
     values.bProjectionLoaded = true;
+    values.strProjectionName = g_projection.FileName();
+    values.nProjectionLength = g_projection.FileLength();
     values.nZoom = g_plan.Zoom();
     dc.setBackgroundMode(Qt::OpaqueMode);
     DrawReadoutPanel(dc, W, values);

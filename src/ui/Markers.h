@@ -9,9 +9,12 @@
 #include <QImage>
 #include <QPen>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 class QPainter;
 
@@ -41,18 +44,23 @@ struct PlanWindow {
 };
 
 // Draws the points of a survey, each fetched once. Circles come from one picture per
-// band made once, so a paint costs a block copy per visible point plus the path lines.
-// The painter must be in opaque background mode with a white background: the gaps of
-// the dashes are white.
+// band made once, so a circle costs a block copy instead of a dashed ellipse. Before
+// drawing, a pass from the last point back finds the circles and lines that later
+// circles (and the panels drawn over the plan afterwards) hide completely; those are
+// not drawn, which leaves every visible pixel as drawing all of them would. The
+// painter must be in opaque background mode with a white background: the gaps of the
+// dashes are white.
 class CMarkerPainter {
 public:
     CMarkerPainter();
 
+    // occluders: rectangles that are painted over opaquely after the points.
     template <class GetPoint>
-    void Draw(QPainter& dc, const PlanWindow& view, QSize client, int nCount, GetPoint&& getPoint) {
+    void Draw(QPainter& dc, const PlanWindow& view, QSize client, int nCount, GetPoint&& getPoint,
+              std::initializer_list<QRect> occluders = {}) {
+        m_steps.clear();
         if (view.right <= view.left || view.bottom <= view.top)
             return;
-        BeginPath(dc);
         bool bFirst = true;
         QPoint last;
         for (int i = 0; i < nCount; ++i) {
@@ -60,25 +68,48 @@ public:
             if (point.deleted != 0)
                 continue;
             const QPoint at = view.ToClient(point.x, point.y, client);
-            const bool bVisible = view.Visible(point.x, point.y);
-            if (bVisible)
-                DrawCircle(dc, at, CoverageBand(point.maxPower));
-            if (!bFirst && bVisible)
-                DrawSegment(dc, last, at);
+            // Every drawn point moves the path on; only visible ones draw.
+            if (view.Visible(point.x, point.y))
+                m_steps.push_back({at, last, static_cast<std::int8_t>(CoverageBand(point.maxPower)),
+                                   !bFirst, true, true});
             bFirst = false;
             last = at;
         }
+        DrawSteps(dc, occluders);
     }
 
     // The same marker straight with QPainter: ellipse with the band brush.
     static void DrawCircleDirect(QPainter& dc, QPoint at, int band);
 
 private:
-    void BeginPath(QPainter& dc);
+    // One visible point: its circle, then the path line into it.
+    struct Step {
+        QPoint at;
+        QPoint from;
+        std::int8_t band;
+        bool bLine;
+        bool bDrawCircle;
+        bool bDrawLine;
+    };
+
+    void DrawSteps(QPainter& dc, std::initializer_list<QRect> occluders);
+    void FindHidden(std::initializer_list<QRect> occluders);
+    bool Covered(const QRect& area) const;
+    void Cover(const QRect& area);
+    bool CircleCovered(QPoint at) const;
+    void CoverCircle(QPoint at);
     void DrawCircle(QPainter& dc, QPoint at, int band);
-    void DrawSegment(QPainter& dc, QPoint from, QPoint to);
 
     std::array<QImage, 5> m_sprites;
+    // The circle's pixels per sprite row: first column and count, relative to the centre.
+    struct Span {
+        int dy, dx, n;
+    };
+    std::vector<Span> m_outline;   // from the first to the last pixel of each row
+    std::vector<Span> m_footprint; // the rows that are one run of pixels
+    QRect m_device;                // the picture being drawn on
+    std::vector<Step> m_steps;
+    std::vector<std::uint8_t> m_covered; // one byte per pixel of the picture
 };
 
 } // namespace wabrin

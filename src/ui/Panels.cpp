@@ -110,7 +110,8 @@ std::vector<std::string> DrawStatusBand(QPainter& dc, int W, int H, const PanelV
     dc.setPen(Qt::white);
     if (values.bProjectionLoaded)
         DrawCellText(dc, Cell(25, H - 20, W / 2, H - 5),
-                     FileLine("Projection = ", values.strProjectionName, values.nProjectionLength), drawn);
+                     FileLine("Projection = ", values.strProjectionName, values.nProjectionLength),
+                     drawn);
     if (values.bDataFileOpen)
         DrawCellText(dc, Cell(W / 2, H - 20, W - 20, H - 5),
                      FileLine("Log = ", values.strDataFileName, values.nDataFileLength), drawn);

@@ -70,8 +70,7 @@ CSiteView::CSiteView(QWidget* pParent)
     : QAbstractScrollArea(pParent), m_penDash(DashPen()), m_brushBlack(QColor(0, 0, 0)),
       m_brushWhite(QColor(255, 255, 255)), m_brushRed(QColor(192, 0, 0)),
       m_brushGreen(QColor(0, 192, 0)), m_brushBlue(QColor(0, 0, 192)),
-      m_bmpMarker(ResourcePicture(IDB_MARKER)),
-      m_pNotifier(std::make_unique<CViewNotifier>(this)) {
+      m_bmpMarker(ResourcePicture(IDB_MARKER)), m_pNotifier(std::make_unique<CViewNotifier>(this)) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     for (QScrollBar* pBar : {horizontalScrollBar(), verticalScrollBar()}) {
@@ -101,9 +100,13 @@ void CSiteView::OnInitialUpdate() {
     RedrawNow();
 }
 
-QSize CSiteView::ClientSize() const { return viewport()->size(); }
+QSize CSiteView::ClientSize() const {
+    return viewport()->size();
+}
 
-void CSiteView::RedrawNow() { viewport()->repaint(); }
+void CSiteView::RedrawNow() {
+    viewport()->repaint();
+}
 
 void CSiteView::SetScrollRanges(int nWidth, int nHeight) {
     verticalScrollBar()->setRange(0, nHeight);
@@ -171,8 +174,8 @@ QImage CSiteView::Render() {
         PlanRect dest{0, 0, W, H};
         PlanRect source{};
         g_plan.ClipToPicture(dest, source);
-        if (source.right > source.left && source.bottom > source.top &&
-            dest.right > dest.left && dest.bottom > dest.top) {
+        if (source.right > source.left && source.bottom > source.top && dest.right > dest.left &&
+            dest.bottom > dest.top) {
             dc.drawImage(QRect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top),
                          m_bmpPlan,
                          QRect(source.left, source.top, source.right - source.left,
@@ -183,7 +186,9 @@ QImage CSiteView::Render() {
                                     g_plan.ViewBottom()};
             CSiteData& data = *m_pSiteData;
             m_markers.Draw(dc, window, QSize(W, H), data.GetPointCount(),
-                           [&data](int i) { return data.GetPointAt(i); });
+                           [&data](int i) { return data.GetPointAt(i); },
+                           {QRect(0, 0, W, kReadoutPanelHeight),
+                            QRect(0, H - kStatusBandHeight, W, kStatusBandHeight)});
             dc.setBackground(Qt::white);
             dc.setBackgroundMode(Qt::OpaqueMode);
         }
@@ -293,7 +298,9 @@ void CSiteView::OnScanList() {
     dlg.exec();
 }
 
-void CSiteView::OnSnapshot() { TakeSnapshot(viewport()); }
+void CSiteView::OnSnapshot() {
+    TakeSnapshot(viewport());
+}
 
 void CSiteView::OnInfoMode() {
     m_bInfoMode = true;
@@ -311,8 +318,7 @@ void CSiteView::OnZoomOut() {
 }
 
 void CSiteView::OnScrollAction(Qt::Orientation orientation, int nAction) {
-    QScrollBar* pBar =
-        orientation == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
+    QScrollBar* pBar = orientation == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
     int nCode = SB_ENDSCROLL;
     switch (nAction) {
     case QAbstractSlider::SliderSingleStepSub:
@@ -449,7 +455,8 @@ void CSiteView::OnLButtonDown(QPoint point) {
 
 void CSiteView::RecordAtTap(QPoint point) {
     const QSize client = ClientSize();
-    g_plan.CentreOn(PlanRect{0, 0, client.width(), client.height()}, PlanPoint{point.x(), point.y()});
+    g_plan.CentreOn(PlanRect{0, 0, client.width(), client.height()},
+                    PlanPoint{point.x(), point.y()});
     verticalScrollBar()->setValue(g_plan.CentreY());
     horizontalScrollBar()->setValue(g_plan.CentreX());
     RedrawNow();
@@ -464,8 +471,8 @@ void CSiteView::InspectAtTap(QPoint point) {
     if (!m_pSiteData)
         return;
     const QSize client = ClientSize();
-    const PlanPoint plan =
-        g_plan.ScreenToPlan(PlanRect{0, 0, client.width(), client.height()}, {point.x(), point.y()});
+    const PlanPoint plan = g_plan.ScreenToPlan(PlanRect{0, 0, client.width(), client.height()},
+                                               {point.x(), point.y()});
     _scandata found;
     if (m_pSiteData->FindNearestPoint(plan.x, plan.y, found) != 0) {
         Prompts().MessageBox("No survey point within range.", MsgButtons::Ok);
