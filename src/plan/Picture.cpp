@@ -146,9 +146,8 @@ void ReadRunLength(std::span<const std::uint8_t> file, const PictureInfo& info,
     }
 }
 
-} // namespace
-
-bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error) {
+bool ReadHeaders(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error,
+                 bool bPixelBits) {
     info = {};
     const std::size_t size = file.size();
     const std::uint8_t* d = file.data();
@@ -229,6 +228,9 @@ bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, Pict
     info.nColourTable = static_cast<std::uint32_t>(nTableAt);
 
     const std::uint64_t nPixels = std::uint64_t(info.nWidth) * std::uint64_t(info.nHeight);
+    if (!bPixelBits)
+        return nPixels <= kMaxPicturePixels ||
+               Fault(error, kPictureTooLarge, "The picture is too large.");
     if (info.nOffBits > size)
         return Fault(error, kPicturePixelBits, "The picture's pixel bits lie beyond its end.");
     const std::uint64_t nBitsBytes = size - info.nOffBits;
@@ -241,6 +243,17 @@ bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, Pict
             return Fault(error, kPicturePixelBits, "The picture's pixel bits are incomplete.");
     }
     return true;
+}
+
+} // namespace
+
+bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error) {
+    return ReadHeaders(file, info, error, true);
+}
+
+bool ReadPictureHeaders(std::span<const std::uint8_t> head, PictureInfo& info,
+                        PictureError& error) {
+    return ReadHeaders(head, info, error, false);
 }
 
 bool ReadPicture(std::span<const std::uint8_t> file, Picture& picture, PictureError& error) {
