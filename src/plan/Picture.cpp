@@ -46,7 +46,11 @@ struct Channel {
         const std::uint64_t value = (v & nMask) >> nShift;
         if (nWidth >= 8)
             return static_cast<std::uint32_t>(value >> (nWidth - 8));
-        return static_cast<std::uint32_t>(value * 255 / ((std::uint64_t{1} << nWidth) - 1));
+        // Narrow components repeat their bits: 5-bit 11100 becomes 11100111.
+        std::uint32_t c = static_cast<std::uint32_t>(value) << (8 - nWidth);
+        for (int bits = nWidth; bits < 8; bits *= 2)
+            c |= c >> bits;
+        return c & 0xFF;
     }
 };
 
