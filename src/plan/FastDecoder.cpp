@@ -47,7 +47,9 @@ public:
     CStepper(const CCompression::FastTable& table, const CNode* nodes, int root,
              const std::uint8_t* in, std::size_t n)
         : m_table(table), m_nodes(nodes), m_root(root), m_in(in), m_nBits(8 * n),
-          m_stepEnd(n >= 8 ? 8 * (n - 7) : 0), m_runWord(0x0101010101010101ull * table.runSymbol) {}
+          m_stepEnd(n >= 8 ? 8 * (n - 7) : 0) {
+        std::memset(m_runBytes, table.runSymbol, sizeof m_runBytes);
+    }
 
     // Steps are allowed while the eight bytes from pos / 8 lie inside the input. A lane
     // whose long code ran into the end of the input stands at the end, beyond StepEnd.
@@ -62,8 +64,7 @@ public:
         if (m_table.bRun) {
             const int run = std::countr_zero((w ^ m_table.nRunBits) | (1ull << 56));
             if (run >= 8) {
-                for (int i = 0; i < 64; i += 8)
-                    Store64(lane.out + i, m_runWord);
+                std::memcpy(lane.out, m_runBytes, sizeof m_runBytes);
                 lane.out += run;
                 lane.pos += run;
                 return;
@@ -109,7 +110,7 @@ private:
     const std::uint8_t* m_in;
     std::size_t m_nBits;
     std::size_t m_stepEnd;
-    std::uint64_t m_runWord;
+    std::uint8_t m_runBytes[64];
 };
 
 } // namespace
