@@ -22,6 +22,8 @@ public:
     CParser();
     virtual ~CParser() = default;
 
+    // A payload that would pass kBufferSize bytes is dropped and the receiver returns
+    // to idle; nothing is ever written outside m_data.
     void PutByte(std::uint8_t b);
     void ResetReceiver();
 
@@ -30,6 +32,12 @@ public:
     std::uint8_t m_type;
     std::uint32_t m_length;
     std::int16_t m_state;
+
+private:
+    void BackToIdle();
+    // Bytes of m_data written since the last clear: returning to idle clears only
+    // these, so the zero tail holds without wiping 8 KB on every stray byte.
+    std::uint32_t m_nWritten;
 };
 
 } // namespace wabrin
