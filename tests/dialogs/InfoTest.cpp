@@ -7,6 +7,7 @@
 #include "ui/Info.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -124,7 +125,12 @@ TEST_F(InfoTest, LinesAreWrittenOnceWhenTheDialogOpens) {
     const Lines expected = {kHeadings[0], "  120       45", kHeadings[1], kHeadings[2],
                             "06                    -20         -30"};
     EXPECT_EQ(Shown(*dlg.m_list), expected);
+    // A fixed-width font, and room for the widest lines without scrolling sideways.
     EXPECT_TRUE(QFontInfo(dlg.m_list->font()).fixedPitch());
+    const QFontMetrics fm(dlg.m_list->font());
+    for (const char* line :
+         {"Channel           Max Pwr  Max Range Pwr", "149                    -2048         -2048"})
+        EXPECT_LE(fm.horizontalAdvance(line), dlg.m_list->viewport()->width()) << line;
     EXPECT_EQ(dlg.windowTitle(), "Location Information");
 }
 
