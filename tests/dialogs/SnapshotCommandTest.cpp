@@ -5,6 +5,7 @@
 #include "snapshot/SnapshotName.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -110,6 +111,13 @@ TEST_F(SnapshotCommandTest, ViewIsWrittenAsTwentyFourBitBitmapWhateverTheExtensi
         EXPECT_EQ(Bytes(file.end() - 3, file.end()), red);
         EXPECT_EQ(Bytes(file.begin() + 54 + 720 * 149, file.begin() + 54 + 720 * 149 + 3), blue);
         EXPECT_EQ(Bytes(file.begin() + 54 + 720 * 150, file.begin() + 54 + 720 * 150 + 3), red);
+        // An ordinary bitmap reader sees the view the right way up.
+        const QImage image(QString::fromStdString(PathOf(name)), "BMP");
+        ASSERT_EQ(image.size(), QSize(240, 300));
+        EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red));
+        EXPECT_EQ(image.pixelColor(239, 149), QColor(Qt::red));
+        EXPECT_EQ(image.pixelColor(0, 150), QColor(Qt::blue));
+        EXPECT_EQ(image.pixelColor(239, 299), QColor(Qt::blue));
     }
 }
 
