@@ -41,6 +41,24 @@ struct Payload {
     }
 };
 
+// XOR of the type and every payload byte, eight bytes at a time.
+std::uint8_t Check(std::uint8_t type, const std::uint8_t* p, std::uint32_t n) {
+    std::uint64_t wide = 0;
+    std::uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        wide ^= word;
+    }
+    wide ^= wide >> 32;
+    wide ^= wide >> 16;
+    wide ^= wide >> 8;
+    std::uint8_t check = static_cast<std::uint8_t>(type ^ wide);
+    for (; i < n; ++i)
+        check ^= p[i];
+    return check;
+}
+
 void Notify(const ReceiverState& s, unsigned wParam) {
     if (s.hNotifyWnd)
         s.hNotifyWnd->PostNotify(wParam);
@@ -59,8 +77,12 @@ void StoreRecord(ReceiverState& s, const Payload& data) {
     const std::uint16_t index = data.U16(0);
     if (index < kRecordsPerSlot) {
         std::uint8_t* entry = s.recordTable[slot][index];
-        for (int i = 0; i < kBoardRecordSize; ++i)
-            entry[i] = data.Byte(static_cast<std::uint32_t>(i));
+        if (data.n >= kBoardRecordSize) {
+            std::memcpy(entry, data.p, kBoardRecordSize);
+        } else {
+            for (int i = 0; i < kBoardRecordSize; ++i)
+                entry[i] = data.Byte(static_cast<std::uint32_t>(i));
+        }
     }
 
     s.lastPower = data.I16(kTotalPowerOffset);
@@ -129,10 +151,7 @@ void Act(ReceiverState& s, CTransmitBuffer& buffer, std::uint8_t type, const Pay
 
 void DispatchPacket(CReceiver& receiver, CTransmitBuffer& buffer, std::uint8_t type,
                     const std::uint8_t* payload, std::uint32_t length) {
-    std::uint8_t check = type;
-    for (std::uint32_t i = 0; i < length; ++i)
-        check ^= payload[i];
-    if (check != 0)
+    if (Check(type, payload, length) != 0)
         return; // a broken packet has no effect at all
     const Payload data{payload, length > 0 ? length - 1 : 0};
     receiver.Dispatching([&](ReceiverState& s) { Act(s, buffer, type, data); });

@@ -2,6 +2,7 @@
 // undoes the stuffing and holds one complete packet until the caller resets it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace wabrin {
@@ -25,6 +26,10 @@ public:
     // A payload that would pass kBufferSize bytes is dropped and the receiver returns
     // to idle; nothing is ever written outside m_data.
     void PutByte(std::uint8_t b);
+    // Feed up to n bytes, stopping right after the byte that completes a packet; the
+    // result is the number of bytes taken. Same outcome as n calls of PutByte, but
+    // skips garbage and copies payload runs in bulk.
+    std::size_t PutBytes(const std::uint8_t* p, std::size_t n);
     void ResetReceiver();
 
     // Payload (check byte included); every byte past m_length is zero.
