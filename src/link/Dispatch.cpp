@@ -5,6 +5,7 @@
 #include "link/Commands.h"
 #include "link/ReceiverState.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace wabrin {
@@ -29,7 +30,6 @@ struct Payload {
     std::uint16_t U16(std::uint32_t i) const {
         return static_cast<std::uint16_t>(Byte(i) | Byte(i + 1) << 8);
     }
-    std::int16_t I16(std::uint32_t i) const { return static_cast<std::int16_t>(U16(i)); }
     std::uint32_t U32(std::uint32_t i) const {
         return static_cast<std::uint32_t>(U16(i)) | static_cast<std::uint32_t>(U16(i + 2)) << 16;
     }
@@ -64,7 +64,16 @@ void Notify(const ReceiverState& s, unsigned wParam) {
         s.hNotifyWnd->PostNotify(wParam);
 }
 
+std::int16_t Int16At(const std::uint8_t* p) {
+    return static_cast<std::int16_t>(p[0] | p[1] << 8);
+}
+
 void StoreRecord(ReceiverState& s, const Payload& data) {
+    // The record as 33 bytes, zero past a short payload, so the fields read directly.
+    std::uint8_t record[kBoardRecordSize] = {};
+    if (data.n > 0)
+        std::memcpy(record, data.p, std::min<std::uint32_t>(data.n, kBoardRecordSize));
+
     int slot = kChannelSlots - 1; // frequencies not in the list land in the last slot
     for (int i = 0; i < kChannelSlots; ++i) {
         if (s.frequencyList[i] == s.currentFrequency) {
@@ -74,24 +83,17 @@ void StoreRecord(ReceiverState& s, const Payload& data) {
     }
     // An index past the table has no entry of its own: the record is not stored, but
     // it is still a reading of this channel and counts like any other.
-    const std::uint16_t index = data.U16(0);
-    if (index < kRecordsPerSlot) {
-        std::uint8_t* entry = s.recordTable[slot][index];
-        if (data.n >= kBoardRecordSize) {
-            std::memcpy(entry, data.p, kBoardRecordSize);
-        } else {
-            for (int i = 0; i < kBoardRecordSize; ++i)
-                entry[i] = data.Byte(static_cast<std::uint32_t>(i));
-        }
-    }
+    const std::uint16_t index = static_cast<std::uint16_t>(Int16At(record));
+    if (index < kRecordsPerSlot)
+        std::memcpy(s.recordTable[slot][index], record, kBoardRecordSize);
 
-    s.lastPower = data.I16(kTotalPowerOffset);
+    s.lastPower = Int16At(record + kTotalPowerOffset);
     if (s.lastPower > s.slotMaxPower[slot])
         s.slotMaxPower[slot] = s.lastPower;
 
     std::int16_t range = kPowerFloor;
     for (int offset : kRangeOffsets) {
-        const std::int16_t value = data.I16(static_cast<std::uint32_t>(offset));
+        const std::int16_t value = Int16At(record + offset);
         if (value != 0 && value > range)
             range = value;
     }

@@ -82,11 +82,15 @@ std::size_t CParser::PutBytes(const std::uint8_t* p, std::size_t n) {
     std::size_t i = 0;
     while (i < n && m_state != StateComplete) {
         if (m_state == StateIdle) {
-            // Nothing but a first start byte matters here.
-            const void* pMark = std::memchr(p + i, kFrameMark, n - i);
-            if (!pMark)
-                return n;
-            i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(pMark) - p) + 1;
+            // Nothing but a first start byte matters here; frames usually follow
+            // each other directly, so look at the next byte before searching.
+            if (p[i] != kFrameMark) {
+                const void* pMark = std::memchr(p + i, kFrameMark, n - i);
+                if (!pMark)
+                    return n;
+                i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(pMark) - p);
+            }
+            ++i;
             m_state = StateSync;
         } else if (m_state == StatePayload) {
             // Copy the run of payload bytes up to the next 0x11 in one go.

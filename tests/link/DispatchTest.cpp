@@ -322,6 +322,8 @@ TEST_F(Dispatcher, ShortPayloadReadsMissingFieldsAsZero) {
     DispatchPacket(m_receiver, m_transmit, 11, Bytes{0x0B}.data(), 1); // check byte only
     EXPECT_EQ(m_receiver.Readout().recordCount, 1);
     EXPECT_EQ(m_receiver.Readout().lastPower, 0);
+    DispatchPacket(m_receiver, m_transmit, 0, nullptr, 0); // nothing at all: ignored
+    EXPECT_EQ(m_receiver.Readout().recordCount, 1);
 }
 
 TEST_F(Dispatcher, ReadersGetConsistentCopiesWhileTheCommunicationThreadDispatches) {
