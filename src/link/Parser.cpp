@@ -21,12 +21,10 @@ void CParser::ResetReceiver() {
     BackToIdle();
 }
 
-void CParser::PutByte(std::uint8_t b) {
+void CParser::PutFrameByte(std::uint8_t b) {
     switch (m_state) {
     case StateIdle:
-        // Stray bytes between frames leave nothing to clear.
-        if (b == kFrameMark)
-            m_state = StateSync;
+        PutByte(b);
         return;
     case StateSync:
         if (b == kFrameStart)
