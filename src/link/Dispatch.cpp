@@ -69,10 +69,15 @@ std::int16_t Int16At(const std::uint8_t* p) {
 }
 
 void StoreRecord(ReceiverState& s, const Payload& data) {
-    // The record as 33 bytes, zero past a short payload, so the fields read directly.
-    std::uint8_t record[kBoardRecordSize] = {};
-    if (data.n > 0)
-        std::memcpy(record, data.p, std::min<std::uint32_t>(data.n, kBoardRecordSize));
+    // The record's 33 bytes, padded with zeros when the payload is short, so the
+    // fields read directly.
+    std::uint8_t padded[kBoardRecordSize] = {};
+    const std::uint8_t* record = data.p;
+    if (data.n < kBoardRecordSize) {
+        if (data.n > 0)
+            std::memcpy(padded, data.p, data.n);
+        record = padded;
+    }
 
     int slot = kChannelSlots - 1; // frequencies not in the list land in the last slot
     for (int i = 0; i < kChannelSlots; ++i) {
@@ -93,9 +98,9 @@ void StoreRecord(ReceiverState& s, const Payload& data) {
 
     std::int16_t range = kPowerFloor;
     for (int offset : kRangeOffsets) {
+        // 0 means no value; written without branches, as range values are noisy.
         const std::int16_t value = Int16At(record + offset);
-        if (value != 0 && value > range)
-            range = value;
+        range = std::max(range, value != 0 ? value : kPowerFloor);
     }
     s.lastRangePower = range;
     if (range > s.slotMaxRangePower[slot])
