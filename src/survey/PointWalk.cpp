@@ -15,6 +15,18 @@ const std::uint8_t* CBlockReader::Take(std::size_t n) {
     return p;
 }
 
+const std::uint8_t* CBlockReader::TakeRecords(std::size_t size, std::uint32_t maxCount,
+                                              std::uint32_t& got) {
+    if (m_nEnd - m_nBegin < size && !Fill(size)) {
+        got = 0;
+        return nullptr;
+    }
+    got = static_cast<std::uint32_t>(std::min<std::size_t>(maxCount, (m_nEnd - m_nBegin) / size));
+    const std::uint8_t* p = m_buffer.data() + m_nBegin;
+    m_nBegin += std::size_t{got} * size;
+    return p;
+}
+
 bool CBlockReader::Fill(std::size_t n) {
     if (m_nError)
         return false;

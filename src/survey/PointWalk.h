@@ -18,6 +18,9 @@ public:
     // The next n bytes, valid until the next call; nullptr when fewer than n remain
     // (Buffered() then tells how many did) or a read failed (Error()).
     const std::uint8_t* Take(std::size_t n);
+    // Up to maxCount whole records of size bytes at once (got tells how many), so that
+    // the caller's record loop runs over memory; nullptr when not one is left.
+    const std::uint8_t* TakeRecords(std::size_t size, std::uint32_t maxCount, std::uint32_t& got);
     std::uint64_t Position() const { return m_nBufferStart + m_nBegin; }
     std::size_t Buffered() const { return m_nEnd - m_nBegin; }
     int Error() const { return m_nError; }
@@ -72,8 +75,9 @@ WalkEnd WalkPoints(int fd, const SurveyLayout& layout, std::uint64_t start, Visi
         const PointRecord record = DecodePointRecord(p);
         visitor.BeginPoint(offset, record);
         const std::uint32_t n = record.ScanRecordCount();
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const std::uint8_t* s = reader.Take(layout.scanRecordSize);
+        for (std::uint32_t i = 0; i < n;) {
+            std::uint32_t got = 0;
+            const std::uint8_t* s = reader.TakeRecords(layout.scanRecordSize, n - i, got);
             if (!s) {
                 visitor.EndPoint(false);
                 if (reader.Error()) {
@@ -86,7 +90,8 @@ WalkEnd WalkPoints(int fd, const SurveyLayout& layout, std::uint64_t start, Visi
                 }
                 return end;
             }
-            visitor.Scan(s, i);
+            for (std::uint32_t k = 0; k < got; ++k, ++i, s += layout.scanRecordSize)
+                visitor.Scan(s, i);
         }
         visitor.EndPoint(true);
     }
