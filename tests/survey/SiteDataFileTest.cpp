@@ -264,6 +264,37 @@ TEST_F(SiteDataFile, StoredRecordSizesAreTheStride) {
     }
 }
 
+TEST_F(SiteDataFile, RecordSizePairIsReadWhereTheHeaderSays) {
+    struct Case {
+        std::uint32_t pairOffset;
+        bool bValid;
+    };
+    for (const Case c : {Case{40, true}, Case{25, true}, Case{24, false}, Case{9, false}}) {
+        SCOPED_TRACE(c.pairOffset);
+        Bytes file = FileStart();
+        file.resize(25);
+        file[21] = static_cast<std::uint8_t>(c.pairOffset);
+        file.resize(std::max<std::size_t>(c.pairOffset, 25), 0xAA);
+        test::Put(file, 45, 4);
+        test::Put(file, 37, 4);
+        AddPointWithPowers(file, 1, 2, 1, 1, {-32});
+        WriteBytes(m_path, file);
+        m_prompts.m_messages.clear();
+
+        CSiteData data(m_path, true);
+
+        ASSERT_EQ(data.m_bOpenFailed, !c.bValid);
+        if (c.bValid) {
+            ASSERT_EQ(data.GetPointCount(), 1);
+            EXPECT_EQ(data.GetPointAt(0).offset, c.pairOffset + 8);
+            EXPECT_EQ(data.GetPointAt(0).maxPower, -32);
+        } else {
+            EXPECT_EQ(m_prompts.m_messages,
+                      std::vector<std::string>{"This is not a valid data file."});
+        }
+    }
+}
+
 TEST_F(SiteDataFile, AFileInUseByAnotherWriterIsNotWritten) {
     CSiteData data(m_path, false);
     CSurveyFile other(m_path);
