@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/stat.h>
 #include <vector>
 
 namespace wabrin {
@@ -13,7 +14,9 @@ namespace wabrin {
 class CBlockReader {
 public:
     static constexpr std::size_t kBlockSize = 1 << 20;
-    CBlockReader(int fd, std::uint64_t start) : m_nFd(fd), m_nBufferStart(start) {}
+    // sizeHint: how many bytes are expected from start (the rest of the file), so that a
+    // short walk does not allocate a whole block.
+    CBlockReader(int fd, std::uint64_t start, std::uint64_t sizeHint = kBlockSize);
 
     // The next n bytes, valid until the next call; nullptr when fewer than n remain
     // (Buffered() then tells how many did) or a read failed (Error()).
@@ -29,6 +32,7 @@ private:
     bool Fill(std::size_t n);
 
     int m_nFd;
+    std::size_t m_nBlockSize;
     std::vector<std::uint8_t> m_buffer;
     std::uint64_t m_nBufferStart; // file offset of m_buffer[0]
     std::size_t m_nBegin = 0;
@@ -57,7 +61,9 @@ struct WalkEnd {
 //   EndPoint(bool complete), also for the point the file cuts short.
 template <class Visitor>
 WalkEnd WalkPoints(int fd, const SurveyLayout& layout, std::uint64_t start, Visitor& visitor) {
-    CBlockReader reader(fd, start);
+    struct stat st;
+    const std::uint64_t length = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    CBlockReader reader(fd, start, length > start ? length - start : 0);
     WalkEnd end;
     for (;;) {
         const std::uint64_t offset = reader.Position();
