@@ -74,8 +74,15 @@ CSiteData::CSiteData(const std::string& path, bool openExisting, Clock clock)
     }
     m_strFileName = LastPathComponent(m_strPath);
     CloseDataFile();
-    if (openExisting)
-        LoadPoints();
+    // A survey that cannot be read whole is not open: storing behind a part of it
+    // would misplace the new point.
+    if (openExisting && !LoadPoints()) {
+        m_bOpenFailed = true;
+        m_listPoints.clear();
+        m_strFileName.clear();
+        m_nFileLength = 0;
+        m_nPointX = m_nPointY = 0;
+    }
 }
 
 CSiteData::~CSiteData() = default;
