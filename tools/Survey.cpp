@@ -107,11 +107,12 @@ int RunSurvey(int argc, char** argv) {
             return 1;
         }
     }
-    bool bOk = WriteSurveyExport(file, layout, options.format, out);
-    if (out != stdout && std::fclose(out) != 0)
+    const std::string outName = options.strOut.empty() ? "standard output" : options.strOut;
+    bool bOk = WriteSurveyExport(file, layout, options.format, out, outName);
+    if (out != stdout && std::fclose(out) != 0 && bOk) {
+        std::fprintf(stderr, "wabrin-tool: %s\n", FileErrorText("write", outName, errno).c_str());
         bOk = false;
-    if (!bOk)
-        std::fprintf(stderr, "wabrin-tool: the export is incomplete\n");
+    }
     return bOk ? 0 : 1;
 }
 

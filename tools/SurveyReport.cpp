@@ -1,8 +1,11 @@
 #include "SurveyReport.h"
 
 #include "link/Commands.h"
+#include "platform/FileError.h"
+#include "platform/Prompts.h"
 #include "survey/PointWalk.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 #include <vector>
@@ -100,17 +103,20 @@ public:
             Flush();
     }
     void EndPoint(bool) {}
-    bool Finish() {
+    // 0, or the errno of the first failed write.
+    int Finish() {
         if (m_format == ExportFormat::Json)
             m_text += m_bFirstRow ? "]\n" : "\n]\n";
         Flush();
-        return !m_bWriteFailed;
+        if (!m_nWriteError && std::fflush(m_out) != 0)
+            m_nWriteError = errno;
+        return m_nWriteError;
     }
 
 private:
     void Flush() {
-        if (std::fwrite(m_text.data(), 1, m_text.size(), m_out) != m_text.size())
-            m_bWriteFailed = true;
+        if (!m_nWriteError && std::fwrite(m_text.data(), 1, m_text.size(), m_out) != m_text.size())
+            m_nWriteError = errno ? errno : EIO;
         m_text.clear();
     }
 
@@ -121,7 +127,7 @@ private:
     std::string m_strTime;
     std::uint32_t m_nPoint = 0;
     bool m_bFirstRow = true;
-    bool m_bWriteFailed = false;
+    int m_nWriteError = 0;
 };
 
 } // namespace
@@ -222,14 +228,18 @@ bool WriteSurveyInfo(CSurveyFile& file, const SurveyLayout& layout, bool bJson, 
 }
 
 bool WriteSurveyExport(CSurveyFile& file, const SurveyLayout& layout, ExportFormat format,
-                       std::FILE* out) {
+                       std::FILE* out, const std::string& outName) {
     CExportVisitor visitor(format, out);
     const WalkEnd end = WalkPoints(file.Fd(), layout, layout.dataStart, visitor);
     if (end.kind == WalkEnd::ReadError) {
         file.ShowError("read", end.error);
         return false;
     }
-    return visitor.Finish() && std::fflush(out) == 0;
+    if (const int err = visitor.Finish()) {
+        Prompts().MessageBox(FileErrorText("write", outName, err), MsgButtons::Ok);
+        return false;
+    }
+    return true;
 }
 
 } // namespace wabrin::tool
