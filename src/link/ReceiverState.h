@@ -51,15 +51,25 @@ struct ReceiverReadout {
     std::int16_t slotMaxRangePower[kChannelSlots];
     std::uint32_t currentFrequency;
     bool sweepRunning;
+
+    bool operator==(const ReceiverReadout&) const = default;
 };
 
+// Guards one ReceiverState. The lock is recursive so that a notification target that
+// reads the state from inside PostNotify (called with the lock held) cannot deadlock.
 class CReceiver {
 public:
     CReceiver();
+    ~CReceiver();
+    CReceiver(const CReceiver&) = delete;
+    CReceiver& operator=(const CReceiver&) = delete;
+
     ReceiverReadout Readout() const;
     // The sweep as it stands now: shape, frequencies, the channelCount x
     // recordsPerChannel records of the table and sweepMaxPower.
     CompletedSweep CopyCompletedSweep() const;
+    // The target's PostNotify runs on the dispatching thread with the lock held: it
+    // must only queue the notification. nullptr drops notifications.
     void SetNotifyTarget(CNotifyTarget* pTarget);
     // Run f(ReceiverState&) under the lock (sweep start, dispatch, tests).
     template <class F> decltype(auto) WithLock(F&& f) {
@@ -70,10 +80,25 @@ public:
         std::lock_guard lock(m_mutex);
         return f(static_cast<const ReceiverState&>(*m_pState));
     }
+    // Run f(ReceiverState&) under the lock unless a packet is already being
+    // dispatched (the busy flag); false when refused.
+    template <class F> bool Dispatching(F&& f) {
+        std::lock_guard lock(m_mutex);
+        if (m_bBusy)
+            return false;
+        m_bBusy = true;
+        struct Clear {
+            bool& bBusy;
+            ~Clear() { bBusy = false; }
+        } clear{m_bBusy};
+        f(*m_pState);
+        return true;
+    }
     void Reset(); // back to the initial values (tests)
 
 private:
-    mutable std::mutex m_mutex;
+    mutable std::recursive_mutex m_mutex;
+    bool m_bBusy = false;    // set while one packet is being dispatched
     ReceiverState* m_pState; // about 1 MB: kept on the heap
 };
 

@@ -1,0 +1,106 @@
+// Reads a survey data file's points in order through large blocks, so that loading
+// costs little more than reading the file: the record loop parses from memory.
+#pragma once
+
+#include "survey/SurveyFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <sys/stat.h>
+#include <vector>
+
+namespace wabrin {
+
+class CBlockReader {
+public:
+    static constexpr std::size_t kBlockSize = 1 << 20;
+    // sizeHint: how many bytes are expected from start (the rest of the file), so that a
+    // short walk does not allocate a whole block.
+    CBlockReader(int fd, std::uint64_t start, std::uint64_t sizeHint = kBlockSize);
+
+    // The next n bytes, valid until the next call; nullptr when fewer than n remain
+    // (Buffered() then tells how many did) or a read failed (Error()).
+    const std::uint8_t* Take(std::size_t n);
+    // Up to maxCount whole records of size bytes at once (got tells how many), so that
+    // the caller's record loop runs over memory; nullptr when not one is left.
+    const std::uint8_t* TakeRecords(std::size_t size, std::uint32_t maxCount, std::uint32_t& got);
+    std::uint64_t Position() const { return m_nBufferStart + m_nBegin; }
+    std::size_t Buffered() const { return m_nEnd - m_nBegin; }
+    int Error() const { return m_nError; }
+
+private:
+    bool Fill(std::size_t n);
+
+    int m_nFd;
+    std::size_t m_nBlockSize;
+    std::vector<std::uint8_t> m_buffer;
+    std::uint64_t m_nBufferStart; // file offset of m_buffer[0]
+    std::size_t m_nBegin = 0;
+    std::size_t m_nEnd = 0;
+    bool m_bEof = false;
+    int m_nError = 0;
+};
+
+// How a walk ended.
+struct WalkEnd {
+    enum Kind {
+        Clean,              // at the end of the file, after a complete point
+        PartialPointRecord, // fewer bytes than a point record remain after the last point
+        ShortScanRecords,   // the point at tailOffset lacks some of its scan records
+        ReadError,          // error holds the errno
+    };
+    Kind kind = Clean;
+    std::uint64_t tailOffset = 0;     // start of the incomplete point or fragment
+    std::uint32_t recordsPresent = 0; // complete scan records of that point
+    int error = 0;
+};
+
+// Walks the points from start. The visitor gets
+//   BeginPoint(offset, const PointRecord&),
+//   Scan(const std::uint8_t* scanRecord, std::uint32_t index) for each complete record,
+//   EndPoint(bool complete), also for the point the file cuts short.
+template <class Visitor>
+WalkEnd WalkPoints(int fd, const SurveyLayout& layout, std::uint64_t start, Visitor& visitor) {
+    struct stat st;
+    const std::uint64_t length = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    CBlockReader reader(fd, start, length > start ? length - start : 0);
+    WalkEnd end;
+    for (;;) {
+        const std::uint64_t offset = reader.Position();
+        const std::uint8_t* p = reader.Take(layout.pointRecordSize);
+        if (!p) {
+            if (reader.Error()) {
+                end.kind = WalkEnd::ReadError;
+                end.error = reader.Error();
+            } else if (reader.Buffered() > 0) {
+                end.kind = WalkEnd::PartialPointRecord;
+                end.tailOffset = offset;
+            }
+            return end;
+        }
+        const PointRecord record = DecodePointRecord(p);
+        visitor.BeginPoint(offset, record);
+        const std::uint32_t n = record.ScanRecordCount();
+        for (std::uint32_t i = 0; i < n;) {
+            std::uint32_t got = 0;
+            const std::uint8_t* s = reader.TakeRecords(layout.scanRecordSize, n - i, got);
+            if (!s) {
+                visitor.EndPoint(false);
+                if (reader.Error()) {
+                    end.kind = WalkEnd::ReadError;
+                    end.error = reader.Error();
+                } else {
+                    end.kind = WalkEnd::ShortScanRecords;
+                    end.tailOffset = offset;
+                    end.recordsPresent = i;
+                }
+                return end;
+            }
+            for (std::uint32_t k = 0; k < got; ++k, ++i, s += layout.scanRecordSize)
+                visitor.Scan(s, i);
+        }
+        visitor.EndPoint(true);
+    }
+}
+
+} // namespace wabrin

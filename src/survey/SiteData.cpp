@@ -1,0 +1,330 @@
+#include "survey/SiteData.h"
+
+#include "platform/Prompts.h"
+#include "survey/PointWalk.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+
+namespace wabrin {
+namespace {
+
+// The largest sweep the receiver can hold (32 channel slots of 1000 records): a point
+// cut short is completed with filler records up to this many bytes.
+constexpr std::uint64_t kMaxFillBytes = std::uint64_t{32} * 1000 * kScanRecordSize;
+
+// Appends the points it meets from index firstIndex on that the list does not hold yet.
+struct LoadVisitor {
+    LoadVisitor(std::vector<_scandata>& list, std::size_t first) : points(list), index(first) {}
+
+    std::vector<_scandata>& points;
+    std::size_t index;
+    bool bBeyondOffsets = false; // a point lay beyond what a 32-bit offset can address
+    std::uint64_t offset = 0;
+    PointRecord record;
+    std::int16_t maxPower = kMaxPowerFloor;
+    std::int16_t maxAtSlotEnd = kMaxPowerFloor; // over the complete channel slots only
+    std::uint32_t nLeftInSlot = 0;
+
+    void BeginPoint(std::uint64_t pointOffset, const PointRecord& pointRecord) {
+        offset = pointOffset;
+        record = pointRecord;
+        maxPower = maxAtSlotEnd = kMaxPowerFloor;
+        nLeftInSlot = record.recordsPerChannel;
+    }
+    void Scan(const std::uint8_t* scan, std::uint32_t) {
+        const std::int16_t power = GetI16(scan + kScanTotalPowerOffset);
+        if (power > maxPower)
+            maxPower = power;
+        if (--nLeftInSlot == 0) {
+            nLeftInSlot = record.recordsPerChannel;
+            maxAtSlotEnd = maxPower;
+        }
+    }
+    void EndPoint(bool) {
+        if (index++ < points.size())
+            return;
+        if (offset > std::numeric_limits<std::uint32_t>::max()) {
+            bBeyondOffsets = true;
+            return;
+        }
+        points.push_back(
+            {record.x, record.y, maxPower, static_cast<std::uint32_t>(offset), record.deleted});
+    }
+};
+
+std::string LastPathComponent(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+CSiteData::CSiteData(const std::string& path, bool openExisting, Clock clock)
+    : m_strPath(path), m_clock(std::move(clock)), m_file(path) {
+    if (!openExisting && !CreateDataFile()) {
+        m_bOpenFailed = true;
+        return;
+    }
+    if (!OpenAndValidate()) {
+        m_bOpenFailed = true;
+        return;
+    }
+    m_strFileName = LastPathComponent(m_strPath);
+    CloseDataFile();
+    // A survey that cannot be read whole is not open: storing behind a part of it
+    // would misplace the new point.
+    if (openExisting && !LoadPoints()) {
+        m_bOpenFailed = true;
+        m_listPoints.clear();
+        m_strFileName.clear();
+        m_nFileLength = 0;
+        m_nPointX = m_nPointY = 0;
+    }
+}
+
+CSiteData::~CSiteData() = default;
+
+PointTime CSiteData::LocalTimeNow() const {
+    const std::int64_t now = m_clock ? m_clock() : static_cast<std::int64_t>(std::time(nullptr));
+    const std::time_t t = static_cast<std::time_t>(now);
+    std::tm local{};
+    if (static_cast<std::int64_t>(t) != now || !localtime_r(&t, &local))
+        return PointTime::From(nullptr);
+    return PointTime::From(&local);
+}
+
+bool CSiteData::CreateDataFile() {
+    if (!m_file.Open(SurveyOpenMode::Create))
+        return false;
+    const std::int64_t now = m_clock ? m_clock() : static_cast<std::int64_t>(std::time(nullptr));
+    std::uint8_t bytes[kSurveyHeaderSize + kRecordSizePairSize];
+    m_header = MakeSurveyHeader(now);
+    std::copy(m_header.begin(), m_header.end(), bytes);
+    PutU32(bytes + kSurveyHeaderSize, kPointRecordSize);
+    PutU32(bytes + kSurveyHeaderSize + 4, kScanRecordSize);
+    m_nPointRecordSize = kPointRecordSize;
+    m_nScanRecordSize = kScanRecordSize;
+    const bool bOk = m_file.WriteAt(0, bytes, sizeof bytes);
+    CloseDataFile();
+    return bOk;
+}
+
+bool CSiteData::OpenAndValidate() {
+    if (!m_file.Open(SurveyOpenMode::ReadWrite))
+        return false;
+    if (!m_file.ReadLayout(m_layout)) {
+        m_file.Close();
+        return false;
+    }
+    m_header = m_layout.header;
+    m_nPointRecordSize = m_layout.pointRecordSize;
+    m_nScanRecordSize = m_layout.scanRecordSize;
+    return true;
+}
+
+void CSiteData::CloseDataFile() {
+    if (!m_file.IsOpen())
+        return;
+    std::uint64_t length = 0;
+    if (m_file.Length(length))
+        m_nFileLength = length;
+    m_file.Close();
+}
+
+bool CSiteData::WalkAndAppend(std::uint64_t start, std::size_t firstIndex, WalkEnd& end,
+                              std::int16_t& tailMaxAtSlotEnd) {
+    LoadVisitor visitor(m_listPoints, firstIndex);
+    end = WalkPoints(m_file.Fd(), m_layout, start, visitor);
+    tailMaxAtSlotEnd = visitor.maxAtSlotEnd;
+    if (visitor.bBeyondOffsets)
+        m_file.ShowError("read", EFBIG);
+    if (end.kind == WalkEnd::ReadError) {
+        m_file.ShowError("read", end.error);
+        return false;
+    }
+    return !visitor.bBeyondOffsets;
+}
+
+bool CSiteData::LoadPoints() {
+    if (!OpenAndValidate())
+        return false;
+    m_listPoints.clear();
+    WalkEnd end;
+    std::int16_t unused;
+    const bool bOk = WalkAndAppend(m_layout.dataStart, 0, end, unused);
+    CloseDataFile();
+    if (!m_listPoints.empty()) {
+        m_nPointX = m_listPoints.back().x;
+        m_nPointY = m_listPoints.back().y;
+    }
+    return bOk;
+}
+
+bool CSiteData::RepairTail(const WalkEnd& walk, std::int16_t maxAtSlotEnd, std::uint64_t& end) {
+    const std::uint64_t q = walk.tailOffset;
+    if (walk.kind == WalkEnd::PartialPointRecord) {
+        // A point record cut short holds no point: drop the fragment.
+        end = q;
+        return m_file.Truncate(q);
+    }
+    std::vector<std::uint8_t> pointBytes(m_layout.pointRecordSize);
+    std::size_t got = 0;
+    if (!m_file.ReadAt(q, pointBytes.data(), pointBytes.size(), got))
+        return false;
+    if (got < pointBytes.size()) { // the file changed under us
+        m_file.ShowError("read", EIO);
+        return false;
+    }
+    const PointRecord record = DecodePointRecord(pointBytes.data());
+    const std::uint64_t scanSize = m_layout.scanRecordSize;
+    const std::uint64_t recordsEnd = q + m_layout.pointRecordSize + walk.recordsPresent * scanSize;
+    const std::uint64_t missing = record.ScanRecordCount() - walk.recordsPresent;
+    if (missing * scanSize <= kMaxFillBytes) {
+        // Keep every reading that is there and complete the point with filler records.
+        if (!m_file.Truncate(recordsEnd))
+            return false;
+        std::vector<std::uint8_t> filler(missing * scanSize, 0);
+        const BoardRecord board = FillerBoardRecord();
+        for (std::uint64_t i = 0; i < missing; ++i)
+            EncodeScanRecord(0, board, filler.data() + i * scanSize);
+        if (!m_file.WriteAt(recordsEnd, filler.data(), filler.size())) {
+            m_file.Truncate(recordsEnd);
+            return false;
+        }
+        end = recordsEnd + filler.size();
+        return true;
+    }
+    // Larger than any sweep: keep the complete channel slots and shrink the point to them.
+    const std::uint32_t slots = walk.recordsPresent / record.recordsPerChannel;
+    const std::uint8_t channelCount = static_cast<std::uint8_t>(slots);
+    end = q + m_layout.pointRecordSize + std::uint64_t{slots} * record.recordsPerChannel * scanSize;
+    if (!m_file.WriteAt(q + 43, &channelCount, 1) || !m_file.Truncate(end))
+        return false;
+    if (!m_listPoints.empty() && m_listPoints.back().offset == q)
+        m_listPoints.back().maxPower = maxAtSlotEnd;
+    return true;
+}
+
+bool CSiteData::StoreSweep(const CompletedSweep& sweep) {
+    if (!OpenAndValidate())
+        return false;
+    // Find the end of the last point, and make sure it is complete before appending:
+    // nothing in the file marks where a point ends but its announced record count.
+    std::uint64_t start = m_layout.dataStart;
+    std::size_t firstIndex = 0;
+    std::uint64_t length = 0;
+    if (!m_file.Length(length)) {
+        CloseDataFile();
+        return false;
+    }
+    if (!m_listPoints.empty()) {
+        const std::uint64_t last = m_listPoints.back().offset;
+        if (last >= m_layout.dataStart && last + m_layout.pointRecordSize <= length) {
+            start = last;
+            firstIndex = m_listPoints.size() - 1;
+        }
+    }
+    WalkEnd walk;
+    std::int16_t maxAtSlotEnd = kMaxPowerFloor;
+    if (!WalkAndAppend(start, firstIndex, walk, maxAtSlotEnd)) {
+        CloseDataFile();
+        return false;
+    }
+    std::uint64_t p = length;
+    if (walk.kind != WalkEnd::Clean && !RepairTail(walk, maxAtSlotEnd, p)) {
+        CloseDataFile();
+        return false;
+    }
+    if (p > std::numeric_limits<std::uint32_t>::max()) { // a point's offset must fit 32 bits
+        m_file.ShowError("write", EFBIG);
+        CloseDataFile();
+        return false;
+    }
+
+    const std::uint32_t n =
+        static_cast<std::uint32_t>(sweep.channelCount) * sweep.recordsPerChannel;
+    const std::size_t pointSize = m_layout.pointRecordSize;
+    const std::size_t scanSize = m_layout.scanRecordSize;
+    std::vector<std::uint8_t> bytes(pointSize + std::size_t{n} * scanSize, 0);
+    PointRecord record;
+    record.time = LocalTimeNow();
+    record.x = static_cast<std::uint16_t>(m_nPointX);
+    record.y = static_cast<std::uint16_t>(m_nPointY);
+    record.recordsPerChannel = sweep.recordsPerChannel;
+    record.channelCount = sweep.channelCount;
+    EncodePointRecord(record, bytes.data());
+    const BoardRecord filler = FillerBoardRecord();
+    std::uint8_t* out = bytes.data() + pointSize;
+    for (int slot = 0; slot < sweep.channelCount; ++slot) {
+        for (int j = 0; j < sweep.recordsPerChannel; ++j, out += scanSize) {
+            const std::size_t k = static_cast<std::size_t>(slot) * sweep.recordsPerChannel + j;
+            const std::uint32_t frequency = slot < 32 ? sweep.frequencyList[slot] : 0;
+            EncodeScanRecord(frequency, k < sweep.records.size() ? sweep.records[k] : filler, out);
+        }
+    }
+    // A point written in part would shift every later point: on any failure the file
+    // goes back to its length before the point.
+    if (!m_file.WriteAt(p, bytes.data(), bytes.size()) || !m_file.Sync()) {
+        m_file.Truncate(p);
+        m_file.Sync();
+        CloseDataFile();
+        return false;
+    }
+    AppendPoint({record.x, record.y, sweep.sweepMaxPower, static_cast<std::uint32_t>(p), 0});
+    CloseDataFile();
+    return true;
+}
+
+bool CSiteData::DeletePoint() {
+    if (m_nFoundIndex < 0 || m_nFoundIndex >= GetPointCount())
+        return false; // no search has found a point
+    if (!OpenAndValidate())
+        return false;
+    std::vector<std::uint8_t> bytes(m_layout.pointRecordSize);
+    std::size_t got = 0;
+    if (!m_file.ReadAt(m_found.offset, bytes.data(), bytes.size(), got)) {
+        CloseDataFile();
+        return false;
+    }
+    if (got < bytes.size()) { // the point record is no longer in the file
+        m_file.ShowError("read", EIO);
+        CloseDataFile();
+        return false;
+    }
+    bytes[kPointDeletedOffset] = 1;
+    if (!m_file.WriteAt(m_found.offset, bytes.data(), bytes.size()) || !m_file.Sync()) {
+        CloseDataFile();
+        return false;
+    }
+    CloseDataFile();
+    m_listPoints[static_cast<std::size_t>(m_nFoundIndex)].deleted = 1;
+    Prompts().MessageBox("Deleted.", MsgButtons::Ok);
+    return true;
+}
+
+int CSiteData::FindNearestPoint(int planX, int planY, _scandata& result) {
+    if (m_listPoints.empty())
+        return -1;
+    // 64-bit, so that a tap far outside the plan cannot wrap into a small distance.
+    std::int64_t best = 1601;
+    for (std::size_t i = 0; i < m_listPoints.size(); ++i) {
+        const _scandata& point = m_listPoints[i];
+        const std::int64_t dx = std::llabs(std::int64_t{point.x} - planX);
+        const std::int64_t dy = std::llabs(std::int64_t{point.y} - planY);
+        if (dx > 40 || dy > 40)
+            continue;
+        const std::int64_t d = dx * dx + dy * dy;
+        if (d < best) {
+            best = d;
+            m_found = point;
+            m_nFoundIndex = static_cast<std::int32_t>(i);
+            result = point;
+        }
+    }
+    return best > 1600 ? -1 : 0;
+}
+
+} // namespace wabrin

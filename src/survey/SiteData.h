@@ -1,0 +1,99 @@
+// CSiteData: the open survey data in memory (one _scandata per point of the file, in
+// file order) and the only code that reads or writes the survey data file. The file
+// is opened for each operation and closed at its end.
+//
+// Stored record sizes: a file may announce records larger than 45 and 37 bytes; they
+// are read and written with the stored size as the stride, the fields at their fixed
+// offsets and any extra bytes zero on write. Sizes below 45 or 37 (which cannot hold
+// the fields) or above 65535 make the file "not a valid data file".
+//
+// Nothing in the file marks where a point ends but its announced record count, so a
+// store never leaves a partial point: a failed write truncates the file back, and a
+// last point cut short (a crash, a pulled card) is made whole before the next point
+// is appended. Its missing scan records are filled with filler records (frequency 0,
+// zero board record with total power -2000) that keep its readings and its maximum;
+// a point larger than any sweep is instead shrunk to its complete channels, and part
+// of a point record is dropped. Stores and deletions are flushed with fsync.
+// Point offsets are 32-bit: a survey whose points lie beyond 4 GiB does not open, and
+// no point is stored there.
+#pragma once
+
+#include "survey/CompletedSweep.h"
+#include "survey/PointWalk.h"
+#include "survey/ScanData.h"
+#include "survey/SurveyFile.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wabrin {
+
+class CSiteData {
+public:
+    // Seconds since 1970-01-01 UTC; the collector reads the system clock.
+    using Clock = std::function<std::int64_t()>;
+
+    // Creates (openExisting false) or opens the file and loads its points; on failure
+    // the message has been shown and m_bOpenFailed is set. clock: nullptr for the
+    // system clock.
+    CSiteData(const std::string& path, bool openExisting, Clock clock = nullptr);
+    virtual ~CSiteData();
+    CSiteData(const CSiteData&) = delete;
+    CSiteData& operator=(const CSiteData&) = delete;
+
+    // Writes a new, empty data file at m_strPath (33 bytes).
+    bool CreateDataFile();
+    // Opens the file for reading and writing and checks it; the file stays open until
+    // CloseDataFile. False after a failure, which has been shown.
+    bool OpenAndValidate();
+    // Notes the file length in m_nFileLength and closes the file.
+    void CloseDataFile();
+    // Fills the list from the file; a point cut short by the end of the file is loaded
+    // with the records that are there, and loading ends after it. The constructor
+    // treats a failed load as a failed open.
+    bool LoadPoints();
+    // Appends the sweep at the recording position: in the file, flushed to stable
+    // storage, then in the list. On failure the file is as before and no point is added.
+    bool StoreSweep(const CompletedSweep& sweep);
+    // Marks the point of the last successful search deleted, in the file and in the
+    // list, and shows "Deleted.".
+    bool DeletePoint();
+
+    // 0 and the point (also in m_found, m_nFoundIndex) when one lies within 40 plan
+    // pixels, the earliest on a tie, deleted points included; -1 otherwise.
+    int FindNearestPoint(int planX, int planY, _scandata& result);
+    int GetPointCount() const { return static_cast<int>(m_listPoints.size()); }
+    // The caller keeps 0 <= index < GetPointCount().
+    _scandata GetPointAt(int index) const { return m_listPoints[static_cast<std::size_t>(index)]; }
+    void AppendPoint(const _scandata& point) { m_listPoints.push_back(point); }
+
+    bool m_bOpenFailed = false;
+    std::string m_strPath;
+    std::string m_strFileName;       // last component of the path, once opened
+    std::uint64_t m_nFileLength = 0; // after the last file operation
+    std::int32_t m_nPointX = 0;      // the recording position, in plan pixels
+    std::int32_t m_nPointY = 0;
+    SurveyHeader m_header{};
+    std::uint32_t m_nPointRecordSize = kPointRecordSize;
+    std::uint32_t m_nScanRecordSize = kScanRecordSize;
+    std::vector<_scandata> m_listPoints; // only appended to or marked deleted
+    _scandata m_found;
+    std::int32_t m_nFoundIndex = -1; // -1 until a search succeeds
+
+private:
+    // Walks the file from start (the record of point firstIndex) and appends the points
+    // the list lacks; reports how the walk ended.
+    bool WalkAndAppend(std::uint64_t start, std::size_t firstIndex, WalkEnd& end,
+                       std::int16_t& tailMaxAtSlotEnd);
+    // Makes a cut-short tail parseable again; end receives the new end of the points.
+    bool RepairTail(const WalkEnd& walk, std::int16_t maxAtSlotEnd, std::uint64_t& end);
+    PointTime LocalTimeNow() const;
+
+    Clock m_clock;
+    CSurveyFile m_file;
+    SurveyLayout m_layout;
+};
+
+} // namespace wabrin

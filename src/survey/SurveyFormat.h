@@ -1,0 +1,108 @@
+// The survey data file's byte layout: header, record-size pair, point records and
+// scan records, little-endian and packed, read and written field by field.
+#pragma once
+
+#include "survey/CompletedSweep.h"
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+
+namespace wabrin {
+
+constexpr std::uint32_t kSurveyHeaderSize = 25;
+constexpr std::uint32_t kRecordSizePairSize = 8;
+constexpr std::uint32_t kPointRecordSize = 45;
+constexpr std::uint32_t kScanRecordSize = 37;
+// Larger stored sizes are read with the stored size as the stride; beyond this bound a
+// file is treated as not valid, so one record never asks for an absurd buffer.
+constexpr std::uint32_t kMaxStoredRecordSize = 65535;
+constexpr std::uint8_t kSurveyMagic[4] = {0x20, 0x44, 0x53, 0x57}; // " DSW"
+constexpr std::int16_t kMaxPowerFloor = -2000; // -125 dBm: where every maximum starts
+
+using SurveyHeader = std::array<std::uint8_t, kSurveyHeaderSize>;
+
+inline std::uint16_t GetU16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::int16_t GetI16(const std::uint8_t* p) {
+    return static_cast<std::int16_t>(GetU16(p));
+}
+inline std::uint32_t GetU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline void PutU16(std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void PutU32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+inline void PutI64(std::uint8_t* p, std::int64_t v) {
+    auto u = static_cast<std::uint64_t>(v);
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+// A new file's header: length 25, the magic, 1, 0, 0, creation time, pair offset 25.
+SurveyHeader MakeSurveyHeader(std::int64_t creationTime);
+bool HasSurveyMagic(const SurveyHeader& header);
+inline std::uint32_t RecordSizePairOffset(const SurveyHeader& header) {
+    return GetU32(header.data() + 21);
+}
+
+// The local date and time a point record keeps. Without a local time: month 0, day 0,
+// year byte 68, and 255 for hour, minute and second.
+struct PointTime {
+    std::uint8_t month = 0;
+    std::uint8_t day = 0;
+    std::uint8_t year = 68; // year - 1980, modulo 256
+    std::uint8_t hour = 255;
+    std::uint8_t minute = 255;
+    std::uint8_t second = 255;
+
+    static PointTime From(const std::tm* pLocal); // nullptr: the failure values
+    bool IsKnown() const; // a real date and time rather than the failure values
+    int FullYear() const { return 1980 + year; }
+};
+
+// The fields of a point record (bytes 0-30 are zero).
+struct PointRecord {
+    PointTime time;
+    std::uint16_t x = 0;
+    std::uint16_t y = 0;
+    std::uint16_t recordsPerChannel = 0;
+    std::uint8_t channelCount = 0;
+    std::uint8_t deleted = 0;
+
+    std::uint32_t ScanRecordCount() const {
+        return static_cast<std::uint32_t>(channelCount) * recordsPerChannel;
+    }
+};
+
+constexpr int kPointDeletedOffset = 44;
+constexpr int kScanTotalPowerOffset = 35;
+
+PointRecord DecodePointRecord(const std::uint8_t* p);               // at least 45 bytes
+void EncodePointRecord(const PointRecord& record, std::uint8_t* p); // writes 45 bytes
+
+// One scan record: the channel's frequency (50 kHz units) and the board record.
+struct ScanRecord {
+    std::uint32_t frequency = 0;
+    BoardRecord board{};
+
+    std::uint16_t BoardIndex() const { return GetU16(board.data()); }
+    std::int16_t TotalPower() const { return GetI16(board.data() + 31); }
+    std::int16_t RangePower(int i) const { return GetI16(board.data() + 13 + 4 * i); } // i 0-4
+};
+
+ScanRecord DecodeScanRecord(const std::uint8_t* p); // at least 37 bytes
+void EncodeScanRecord(std::uint32_t frequency, const BoardRecord& board, std::uint8_t* p);
+
+// Stands in for a reading the file lost: frequency 0, a zero board record whose total
+// power is the floor, so it never raises the point's maximum.
+BoardRecord FillerBoardRecord();
+
+} // namespace wabrin

@@ -1,0 +1,162 @@
+// A survey survives a failed write and a file cut short: the file stays parseable
+// point by point and keeps every reading it still holds.
+#include "survey/SiteData.h"
+
+#include "platform/Prompts.h"
+#include "survey/SurveyFixtures.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace wabrin {
+namespace {
+
+using test::AddPoint;
+using test::AddPointWithPowers;
+using test::AddScan;
+using test::Bytes;
+using test::FileStart;
+using test::MakeSweep;
+using test::ReadBytes;
+using test::WriteBytes;
+
+class SiteDataRecovery : public ::testing::Test {
+protected:
+    CScriptedPrompts m_prompts;
+    CPromptsScope m_scope{m_prompts};
+    test::CTempDir m_dir;
+    std::string m_path = m_dir.File("Data.wsd");
+};
+
+// Exit codes of the child that stores under a file size limit.
+enum ChildResult { kChildOk = 0, kStoreSucceeded = 10, kWrongMessage, kPointAdded, kNotOpened };
+
+TEST_F(SiteDataRecovery, WriteFailingPartWayLeavesTheFileAsBeforeThePoint) {
+    {
+        CSiteData data(m_path, false);
+        ASSERT_TRUE(data.StoreSweep(MakeSweep(2, 3)));
+    }
+    const Bytes before = ReadBytes(m_path);
+
+    // A file size limit makes the write fail after its first kilobyte, as a full disk
+    // would; the child ignores SIGXFSZ so the write reports EFBIG instead.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        CScriptedPrompts prompts;
+        SetPrompts(&prompts);
+        std::signal(SIGXFSZ, SIG_IGN);
+        CSiteData data(m_path, true);
+        if (data.m_bOpenFailed || data.GetPointCount() != 1)
+            _exit(kNotOpened);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = before.size() + 1000;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        if (data.StoreSweep(MakeSweep(5, 300)))
+            _exit(kStoreSucceeded);
+        if (prompts.m_messages.size() != 1 ||
+            prompts.m_messages[0].find("File too large") == std::string::npos ||
+            prompts.m_messages[0].find("Data.wsd") == std::string::npos)
+            _exit(kWrongMessage);
+        if (data.GetPointCount() != 1 || data.m_nFileLength != before.size())
+            _exit(kPointAdded);
+        _exit(kChildOk);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kChildOk);
+
+    EXPECT_EQ(ReadBytes(m_path), before);
+    CSiteData data(m_path, true);
+    ASSERT_TRUE(data.StoreSweep(MakeSweep(1, 2)));
+    CSiteData reopened(m_path, true);
+    ASSERT_EQ(reopened.GetPointCount(), 2);
+    EXPECT_EQ(reopened.GetPointAt(1).offset, before.size());
+    EXPECT_EQ(reopened.m_nFileLength, before.size() + 45 + 2 * 37);
+}
+
+TEST_F(SiteDataRecovery, CutShortLastPointIsCompletedWithFillerBeforeTheNextPoint) {
+    Bytes file = FileStart();
+    AddPointWithPowers(file, 10, 20, 1, 1, {-5});
+    const std::size_t cut = file.size();
+    AddPointWithPowers(file, 14, 24, 2, 3, {-700, -600, -650}); // 3 of its 6 records
+    const std::size_t kept = file.size();
+    file.resize(file.size() + 20, 0xEE); // part of a fourth record
+    WriteBytes(m_path, file);
+    CSiteData data(m_path, true);
+    ASSERT_EQ(data.GetPointCount(), 2);
+    EXPECT_EQ(data.GetPointAt(1).maxPower, -600);
+
+    data.m_nPointX = 99;
+    ASSERT_TRUE(data.StoreSweep(MakeSweep(1, 2)));
+
+    Bytes expected(file.begin(), file.begin() + static_cast<long>(kept));
+    for (int i = 0; i < 3; ++i)
+        AddScan(expected, 0, -2000); // filler: frequency 0, power at the floor
+    const std::size_t newPoint = expected.size();
+    const Bytes stored = ReadBytes(m_path);
+    ASSERT_EQ(stored.size(), newPoint + 45 + 2 * 37);
+    EXPECT_EQ(Bytes(stored.begin(), stored.begin() + static_cast<long>(newPoint)), expected);
+    ASSERT_EQ(data.GetPointCount(), 3);
+    EXPECT_EQ(data.GetPointAt(2).offset, newPoint);
+
+    CSiteData reopened(m_path, true);
+    ASSERT_EQ(reopened.GetPointCount(), 3);
+    EXPECT_EQ(reopened.GetPointAt(1).offset, cut);
+    EXPECT_EQ(reopened.GetPointAt(1).maxPower, -600); // its readings kept, none raised
+    EXPECT_EQ(reopened.GetPointAt(2).offset, newPoint);
+    EXPECT_EQ(reopened.GetPointAt(2).x, 99);
+    EXPECT_EQ(reopened.GetPointAt(2).maxPower, 0);
+}
+
+TEST_F(SiteDataRecovery, PartOfAPointRecordAtTheEndIsDroppedBeforeTheNextPoint) {
+    Bytes file = FileStart();
+    AddPointWithPowers(file, 10, 20, 1, 1, {-5});
+    const std::size_t complete = file.size();
+    AddPoint(file, 14, 24, 2, 3);
+    file.resize(complete + 30); // a point record cut after 30 of its 45 bytes
+    WriteBytes(m_path, file);
+    CSiteData data(m_path, true);
+    ASSERT_EQ(data.GetPointCount(), 1);
+
+    ASSERT_TRUE(data.StoreSweep(MakeSweep(1, 2)));
+
+    EXPECT_EQ(ReadBytes(m_path).size(), complete + 45 + 2 * 37);
+    CSiteData reopened(m_path, true);
+    ASSERT_EQ(reopened.GetPointCount(), 2);
+    EXPECT_EQ(reopened.GetPointAt(1).offset, complete);
+    EXPECT_EQ(reopened.GetPointAt(1).maxPower, 0);
+}
+
+TEST_F(SiteDataRecovery, CutShortPointLargerThanAnySweepKeepsItsCompleteChannels) {
+    // 255 channels x 1000 records announced, 2.5 channels there: filling would write
+    // megabytes of nothing, so the point is shrunk to the two complete channels.
+    Bytes file = FileStart();
+    AddPoint(file, 7, 8, 255, 1000);
+    for (int i = 0; i < 2500; ++i)
+        AddScan(file, 48240, static_cast<std::int16_t>(i == 1500 ? -100 : i == 2200 ? -1 : -900));
+    WriteBytes(m_path, file);
+    CSiteData data(m_path, true);
+    ASSERT_EQ(data.GetPointCount(), 1);
+    EXPECT_EQ(data.GetPointAt(0).maxPower, -1);
+
+    ASSERT_TRUE(data.StoreSweep(MakeSweep(1, 2)));
+
+    const std::size_t shrunk = 33 + 45 + 2000 * 37;
+    const Bytes stored = ReadBytes(m_path);
+    ASSERT_EQ(stored.size(), shrunk + 45 + 2 * 37);
+    EXPECT_EQ(stored[33 + 43], 2); // channel count
+    EXPECT_EQ(data.GetPointAt(0).maxPower, -100);
+    CSiteData reopened(m_path, true);
+    ASSERT_EQ(reopened.GetPointCount(), 2);
+    EXPECT_EQ(reopened.GetPointAt(0).maxPower, -100);
+    EXPECT_EQ(reopened.GetPointAt(1).offset, shrunk);
+}
+
+} // namespace
+} // namespace wabrin
