@@ -172,8 +172,20 @@ int Record(int argc, char** argv) {
         return Usage(kRecordHelp, "--at needs plan pixels X,Y (two whole numbers, 0 or more)");
 
     CBoardSession session;
-    if (!session.Open(o.strPort) || !session.Handshake())
+    // The data file first, so that a file that cannot be written costs no sweep; a
+    // file created here is removed again when no sweep comes to be stored in it.
+    std::error_code ec;
+    const bool bExists = std::filesystem::exists(o.strFile, ec);
+    CSiteData data(o.strFile, bExists);
+    if (data.m_bOpenFailed)
+        return session.Fail("cannot open " + o.strFile);
+    auto removeCreated = [&] {
+        if (!bExists)
+            std::filesystem::remove(o.strFile, ec);
         return 1;
+    };
+    if (!session.Open(o.strPort) || !session.Handshake())
+        return removeCreated();
     // Exactly these channels, as if ticked in the Scan List dialog; the surveyor's
     // stored selection stays untouched.
     CMemoryProfile selection;
@@ -182,17 +194,13 @@ int Record(int argc, char** argv) {
     CProfileScope scope(selection);
     std::optional<CompletedSweep> sweep = session.Sweep();
     if (!sweep)
-        return 1;
-
-    std::error_code ec;
-    bool bExists = std::filesystem::exists(o.strFile, ec);
-    CSiteData data(o.strFile, bExists);
-    if (data.m_bOpenFailed)
-        return session.Fail("cannot open " + o.strFile);
+        return removeCreated();
     data.m_nPointX = static_cast<std::int32_t>(x);
     data.m_nPointY = static_cast<std::int32_t>(y);
-    if (!data.StoreSweep(*sweep))
-        return session.Fail("cannot store the sweep in " + o.strFile);
+    if (!data.StoreSweep(*sweep)) {
+        session.Fail("cannot store the sweep in " + o.strFile);
+        return removeCreated();
+    }
     std::printf("stored point %d at (%ld,%ld) in %s: %d channel%s x %d records, peak %d dBm\n",
                 data.GetPointCount(), x, y, o.strFile.c_str(), sweep->channelCount,
                 sweep->channelCount == 1 ? "" : "s", sweep->recordsPerChannel,
