@@ -49,7 +49,10 @@ struct ChannelEntry {
 };
 extern const std::array<ChannelEntry, 26> ChannelTable;
 
+// Records per channel sent in command 13 for 1 to 26 channels (fewer than 1 give
+// 1000, more than 26 give 100).
 std::uint16_t RecordsPerChannelFor(int channelCount);
+// The channel number of the table entry with exactly this frequency, else 0.
 std::uint16_t ChannelNumberOf(std::uint32_t frequency);
 
 // Stored selection: section "QelWabrin", entries "ScanList0".."ScanList25", default 0.

@@ -5,6 +5,7 @@
 #include "link/Commands.h"
 #include "link/ReceiverState.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace wabrin {
@@ -29,7 +30,6 @@ struct Payload {
     std::uint16_t U16(std::uint32_t i) const {
         return static_cast<std::uint16_t>(Byte(i) | Byte(i + 1) << 8);
     }
-    std::int16_t I16(std::uint32_t i) const { return static_cast<std::int16_t>(U16(i)); }
     std::uint32_t U32(std::uint32_t i) const {
         return static_cast<std::uint32_t>(U16(i)) | static_cast<std::uint32_t>(U16(i + 2)) << 16;
     }
@@ -41,12 +41,44 @@ struct Payload {
     }
 };
 
+// XOR of the type and every payload byte, eight bytes at a time.
+std::uint8_t Check(std::uint8_t type, const std::uint8_t* p, std::uint32_t n) {
+    std::uint64_t wide = 0;
+    std::uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        wide ^= word;
+    }
+    wide ^= wide >> 32;
+    wide ^= wide >> 16;
+    wide ^= wide >> 8;
+    std::uint8_t check = static_cast<std::uint8_t>(type ^ wide);
+    for (; i < n; ++i)
+        check ^= p[i];
+    return check;
+}
+
 void Notify(const ReceiverState& s, unsigned wParam) {
     if (s.hNotifyWnd)
         s.hNotifyWnd->PostNotify(wParam);
 }
 
+std::int16_t Int16At(const std::uint8_t* p) {
+    return static_cast<std::int16_t>(p[0] | p[1] << 8);
+}
+
 void StoreRecord(ReceiverState& s, const Payload& data) {
+    // The record's 33 bytes, padded with zeros when the payload is short, so the
+    // fields read directly.
+    std::uint8_t padded[kBoardRecordSize] = {};
+    const std::uint8_t* record = data.p;
+    if (data.n < kBoardRecordSize) {
+        if (data.n > 0)
+            std::memcpy(padded, data.p, data.n);
+        record = padded;
+    }
+
     int slot = kChannelSlots - 1; // frequencies not in the list land in the last slot
     for (int i = 0; i < kChannelSlots; ++i) {
         if (s.frequencyList[i] == s.currentFrequency) {
@@ -56,22 +88,19 @@ void StoreRecord(ReceiverState& s, const Payload& data) {
     }
     // An index past the table has no entry of its own: the record is not stored, but
     // it is still a reading of this channel and counts like any other.
-    const std::uint16_t index = data.U16(0);
-    if (index < kRecordsPerSlot) {
-        std::uint8_t* entry = s.recordTable[slot][index];
-        for (int i = 0; i < kBoardRecordSize; ++i)
-            entry[i] = data.Byte(static_cast<std::uint32_t>(i));
-    }
+    const std::uint16_t index = static_cast<std::uint16_t>(Int16At(record));
+    if (index < kRecordsPerSlot)
+        std::memcpy(s.recordTable[slot][index], record, kBoardRecordSize);
 
-    s.lastPower = data.I16(kTotalPowerOffset);
+    s.lastPower = Int16At(record + kTotalPowerOffset);
     if (s.lastPower > s.slotMaxPower[slot])
         s.slotMaxPower[slot] = s.lastPower;
 
     std::int16_t range = kPowerFloor;
     for (int offset : kRangeOffsets) {
-        const std::int16_t value = data.I16(static_cast<std::uint32_t>(offset));
-        if (value != 0 && value > range)
-            range = value;
+        // 0 means no value; written without branches, as range values are noisy.
+        const std::int16_t value = Int16At(record + offset);
+        range = std::max(range, value != 0 ? value : kPowerFloor);
     }
     s.lastRangePower = range;
     if (range > s.slotMaxRangePower[slot])
@@ -129,10 +158,7 @@ void Act(ReceiverState& s, CTransmitBuffer& buffer, std::uint8_t type, const Pay
 
 void DispatchPacket(CReceiver& receiver, CTransmitBuffer& buffer, std::uint8_t type,
                     const std::uint8_t* payload, std::uint32_t length) {
-    std::uint8_t check = type;
-    for (std::uint32_t i = 0; i < length; ++i)
-        check ^= payload[i];
-    if (check != 0)
+    if (Check(type, payload, length) != 0)
         return; // a broken packet has no effect at all
     const Payload data{payload, length > 0 ? length - 1 : 0};
     receiver.Dispatching([&](ReceiverState& s) { Act(s, buffer, type, data); });

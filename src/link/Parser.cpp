@@ -21,12 +21,10 @@ void CParser::ResetReceiver() {
     BackToIdle();
 }
 
-void CParser::PutByte(std::uint8_t b) {
+void CParser::PutFrameByte(std::uint8_t b) {
     switch (m_state) {
     case StateIdle:
-        // Stray bytes between frames leave nothing to clear.
-        if (b == kFrameMark)
-            m_state = StateSync;
+        PutByte(b);
         return;
     case StateSync:
         if (b == kFrameStart)
@@ -76,6 +74,51 @@ void CParser::PutByte(std::uint8_t b) {
     m_data[m_length++] = b;
     if (m_length > m_nWritten)
         m_nWritten = m_length;
+}
+
+std::size_t CParser::PutBytes(const std::uint8_t* p, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n && m_state != StateComplete) {
+        if (m_state == StateIdle) {
+            // Nothing but a first start byte matters here; frames usually follow
+            // each other directly, so look at the next byte before searching.
+            if (p[i] != kFrameMark) {
+                const void* pMark = std::memchr(p + i, kFrameMark, n - i);
+                if (!pMark)
+                    return n;
+                i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(pMark) - p);
+            }
+            ++i;
+            m_state = StateSync;
+        } else if (m_state == StatePayload) {
+            // Copy the run of payload bytes up to the next 0x11 in one go.
+            const std::uint8_t* pRun = p + i;
+            const void* pMark = std::memchr(pRun, kFrameMark, n - i);
+            const std::size_t run =
+                pMark ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(pMark) - pRun)
+                      : n - i;
+            const std::size_t room = kBufferSize - m_length;
+            if (run > room) {
+                // The byte after the room would not fit: that byte is discarded and the
+                // frame dropped, exactly as byte by byte.
+                BackToIdle();
+                i += room + 1;
+                continue;
+            }
+            std::memcpy(m_data + m_length, pRun, run);
+            m_length += static_cast<std::uint32_t>(run);
+            if (m_length > m_nWritten)
+                m_nWritten = m_length;
+            i += run;
+            if (pMark) {
+                m_state = StateMarker;
+                ++i;
+            }
+        } else {
+            PutByte(p[i++]);
+        }
+    }
+    return i;
 }
 
 } // namespace wabrin

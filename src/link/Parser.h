@@ -2,6 +2,9 @@
 // undoes the stuffing and holds one complete packet until the caller resets it.
 #pragma once
 
+#include "link/Frame.h"
+
+#include <cstddef>
 #include <cstdint>
 
 namespace wabrin {
@@ -24,7 +27,19 @@ public:
 
     // A payload that would pass kBufferSize bytes is dropped and the receiver returns
     // to idle; nothing is ever written outside m_data.
-    void PutByte(std::uint8_t b);
+    void PutByte(std::uint8_t b) {
+        // Inline for the idle state, where stray bytes between frames are only skipped.
+        if (m_state == StateIdle) {
+            if (b == kFrameMark)
+                m_state = StateSync;
+            return;
+        }
+        PutFrameByte(b);
+    }
+    // Feed up to n bytes, stopping right after the byte that completes a packet; the
+    // result is the number of bytes taken. Same outcome as n calls of PutByte, but
+    // skips garbage and copies payload runs in bulk.
+    std::size_t PutBytes(const std::uint8_t* p, std::size_t n);
     void ResetReceiver();
 
     // Payload (check byte included); every byte past m_length is zero.
@@ -34,6 +49,7 @@ public:
     std::int16_t m_state;
 
 private:
+    void PutFrameByte(std::uint8_t b);
     void BackToIdle();
     // Bytes of m_data written since the last clear: returning to idle clears only
     // these, so the zero tail holds without wiping 8 KB on every stray byte.

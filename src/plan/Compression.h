@@ -74,9 +74,10 @@ public:
     std::uint32_t Weight(int n) const { return m_weight[n]; }
     std::int16_t Root() const { return m_nRoot; }
 
-private:
+    // The fast decoder's tables and scratch space (FastTable.h), built with the tree.
     struct FastTable;
 
+private:
     // One step of the walk on one input byte; true with the symbol when a leaf is reached.
     bool DecodeBits(std::uint8_t byte, int& nBitsLeft, std::uint8_t& symbol);
     void BuildFastTable();

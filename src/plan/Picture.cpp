@@ -46,7 +46,11 @@ struct Channel {
         const std::uint64_t value = (v & nMask) >> nShift;
         if (nWidth >= 8)
             return static_cast<std::uint32_t>(value >> (nWidth - 8));
-        return static_cast<std::uint32_t>(value * 255 / ((std::uint64_t{1} << nWidth) - 1));
+        // Narrow components repeat their bits: 5-bit 11100 becomes 11100111.
+        std::uint32_t c = static_cast<std::uint32_t>(value) << (8 - nWidth);
+        for (int bits = nWidth; bits < 8; bits *= 2)
+            c |= c >> bits;
+        return c & 0xFF;
     }
 };
 
@@ -146,9 +150,8 @@ void ReadRunLength(std::span<const std::uint8_t> file, const PictureInfo& info,
     }
 }
 
-} // namespace
-
-bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error) {
+bool ReadHeaders(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error,
+                 bool bPixelBits) {
     info = {};
     const std::size_t size = file.size();
     const std::uint8_t* d = file.data();
@@ -229,6 +232,9 @@ bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, Pict
     info.nColourTable = static_cast<std::uint32_t>(nTableAt);
 
     const std::uint64_t nPixels = std::uint64_t(info.nWidth) * std::uint64_t(info.nHeight);
+    if (!bPixelBits)
+        return nPixels <= kMaxPicturePixels ||
+               Fault(error, kPictureTooLarge, "The picture is too large.");
     if (info.nOffBits > size)
         return Fault(error, kPicturePixelBits, "The picture's pixel bits lie beyond its end.");
     const std::uint64_t nBitsBytes = size - info.nOffBits;
@@ -241,6 +247,17 @@ bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, Pict
             return Fault(error, kPicturePixelBits, "The picture's pixel bits are incomplete.");
     }
     return true;
+}
+
+} // namespace
+
+bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error) {
+    return ReadHeaders(file, info, error, true);
+}
+
+bool ReadPictureHeaders(std::span<const std::uint8_t> head, PictureInfo& info,
+                        PictureError& error) {
+    return ReadHeaders(head, info, error, false);
 }
 
 bool ReadPicture(std::span<const std::uint8_t> file, Picture& picture, PictureError& error) {

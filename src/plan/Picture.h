@@ -59,8 +59,11 @@ inline constexpr std::uint32_t kBiBitfields = 3;
 // few hostile bytes cannot claim gigabytes.
 inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 27;
 
-// Reads and checks the headers and the colour table's place.
+// Reads and checks the headers and the colour table's place, and that the pixel bits are
+// all there.
 bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error);
+// The same for the first bytes of a picture file: the pixel bits are not looked at.
+bool ReadPictureHeaders(std::span<const std::uint8_t> head, PictureInfo& info, PictureError& error);
 // Reads the whole picture.
 bool ReadPicture(std::span<const std::uint8_t> file, Picture& picture, PictureError& error);
 

@@ -16,6 +16,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kReceivedLimit = 1 << 20;
 constexpr std::size_t kPacedChunk = 16; // about 1.4 ms of line time per write
 constexpr std::size_t kUnpacedBatch = 4096;
+constexpr auto kIdleGap = std::chrono::milliseconds(20);
 constexpr auto kByteTime =
     std::chrono::nanoseconds(1'000'000'000 / CSimBoardRunner::kBytesPerSecond);
 
@@ -88,7 +89,9 @@ void CSimBoardRunner::Serve(bool bPaced) {
             outPos = 0;
             if (board.NextFrame(out) && bPaced) {
                 Clock::time_point now = Clock::now();
-                if (now > burstStart + burstBytes * kByteTime) { // the line was idle
+                // Frames that follow each other closely stay one burst, so that
+                // wake-up delays between frames do not add up.
+                if (now > burstStart + burstBytes * kByteTime + kIdleGap) { // the line was idle
                     burstStart = now;
                     burstBytes = 0;
                 }

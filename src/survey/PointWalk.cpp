@@ -7,11 +7,28 @@
 
 namespace wabrin {
 
+CBlockReader::CBlockReader(int fd, std::uint64_t start, std::uint64_t sizeHint)
+    : m_nFd(fd), m_nBlockSize(static_cast<std::size_t>(
+                     std::min<std::uint64_t>(kBlockSize, std::max<std::uint64_t>(sizeHint, 4096)))),
+      m_nBufferStart(start) {}
+
 const std::uint8_t* CBlockReader::Take(std::size_t n) {
     if (m_nEnd - m_nBegin < n && !Fill(n))
         return nullptr;
     const std::uint8_t* p = m_buffer.data() + m_nBegin;
     m_nBegin += n;
+    return p;
+}
+
+const std::uint8_t* CBlockReader::TakeRecords(std::size_t size, std::uint32_t maxCount,
+                                              std::uint32_t& got) {
+    if (m_nEnd - m_nBegin < size && !Fill(size)) {
+        got = 0;
+        return nullptr;
+    }
+    got = static_cast<std::uint32_t>(std::min<std::size_t>(maxCount, (m_nEnd - m_nBegin) / size));
+    const std::uint8_t* p = m_buffer.data() + m_nBegin;
+    m_nBegin += std::size_t{got} * size;
     return p;
 }
 
@@ -25,8 +42,8 @@ bool CBlockReader::Fill(std::size_t n) {
         m_nEnd -= m_nBegin;
         m_nBegin = 0;
     }
-    if (m_buffer.size() < std::max(n, kBlockSize))
-        m_buffer.resize(std::max(n, kBlockSize));
+    if (m_buffer.size() < std::max(n, m_nBlockSize))
+        m_buffer.resize(std::max(n, m_nBlockSize));
     while (m_nEnd < n && !m_bEof) {
         const ssize_t r = ::pread(m_nFd, m_buffer.data() + m_nEnd, m_buffer.size() - m_nEnd,
                                   static_cast<off_t>(m_nBufferStart + m_nEnd));

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/stat.h>
 #include <vector>
 
 namespace wabrin {
@@ -13,11 +14,16 @@ namespace wabrin {
 class CBlockReader {
 public:
     static constexpr std::size_t kBlockSize = 1 << 20;
-    CBlockReader(int fd, std::uint64_t start) : m_nFd(fd), m_nBufferStart(start) {}
+    // sizeHint: how many bytes are expected from start (the rest of the file), so that a
+    // short walk does not allocate a whole block.
+    CBlockReader(int fd, std::uint64_t start, std::uint64_t sizeHint = kBlockSize);
 
     // The next n bytes, valid until the next call; nullptr when fewer than n remain
     // (Buffered() then tells how many did) or a read failed (Error()).
     const std::uint8_t* Take(std::size_t n);
+    // Up to maxCount whole records of size bytes at once (got tells how many), so that
+    // the caller's record loop runs over memory; nullptr when not one is left.
+    const std::uint8_t* TakeRecords(std::size_t size, std::uint32_t maxCount, std::uint32_t& got);
     std::uint64_t Position() const { return m_nBufferStart + m_nBegin; }
     std::size_t Buffered() const { return m_nEnd - m_nBegin; }
     int Error() const { return m_nError; }
@@ -26,6 +32,7 @@ private:
     bool Fill(std::size_t n);
 
     int m_nFd;
+    std::size_t m_nBlockSize;
     std::vector<std::uint8_t> m_buffer;
     std::uint64_t m_nBufferStart; // file offset of m_buffer[0]
     std::size_t m_nBegin = 0;
@@ -54,7 +61,9 @@ struct WalkEnd {
 //   EndPoint(bool complete), also for the point the file cuts short.
 template <class Visitor>
 WalkEnd WalkPoints(int fd, const SurveyLayout& layout, std::uint64_t start, Visitor& visitor) {
-    CBlockReader reader(fd, start);
+    struct stat st;
+    const std::uint64_t length = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    CBlockReader reader(fd, start, length > start ? length - start : 0);
     WalkEnd end;
     for (;;) {
         const std::uint64_t offset = reader.Position();
@@ -72,8 +81,9 @@ WalkEnd WalkPoints(int fd, const SurveyLayout& layout, std::uint64_t start, Visi
         const PointRecord record = DecodePointRecord(p);
         visitor.BeginPoint(offset, record);
         const std::uint32_t n = record.ScanRecordCount();
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const std::uint8_t* s = reader.Take(layout.scanRecordSize);
+        for (std::uint32_t i = 0; i < n;) {
+            std::uint32_t got = 0;
+            const std::uint8_t* s = reader.TakeRecords(layout.scanRecordSize, n - i, got);
             if (!s) {
                 visitor.EndPoint(false);
                 if (reader.Error()) {
@@ -86,7 +96,8 @@ WalkEnd WalkPoints(int fd, const SurveyLayout& layout, std::uint64_t start, Visi
                 }
                 return end;
             }
-            visitor.Scan(s, i);
+            for (std::uint32_t k = 0; k < got; ++k, ++i, s += layout.scanRecordSize)
+                visitor.Scan(s, i);
         }
         visitor.EndPoint(true);
     }

@@ -12,8 +12,8 @@ namespace wabrin {
 namespace {
 
 // The largest sweep the receiver can hold (32 channel slots of 1000 records): a point
-// cut short is completed with filler records up to this size.
-constexpr std::uint64_t kMaxFillRecords = 32 * 1000;
+// cut short is completed with filler records up to this many bytes.
+constexpr std::uint64_t kMaxFillBytes = std::uint64_t{32} * 1000 * kScanRecordSize;
 
 // Appends the points it meets from index firstIndex on that the list does not hold yet.
 struct LoadVisitor {
@@ -74,8 +74,15 @@ CSiteData::CSiteData(const std::string& path, bool openExisting, Clock clock)
     }
     m_strFileName = LastPathComponent(m_strPath);
     CloseDataFile();
-    if (openExisting)
-        LoadPoints();
+    // A survey that cannot be read whole is not open: storing behind a part of it
+    // would misplace the new point.
+    if (openExisting && !LoadPoints()) {
+        m_bOpenFailed = true;
+        m_listPoints.clear();
+        m_strFileName.clear();
+        m_nFileLength = 0;
+        m_nPointX = m_nPointY = 0;
+    }
 }
 
 CSiteData::~CSiteData() = default;
@@ -175,7 +182,7 @@ bool CSiteData::RepairTail(const WalkEnd& walk, std::int16_t maxAtSlotEnd, std::
     const std::uint64_t scanSize = m_layout.scanRecordSize;
     const std::uint64_t recordsEnd = q + m_layout.pointRecordSize + walk.recordsPresent * scanSize;
     const std::uint64_t missing = record.ScanRecordCount() - walk.recordsPresent;
-    if (missing <= kMaxFillRecords) {
+    if (missing * scanSize <= kMaxFillBytes) {
         // Keep every reading that is there and complete the point with filler records.
         if (!m_file.Truncate(recordsEnd))
             return false;

@@ -6,6 +6,16 @@
 // are read and written with the stored size as the stride, the fields at their fixed
 // offsets and any extra bytes zero on write. Sizes below 45 or 37 (which cannot hold
 // the fields) or above 65535 make the file "not a valid data file".
+//
+// Nothing in the file marks where a point ends but its announced record count, so a
+// store never leaves a partial point: a failed write truncates the file back, and a
+// last point cut short (a crash, a pulled card) is made whole before the next point
+// is appended. Its missing scan records are filled with filler records (frequency 0,
+// zero board record with total power -2000) that keep its readings and its maximum;
+// a point larger than any sweep is instead shrunk to its complete channels, and part
+// of a point record is dropped. Stores and deletions are flushed with fsync.
+// Point offsets are 32-bit: a survey whose points lie beyond 4 GiB does not open, and
+// no point is stored there.
 #pragma once
 
 #include "survey/CompletedSweep.h"
@@ -41,7 +51,8 @@ public:
     // Notes the file length in m_nFileLength and closes the file.
     void CloseDataFile();
     // Fills the list from the file; a point cut short by the end of the file is loaded
-    // with the records that are there, and loading ends after it.
+    // with the records that are there, and loading ends after it. The constructor
+    // treats a failed load as a failed open.
     bool LoadPoints();
     // Appends the sweep at the recording position: in the file, flushed to stable
     // storage, then in the list. On failure the file is as before and no point is added.

@@ -74,7 +74,13 @@ bool CSurveyFile::ReadLayout(SurveyLayout& layout) {
         ShowNotValid();
         return false;
     }
+    // A pair inside the header cannot be one the collector wrote, and points behind it
+    // would lie over the header, where writing would destroy it.
     const std::uint64_t pairOffset = RecordSizePairOffset(layout.header);
+    if (pairOffset < kSurveyHeaderSize) {
+        ShowNotValid();
+        return false;
+    }
     std::uint8_t pair[kRecordSizePairSize];
     if (!ReadAt(pairOffset, pair, sizeof pair, got))
         return false;

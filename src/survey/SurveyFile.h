@@ -41,7 +41,8 @@ public:
     const std::string& Path() const { return m_strPath; }
 
     // Reads the header and the record-size pair. "This is not a valid data file." when
-    // the magic is wrong, either part is short, or a stored size cannot hold its fields.
+    // the magic is wrong, either part is short, the pair lies inside the header, or a
+    // stored size cannot hold its fields (or exceeds kMaxStoredRecordSize).
     bool ReadLayout(SurveyLayout& layout);
 
     // Reads up to n bytes; got tells how many came (fewer only at the end of the file).

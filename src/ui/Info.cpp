@@ -5,10 +5,12 @@
 #include "ui/DialogUnits.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <algorithm>
 #include <cstdio>
 
@@ -26,17 +28,23 @@ CInfo::CInfo(const _scandata& point, QWidget* pParent) : QDialog(pParent), m_poi
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Fixed width, so that the numbers stand under their headings.
     m_list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_list->setGeometry(du.Rect(7, 7, 172, 132));
+    // Wide enough for the longest line (42 characters) beside the scroll bar, also when
+    // the fixed font is wider than the dialog font the layout is measured in.
+    const int nLineWidth = QFontMetrics(m_list->font()).horizontalAdvance(QString(42, u'0'));
+    const int nNeeded = nLineWidth + style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                        2 * m_list->frameWidth() + 8;
+    const int nListWidth = std::max(du.X(172), nNeeded);
+    m_list->setGeometry(du.X(7), du.Y(7), nListWidth, du.Y(132));
 
     m_pDelete = new QPushButton(QStringLiteral("Delete This Point"), this);
     m_pDelete->setProperty("controlId", kDeleteId);
     m_pDelete->setObjectName(QStringLiteral("control%1").arg(kDeleteId));
     m_pDelete->setAutoDefault(false); // the dialog has no default button
     m_pDelete->setDefault(false);
-    m_pDelete->setGeometry(du.Rect(7, 154, 172, 14));
+    m_pDelete->setGeometry(du.X(7), du.Y(154), nListWidth, du.Y(14));
     connect(m_pDelete, &QPushButton::clicked, this, &CInfo::OnDeleteThisPoint);
 
-    setFixedSize(du.X(186), du.Y(175));
+    setFixedSize(nListWidth + du.X(7) + du.X(7), du.Y(175));
 }
 
 std::vector<std::string> CInfo::InfoLines(const _scandata& point, const ReceiverReadout& readout) {

@@ -165,6 +165,17 @@ TEST_F(CommThreadTest, ThreadStopsAndStartsAgainOnTheSamePort) {
     EXPECT_EQ(ReadBytes(Board(), 6), Command(1));
 }
 
+TEST_F(CommThreadTest, BoardThatHangsUpLeavesTheThreadDroppingCommands) {
+    ASSERT_TRUE(m_thread.Start());
+    m_pty.Close(); // the device goes away under the collector
+    for (std::uint8_t type : {1, 8}) {
+        SendCommand(0, nullptr, type, m_transmit);
+        EXPECT_TRUE(WaitUntil([&] { return !m_transmit.IsSignalled(); }));
+    }
+    EXPECT_TRUE(m_thread.IsRunning());
+    EXPECT_EQ(m_thread.PacketsDispatched(), 0u);
+}
+
 TEST(CommThreadWithoutPort, CommandsAreDroppedAndTheEventCleared) {
     CScriptedPrompts prompts;
     CPromptsScope scope(prompts);

@@ -235,6 +235,26 @@ TEST_F(Dispatcher, SweepEndIsPostedWhileTheSweepStillShowsRunning) {
     EXPECT_FALSE(m_receiver.Readout().sweepRunning);
 }
 
+// A packet dispatched from inside a notification (while another is being dispatched)
+// is refused by the busy flag instead of deadlocking or nesting.
+TEST_F(Dispatcher, PacketDispatchedFromInsideANotificationIsRefused) {
+    struct CReentrantTarget : CNotifyTarget {
+        CReceiver* pReceiver = nullptr;
+        CTransmitBuffer* pTransmit = nullptr;
+        void PostNotify(unsigned) override {
+            const std::uint8_t check = 13;
+            DispatchPacket(*pReceiver, *pTransmit, 13, &check, 1);
+        }
+    } target;
+    target.pReceiver = &m_receiver;
+    target.pTransmit = &m_transmit;
+    m_receiver.SetNotifyTarget(&target);
+    Feed(FrequencyMessage(0));
+    EXPECT_EQ(m_receiver.Readout().sweepMaxPower, 0); // a sweep start would set the floor
+    Feed(BoardMessage(13)); // outside a notification the same packet is taken
+    EXPECT_EQ(m_receiver.Readout().sweepMaxPower, kPowerFloor);
+}
+
 TEST_F(Dispatcher, NotificationsAreDroppedWithoutATarget) {
     m_receiver.SetNotifyTarget(nullptr);
     Feed(BoardMessage(13));
@@ -302,6 +322,8 @@ TEST_F(Dispatcher, ShortPayloadReadsMissingFieldsAsZero) {
     DispatchPacket(m_receiver, m_transmit, 11, Bytes{0x0B}.data(), 1); // check byte only
     EXPECT_EQ(m_receiver.Readout().recordCount, 1);
     EXPECT_EQ(m_receiver.Readout().lastPower, 0);
+    DispatchPacket(m_receiver, m_transmit, 0, nullptr, 0); // nothing at all: ignored
+    EXPECT_EQ(m_receiver.Readout().recordCount, 1);
 }
 
 TEST_F(Dispatcher, ReadersGetConsistentCopiesWhileTheCommunicationThreadDispatches) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 namespace wabrin {
@@ -43,6 +44,55 @@ struct StreamCase {
     std::vector<Packet> packets;
 };
 
+// clang-format off
+const std::vector<StreamCase>& StreamCases() {
+    static const std::vector<StreamCase> cases = {
+        {"StuffedPairInPayloadGivesOneByte11",
+         {0x11, 0x12, 0x0B, 0x01, 0x11, 0x14, 0x02, 0x11, 0x13},
+         {{0x0B, {0x01, 0x11, 0x02}}}},
+        {"FrameWithoutPayloadCompletesEmpty",
+         {0x11, 0x12, 0x01, 0x11, 0x13},
+         {{0x01, {}}}},
+        {"ControlBytesOtherThan11AreOrdinaryPayload",
+         {0x11, 0x12, 0x05, 0x00, 0x12, 0x13, 0x14, 0x11, 0x13},
+         {{0x05, {0x00, 0x12, 0x13, 0x14}}}},
+        {"GarbageBeforeTheStartIsSkipped",
+         {0x00, 0x13, 0xFF, 0x12, 0x14, 0x11, 0x12, 0x07, 0xAA, 0x11, 0x13},
+         {{0x07, {0xAA}}}},
+        {"BackToBackFramesAreBothReceived",
+         {0x11, 0x12, 0x01, 0xAA, 0x11, 0x13, 0x11, 0x12, 0x02, 0xBB, 0x11, 0x13},
+         {{0x01, {0xAA}}, {0x02, {0xBB}}}},
+        {"DoubledFirstStartByteStartsNothing",
+         {0x11, 0x11, 0x12, 0x05, 0xAA, 0x11, 0x13},
+         {}},
+        {"NewStartInsidePayloadDropsTheFrameAndStartsNothing",
+         {0x11, 0x12, 0x05, 0xAA, 0x11, 0x12, 0x06, 0xBB, 0x11, 0x13,
+          0x11, 0x12, 0x07, 0xCC, 0x11, 0x13},
+         {{0x07, {0xCC}}}},
+        {"Lone11InPayloadDropsThePartialPacket",
+         {0x11, 0x12, 0x05, 0xAA, 0x11, 0x00, 0xBB, 0x11, 0x13},
+         {}},
+        {"Type11IsAcceptedAsItsStuffedPair",
+         {0x11, 0x12, 0x11, 0x14, 0xAA, 0x11, 0x13},
+         {{0x11, {0xAA}}}},
+        {"Type11WithoutItsStuffingByteIsDropped",
+         {0x11, 0x12, 0x11, 0xAA, 0x11, 0x13, 0x11, 0x12, 0x03, 0x11, 0x13},
+         {{0x03, {}}}},
+        {"UnfinishedFrameStaysPending",
+         {0x11, 0x12, 0x05, 0xAA, 0xBB},
+         {}},
+        {"BoardFramesRoundTripThroughTheReceiver",
+         [] {
+             Bytes s = test::BoardMessage(0x11, {0x11, 0x00, 0x11});
+             test::Append(s, test::BoardMessage(1, {'1', '.', '2', 0}));
+             return s;
+         }(),
+         {{0x11, {0x11, 0x00, 0x11, 0x11}}, {0x01, {'1', '.', '2', 0, 0x2C}}}},
+    };
+    return cases;
+}
+// clang-format on
+
 class ReceiverStreams : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(ReceiverStreams, YieldExactlyThesePackets) {
@@ -51,65 +101,58 @@ TEST_P(ReceiverStreams, YieldExactlyThesePackets) {
     EXPECT_TRUE(ZeroPastPayload(*pParser));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReceiverStreams,
-                         ::
-                             testing::Values(StreamCase{"StuffedPairInPayloadGivesOneByte11",
-                                                        {0x11, 0x12, 0x0B, 0x01, 0x11, 0x14, 0x02,
-                                                         0x11, 0x13},
-                                                        {{0x0B, {0x01, 0x11, 0x02}}}},
-                                             StreamCase{"FrameWithoutPayloadCompletesEmpty",
-                                                        {0x11, 0x12, 0x01, 0x11, 0x13},
-                                                        {{0x01, {}}}},
-                                             StreamCase{"ControlBytesOtherThan11AreOrdinaryPayload",
-                                                        {0x11, 0x12, 0x05, 0x00, 0x12, 0x13, 0x14,
-                                                         0x11, 0x13},
-                                                        {{0x05, {0x00, 0x12, 0x13, 0x14}}}},
-                                             StreamCase{"GarbageBeforeTheStartIsSkipped",
-                                                        {0x00, 0x13, 0xFF, 0x12, 0x14, 0x11, 0x12,
-                                                         0x07, 0xAA, 0x11, 0x13},
-                                                        {{0x07, {0xAA}}}},
-                                             StreamCase{"BackToBackFramesAreBothReceived",
-                                                        {0x11, 0x12, 0x01, 0xAA, 0x11, 0x13, 0x11,
-                                                         0x12, 0x02, 0xBB, 0x11, 0x13},
-                                                        {{0x01, {0xAA}}, {0x02, {0xBB}}}},
-                                             StreamCase{"DoubledFirstStartByteStartsNothing",
-                                                        {0x11, 0x11, 0x12, 0x05, 0xAA, 0x11, 0x13},
-                                                        {}},
-                                             StreamCase{"NewStartInsidePayloadDropsTheFrameAndStart"
-                                                        "sNothing",
-                                                        {0x11, 0x12, 0x05, 0xAA, 0x11, 0x12, 0x06,
-                                                         0xBB, 0x11, 0x13, 0x11, 0x12, 0x07, 0xCC,
-                                                         0x11, 0x13},
-                                                        {{0x07, {0xCC}}}},
-                                             StreamCase{"Lone11InPayloadDropsThePartialPacket",
-                                                        {0x11, 0x12, 0x05, 0xAA, 0x11, 0x00, 0xBB,
-                                                         0x11, 0x13},
-                                                        {}},
-                                             StreamCase{"Type11IsAcceptedAsItsStuffedPair",
-                                                        {0x11, 0x12, 0x11, 0x14, 0xAA, 0x11, 0x13},
-                                                        {{0x11, {0xAA}}}},
-                                             StreamCase{
-                                                 "Type11WithoutItsStuffingByteIsDropped",
-                                                 {0x11, 0x12,
-                                                  0x11, 0xAA, 0x11, 0x13, 0x11, 0x12, 0x03, 0x11, 0x13},
-                                                 {{0x03, {}}}},
-                                             StreamCase{"UnfinishedFrameStaysPending",
-                                                        {0x11, 0x12, 0x05, 0xAA, 0xBB},
-                                                        {}},
-                                             StreamCase{"BoardFramesRoundTripThroughTheReceiver",
-                                                        [] {
-                                                            Bytes s = test::BoardMessage(
-                                                                0x11, {0x11, 0x00, 0x11});
-                                                            test::Append(
-                                                                s, test::BoardMessage(
-                                                                       1, {'1', '.', '2', 0}));
-                                                            return s;
-                                                        }(),
-                                                        {{0x11, {0x11, 0x00, 0x11, 0x11}},
-                                                         {0x01, {'1', '.', '2', 0, 0x2C}}}}),
+INSTANTIATE_TEST_SUITE_P(Table, ReceiverStreams, ::testing::ValuesIn(StreamCases()),
                          [](const ::testing::TestParamInfo<StreamCase>& info) {
                              return info.param.name;
                          });
+
+// Chunked feeding must find exactly the packets that byte-by-byte feeding finds,
+// wherever the chunks are cut: the table's streams and dense random ones.
+std::vector<Packet> ReceiveInChunks(CParser& parser, const Bytes& stream, std::size_t chunk) {
+    std::vector<Packet> packets;
+    for (std::size_t at = 0; at < stream.size(); at += chunk) {
+        const std::size_t end = std::min(stream.size(), at + chunk);
+        std::size_t i = at;
+        while (i < end) {
+            i += parser.PutBytes(stream.data() + i, end - i);
+            if (parser.m_state == CParser::StateComplete) {
+                EXPECT_TRUE(ZeroPastPayload(parser));
+                packets.push_back(
+                    {parser.m_type, Bytes(parser.m_data, parser.m_data + parser.m_length)});
+                parser.ResetReceiver();
+            }
+        }
+    }
+    return packets;
+}
+
+TEST(Receiver, ChunkedFeedingFindsTheSamePacketsAsByteByByte) {
+    std::vector<Bytes> streams;
+    for (const StreamCase& c : StreamCases())
+        streams.push_back(c.stream);
+    std::mt19937 random(2026);
+    const std::uint8_t alphabet[] = {0x11, 0x11, 0x12, 0x13, 0x14, 0x00, 0xAA, 0x0B};
+    for (int n = 0; n < 40; ++n) {
+        Bytes s(1 + random() % 400);
+        for (std::uint8_t& b : s)
+            b = alphabet[random() % sizeof alphabet];
+        streams.push_back(s);
+    }
+    Bytes full = {0x11, 0x12, 0x0B}; // a payload past the buffer, then a frame
+    full.insert(full.end(), CParser::kBufferSize + 3, 0x42);
+    test::Append(full, {0x11, 0x13, 0x11, 0x12, 0x02, 0x99, 0x11, 0x13});
+    streams.push_back(full);
+    for (const Bytes& stream : streams) {
+        auto pOne = std::make_unique<CParser>();
+        const std::vector<Packet> expected = Receive(*pOne, stream);
+        for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{64}, stream.size()}) {
+            auto pChunked = std::make_unique<CParser>();
+            EXPECT_EQ(ReceiveInChunks(*pChunked, stream, chunk), expected) << chunk;
+            EXPECT_EQ(pChunked->m_state, pOne->m_state);
+            EXPECT_EQ(pChunked->m_length, pOne->m_length);
+        }
+    }
+}
 
 TEST(Receiver, BrokenLongFrameLeavesNoBytesBehindTheNextPacket) {
     auto pParser = std::make_unique<CParser>();

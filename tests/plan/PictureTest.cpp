@@ -1,7 +1,10 @@
 #include "plan/Picture.h"
 #include "plan/Encoder.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace wabrin {
 namespace {
@@ -237,6 +240,41 @@ TEST(Picture, RefusesBrokenHeadersWithACodeAndAText) {
         EXPECT_FALSE(error.strText.empty()) << c.name;
         EXPECT_TRUE(picture.pixels.empty()) << c.name;
     }
+}
+
+} // namespace
+} // namespace wabrin
+
+namespace wabrin {
+namespace {
+
+// Bitmaps written by another program (ImageMagick) or by hand, with their pixels as that
+// program reads them (.rgb: 8-bit red, green, blue, top row first). To regenerate the
+// expectations on purpose: convert X.bmp -alpha off -depth 8 rgb:X.rgb
+TEST(Picture, ReadsBitmapsFromElsewhereAsAnotherReaderDoes) {
+    const std::filesystem::path dir = std::filesystem::path(WABRIN_TEST_DATA) / "pictures";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".bmp")
+            continue;
+        auto read = [](const std::filesystem::path& path) {
+            std::ifstream in(path, std::ios::binary);
+            return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        const Bytes file = read(entry.path());
+        const Bytes rgb = read(std::filesystem::path(entry.path()).replace_extension(".rgb"));
+        Picture picture;
+        PictureError error;
+        ASSERT_TRUE(ReadPicture(file, picture, error)) << entry.path() << ": " << error.strText;
+        ASSERT_EQ(rgb.size(), 3 * picture.pixels.size()) << entry.path();
+        for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+            const std::uint32_t expected =
+                0xFF000000u | rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+            ASSERT_EQ(picture.pixels[i], expected) << entry.path() << " pixel " << i;
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 13);
 }
 
 } // namespace

@@ -264,6 +264,82 @@ TEST_F(SiteDataFile, StoredRecordSizesAreTheStride) {
     }
 }
 
+TEST_F(SiteDataFile, RecordSizePairIsReadWhereTheHeaderSays) {
+    struct Case {
+        std::uint32_t pairOffset;
+        bool bValid;
+    };
+    for (const Case c : {Case{40, true}, Case{25, true}, Case{24, false}, Case{9, false}}) {
+        SCOPED_TRACE(c.pairOffset);
+        Bytes file = FileStart();
+        file.resize(25);
+        file[21] = static_cast<std::uint8_t>(c.pairOffset);
+        file.resize(std::max<std::size_t>(c.pairOffset, 25), 0xAA);
+        test::Put(file, 45, 4);
+        test::Put(file, 37, 4);
+        AddPointWithPowers(file, 1, 2, 1, 1, {-32});
+        WriteBytes(m_path, file);
+        m_prompts.m_messages.clear();
+
+        CSiteData data(m_path, true);
+
+        ASSERT_EQ(data.m_bOpenFailed, !c.bValid);
+        if (c.bValid) {
+            ASSERT_EQ(data.GetPointCount(), 1);
+            EXPECT_EQ(data.GetPointAt(0).offset, c.pairOffset + 8);
+            EXPECT_EQ(data.GetPointAt(0).maxPower, -32);
+        } else {
+            EXPECT_EQ(m_prompts.m_messages,
+                      std::vector<std::string>{"This is not a valid data file."});
+        }
+    }
+}
+
+// A sparse file whose record-size pair lies at pairOffset, followed by one point of
+// records scan records.
+void WriteSparseSurvey(const std::string& path, std::uint64_t pairOffset, int records) {
+    Bytes start = FileStart();
+    start.resize(25);
+    for (int i = 0; i < 4; ++i)
+        start[21 + i] = static_cast<std::uint8_t>(pairOffset >> (8 * i));
+    WriteBytes(path, start);
+    Bytes tail;
+    test::Put(tail, 45, 4);
+    test::Put(tail, 37, 4);
+    AddPointWithPowers(tail, 1, 2, records ? 1 : 0, records,
+                       std::vector<std::int16_t>(records, -1));
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(pairOffset));
+    out.write(reinterpret_cast<const char*>(tail.data()), static_cast<long>(tail.size()));
+}
+
+TEST_F(SiteDataFile, PointsBeyondWhatAnOffsetCanHoldFailTheOpen) {
+    // The first point record starts beyond what a 32-bit point offset can address.
+    WriteSparseSurvey(m_path, 0xFFFFFFFC, 0);
+
+    CSiteData data(m_path, true);
+
+    EXPECT_TRUE(data.m_bOpenFailed);
+    EXPECT_EQ(data.GetPointCount(), 0);
+    EXPECT_EQ(data.m_nFileLength, 0u);
+    ASSERT_EQ(m_prompts.m_messages.size(), 1u);
+    EXPECT_NE(m_prompts.m_messages[0].find("File too large"), std::string::npos);
+}
+
+TEST_F(SiteDataFile, NoPointIsStoredWhereItsOffsetWouldNotFit) {
+    WriteSparseSurvey(m_path, 0xFFFFFF00, 10); // the point ends beyond 4 GiB
+    CSiteData data(m_path, true);
+    ASSERT_EQ(data.GetPointCount(), 1);
+    const std::uint64_t length = data.m_nFileLength;
+
+    EXPECT_FALSE(data.StoreSweep(MakeSweep(1, 1)));
+
+    EXPECT_EQ(data.GetPointCount(), 1);
+    EXPECT_EQ(data.m_nFileLength, length);
+    ASSERT_EQ(m_prompts.m_messages.size(), 1u);
+    EXPECT_NE(m_prompts.m_messages[0].find("File too large"), std::string::npos);
+}
+
 TEST_F(SiteDataFile, AFileInUseByAnotherWriterIsNotWritten) {
     CSiteData data(m_path, false);
     CSurveyFile other(m_path);

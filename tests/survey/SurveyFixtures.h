@@ -92,7 +92,7 @@ inline void AddPointWithPowers(Bytes& b, int x, int y, int channels, int records
 }
 
 // A sweep whose every board record is distinct: index j, slot in byte 2, total power
-// -(slot * 16 + j) and range powers 1..5 for record 0 of each slot.
+// -(slot * 16 + j); record 0 of each slot has range powers 1, 2, 0, 4, 5 dBm.
 inline CompletedSweep MakeSweep(int channels, int records, std::int16_t maxPower = -300) {
     CompletedSweep sweep;
     sweep.channelCount = static_cast<std::uint8_t>(channels);
@@ -106,6 +106,10 @@ inline CompletedSweep MakeSweep(int channels, int records, std::int16_t maxPower
             r[1] = static_cast<std::uint8_t>(j >> 8);
             r[2] = static_cast<std::uint8_t>(slot);
             const auto power = static_cast<std::uint16_t>(-(slot * 16 + j));
+            for (int k = 0; k < 5 && j == 0; ++k) {
+                const int range = k == 2 ? 0 : 16 * (k + 1); // 1, 2, 0, 4, 5 dBm
+                r[13 + 4 * k] = static_cast<std::uint8_t>(range);
+            }
             r[31] = static_cast<std::uint8_t>(power);
             r[32] = static_cast<std::uint8_t>(power >> 8);
             sweep.records.push_back(r);

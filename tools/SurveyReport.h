@@ -1,0 +1,25 @@
+// What `wabrin-tool survey` prints: the summary of a survey data file and the export of
+// its scan records, read without changing the file.
+#pragma once
+
+#include "survey/SurveyFile.h"
+
+#include <cstdio>
+#include <string>
+
+namespace wabrin::tool {
+
+enum class ExportFormat { Csv, Json };
+
+// Both read the points of an open, validated file. False after a read or write error,
+// which has been shown (the export names outName).
+bool WriteSurveyInfo(CSurveyFile& file, const SurveyLayout& layout, bool bJson, std::FILE* out);
+bool WriteSurveyExport(CSurveyFile& file, const SurveyLayout& layout, ExportFormat format,
+                       std::FILE* out, const std::string& outName);
+
+// Powers in 1/16 dBm as exact decimals ("-77.125"); frequencies in 50 kHz units in MHz.
+std::string FormatSixteenths(int value);
+std::string FormatMegahertz(std::uint32_t frequency);
+std::string JsonString(const std::string& text);
+
+} // namespace wabrin::tool
