@@ -91,12 +91,12 @@ int main(int argc, char** argv) {
     if (!pView->m_bProjectionLoaded || !pView->m_pSiteData || pView->m_pSiteData->m_bOpenFailed)
         return Fail("the sample projection or the data file could not be opened");
 
-    // Four taps around the middle of the view, each waiting for its sweep.
+    // Four taps around the middle of the view (each centres the plan on itself), each waiting for its sweep.
     const QSize client = pView->ClientSize();
-    const QPoint taps[] = {{client.width() / 2 - 60, client.height() / 2 + 40},
-                           {client.width() / 2 + 70, client.height() / 2 - 10},
-                           {client.width() / 2 - 30, client.height() / 2 - 60},
-                           {client.width() / 2 + 50, client.height() / 2 + 50}};
+    const QPoint taps[] = {{client.width() / 2 - 160, client.height() / 2 + 90},
+                           {client.width() / 2 + 170, client.height() / 2 - 10},
+                           {client.width() / 2 - 30, client.height() / 2 - 140},
+                           {client.width() / 2 + 150, client.height() / 2 + 120}};
     int nPoints = 0;
     for (const QPoint& at : taps) {
         Tap(pView->viewport(), at);
@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
     }
     // One more sweep, caught half-way, so the live readouts show.
     Tap(pView->viewport(), QPoint(client.width() / 2 + 20, client.height() / 2 + 20));
-    WaitUntil([] { return g_receiver.Readout().recordCount > 0; }, 20000);
-    QCoreApplication::processEvents();
+    WaitUntil([] { return g_receiver.Readout().recordCount > 400; }, 20000);
+    WaitUntil([] { return false; }, 300); // the readouts repaint every ten readings
     if (!frame.grab().save(output))
         return Fail("the picture could not be saved");
     std::printf("%s\n", qPrintable(output));
