@@ -177,8 +177,24 @@ void BM_SiteViewPaint(benchmark::State& state) {
             nDiffer += fast.pixel(x, y) != straight.pixel(x, y);
     state.counters["differing_pixels"] = static_cast<double>(nDiffer);
     state.counters["points"] = kPoints;
+    state.counters["circles_drawn"] = scene.pView->Markers().CirclesDrawn();
+    state.counters["lines_drawn"] = scene.pView->Markers().LinesDrawn();
 }
 BENCHMARK(BM_SiteViewPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same view without its survey: the plan, the centre marker and the panels.
+void BM_SiteViewPaintPlanOnly(benchmark::State& state) {
+    PaintScene& scene = Scene();
+    if (!scene.bReady) {
+        state.SkipWithError("the sample projection or the survey could not be loaded");
+        return;
+    }
+    scene.pView->m_bDataFileOpen = false;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.pView->Render().constBits());
+    scene.pView->m_bDataFileOpen = true;
+}
+BENCHMARK(BM_SiteViewPaintPlanOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_StraightPaint(benchmark::State& state) {
     PaintScene& scene = Scene();

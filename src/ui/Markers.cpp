@@ -80,6 +80,8 @@ CMarkerPainter::CMarkerPainter() {
             bRun = qAlpha(sprite.pixel(x, y)) == 255;
         if (bRun)
             m_footprint.push_back(span);
+        else
+            m_bExactRuns = false;
     }
 }
 
@@ -89,82 +91,78 @@ void CMarkerPainter::DrawSteps(QPainter& dc, std::initializer_list<QRect> occlud
     dc.setPen(DashPen());
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.setBackground(Qt::white);
+    // Circles go straight into a plain picture's memory: the raster painter draws
+    // there at once, so the two kinds of drawing keep their order.
+    QImage* pPicture = nullptr;
+    if (m_bExactRuns && dc.device()->devType() == QInternal::Image && !dc.hasClipping() &&
+        dc.transform().isIdentity()) {
+        pPicture = static_cast<QImage*>(dc.device());
+        if (pPicture->format() != QImage::Format_RGB32)
+            pPicture = nullptr;
+    }
+    m_nCirclesDrawn = m_nLinesDrawn = 0;
     for (const Step& step : m_steps) {
-        if (step.bDrawCircle)
-            DrawCircle(dc, step.at, step.band);
-        if (step.bDrawLine)
+        if (step.bDrawCircle) {
+            DrawCircle(dc, pPicture, step.at, step.band);
+            ++m_nCirclesDrawn;
+        }
+        if (step.bDrawLine) {
             dc.drawLine(step.from, step.at);
+            ++m_nLinesDrawn;
+        }
     }
 }
 
 void CMarkerPainter::FindHidden(std::initializer_list<QRect> occluders) {
-    const std::size_t nPixels =
-        static_cast<std::size_t>(m_device.width()) * static_cast<std::size_t>(m_device.height());
-    m_covered.assign(nPixels, 0);
+    m_covered.Reset(m_device.width(), m_device.height());
     for (const QRect& rect : occluders)
-        Cover(rect);
+        m_covered.CoverRect(rect.left(), rect.top(), rect.right(), rect.bottom());
     // Backwards: each line, then its circle, against what is painted after them.
     for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it) {
-        if (it->bLine) {
-            // A line stays within the box of its ends.
-            const QRect box(
-                QPoint(std::min(it->from.x(), it->at.x()), std::min(it->from.y(), it->at.y())),
-                QPoint(std::max(it->from.x(), it->at.x()), std::max(it->from.y(), it->at.y())));
-            it->bDrawLine = box.intersects(m_device) && !Covered(box);
-        } else {
-            it->bDrawLine = false;
-        }
-        it->bDrawCircle = !CircleCovered(it->at);
-        CoverCircle(it->at);
+        // A line stays within the box of its ends.
+        it->bDrawLine = it->bLine && !m_covered.RectCovered(std::min(it->from.x(), it->at.x()),
+                                                            std::min(it->from.y(), it->at.y()),
+                                                            std::max(it->from.x(), it->at.x()),
+                                                            std::max(it->from.y(), it->at.y()));
+        it->bDrawCircle = false;
+        for (const Span& span : m_outline)
+            if (!m_covered.SpanCovered(it->at.y() + span.dy, it->at.x() + span.dx, span.n)) {
+                it->bDrawCircle = true;
+                break;
+            }
+        // A circle cut by the edge is drawn directly; it hides nothing, to be safe.
+        if (InsidePicture(it->at))
+            for (const Span& span : m_footprint)
+                m_covered.CoverSpan(it->at.y() + span.dy, it->at.x() + span.dx, span.n);
     }
 }
 
-bool CMarkerPainter::Covered(const QRect& area) const {
-    const QRect clipped = area.intersected(m_device);
-    const std::size_t nStride = static_cast<std::size_t>(m_device.width());
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-        const std::uint8_t* pRow = m_covered.data() + y * nStride + clipped.left();
-        if (std::memchr(pRow, 0, static_cast<std::size_t>(clipped.width())) != nullptr)
-            return false;
-    }
-    return true;
+bool CMarkerPainter::InsidePicture(QPoint at) const {
+    const int x = at.x() - kMarkerRadius - kPad, y = at.y() - kMarkerRadius - kPad;
+    return x >= 0 && y >= 0 && x + kSpriteSize <= m_device.width() &&
+           y + kSpriteSize <= m_device.height();
 }
 
-void CMarkerPainter::Cover(const QRect& area) {
-    const QRect clipped = area.intersected(m_device);
-    const std::size_t nStride = static_cast<std::size_t>(m_device.width());
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
-        std::memset(m_covered.data() + y * nStride + clipped.left(), 1,
-                    static_cast<std::size_t>(clipped.width()));
-}
-
-bool CMarkerPainter::CircleCovered(QPoint at) const {
-    for (const Span& span : m_outline)
-        if (!Covered(QRect(at.x() + span.dx, at.y() + span.dy, span.n, 1)))
-            return false;
-    return true;
-}
-
-void CMarkerPainter::CoverCircle(QPoint at) {
-    // A circle cut by the edge is drawn directly; it hides nothing, to be safe.
-    const QRect box(at.x() - kMarkerRadius - kPad, at.y() - kMarkerRadius - kPad, kSpriteSize,
-                    kSpriteSize);
-    if (!m_device.contains(box))
-        return;
-    for (const Span& span : m_footprint)
-        Cover(QRect(at.x() + span.dx, at.y() + span.dy, span.n, 1));
-}
-
-void CMarkerPainter::DrawCircle(QPainter& dc, QPoint at, int band) {
+void CMarkerPainter::DrawCircle(QPainter& dc, QImage* pPicture, QPoint at, int band) {
     // A circle cut by the picture's edge is drawn directly: clipping changes where its
     // dashes fall, and the picture must not depend on the drawing method.
-    const QRect box(at.x() - kMarkerRadius - kPad, at.y() - kMarkerRadius - kPad, kSpriteSize,
-                    kSpriteSize);
-    if (!m_device.contains(box)) {
+    if (!InsidePicture(at)) {
         DrawCircleDirect(dc, at, band);
         return;
     }
-    dc.drawImage(box.topLeft(), m_sprites[band]);
+    const QImage& sprite = m_sprites[band];
+    if (!pPicture) {
+        dc.drawImage(at.x() - kMarkerRadius - kPad, at.y() - kMarkerRadius - kPad, sprite);
+        return;
+    }
+    // Every row of the circle is one run of opaque pixels: copying the runs is what
+    // drawing the picture over the plan does.
+    for (const Span& span : m_footprint) {
+        const uchar* pFrom = sprite.constScanLine(span.dy + kMarkerRadius + kPad) +
+                             4 * (span.dx + kMarkerRadius + kPad);
+        uchar* pTo = pPicture->scanLine(at.y() + span.dy) + 4 * (at.x() + span.dx);
+        std::memcpy(pTo, pFrom, 4 * static_cast<std::size_t>(span.n));
+    }
 }
 
 } // namespace wabrin

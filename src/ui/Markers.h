@@ -3,6 +3,7 @@
 #pragma once
 
 #include "survey/ScanData.h"
+#include "ui/CoverageMask.h"
 
 #include <QBrush>
 #include <QColor>
@@ -78,6 +79,10 @@ public:
         DrawSteps(dc, occluders);
     }
 
+    // Circles and lines the last Draw painted (the rest were hidden).
+    int CirclesDrawn() const { return m_nCirclesDrawn; }
+    int LinesDrawn() const { return m_nLinesDrawn; }
+
     // The same marker straight with QPainter: ellipse with the band brush.
     static void DrawCircleDirect(QPainter& dc, QPoint at, int band);
 
@@ -94,11 +99,8 @@ private:
 
     void DrawSteps(QPainter& dc, std::initializer_list<QRect> occluders);
     void FindHidden(std::initializer_list<QRect> occluders);
-    bool Covered(const QRect& area) const;
-    void Cover(const QRect& area);
-    bool CircleCovered(QPoint at) const;
-    void CoverCircle(QPoint at);
-    void DrawCircle(QPainter& dc, QPoint at, int band);
+    bool InsidePicture(QPoint at) const; // the circle's whole picture lies in the picture
+    void DrawCircle(QPainter& dc, QImage* pPicture, QPoint at, int band);
 
     std::array<QImage, 5> m_sprites;
     // The circle's pixels per sprite row: first column and count, relative to the centre.
@@ -109,7 +111,10 @@ private:
     std::vector<Span> m_footprint; // the rows that are one run of pixels
     QRect m_device;                // the picture being drawn on
     std::vector<Step> m_steps;
-    std::vector<std::uint8_t> m_covered; // one byte per pixel of the picture
+    bool m_bExactRuns = true; // every row of a circle is one run of pixels
+    CCoverageMask m_covered;
+    int m_nCirclesDrawn = 0;
+    int m_nLinesDrawn = 0;
 };
 
 } // namespace wabrin

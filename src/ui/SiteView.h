@@ -33,6 +33,7 @@ public:
     // The whole client area as the next paint shows it (the off-screen picture).
     QImage Render();
     QSize ClientSize() const;
+    const CMarkerPainter& Markers() const { return m_markers; }
 
     // Handlers, each reached by the command, message or tap of its name.
     void OnOpenProjection();
