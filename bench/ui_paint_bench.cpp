@@ -116,10 +116,9 @@ QImage StraightPaint(CSiteView& view) {
     PlanRect dest{0, 0, W, H};
     PlanRect source{};
     g_plan.ClipToPicture(dest, source);
-    dc.drawImage(QRect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top),
-                 view.m_bmpPlan,
-                 QRect(source.left, source.top, source.right - source.left,
-                       source.bottom - source.top));
+    dc.drawImage(
+        QRect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top), view.m_bmpPlan,
+        QRect(source.left, source.top, source.right - source.left, source.bottom - source.top));
     dc.setPen(DashPen());
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.setBackground(Qt::white);

@@ -16,8 +16,8 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
                          .scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     auto* pVersion = new QLabel(QStringLiteral("Wabrin Version 1.0"), this);
     pVersion->setObjectName(QStringLiteral("version"));
-    auto* pNotice = new QLabel(
-        QStringLiteral("RF site-survey collector. Free to use; no warranty."), this);
+    auto* pNotice =
+        new QLabel(QStringLiteral("RF site-survey collector. Free to use; no warranty."), this);
     auto* pOk = new QPushButton(QStringLiteral("OK"), this);
     pOk->setDefault(true);
     connect(pOk, &QPushButton::clicked, this, &QDialog::accept);

@@ -41,7 +41,9 @@ CBoardLink::CBoardLink(std::string strPort, bool bSimulate, bool bPaced)
     : m_pImpl(std::make_unique<Impl>()), m_strPort(std::move(strPort)), m_bSimulate(bSimulate),
       m_bPaced(bPaced) {}
 
-CBoardLink::~CBoardLink() { Stop(); }
+CBoardLink::~CBoardLink() {
+    Stop();
+}
 
 void CBoardLink::Start() {
     bool bOpen = false;
@@ -81,7 +83,9 @@ void CBoardLink::Stop() {
         m_pImpl->simulator.Stop();
 }
 
-bool CBoardLink::IsOpen() const { return g_com.m_hPort >= 0; }
+bool CBoardLink::IsOpen() const {
+    return g_com.m_hPort >= 0;
+}
 
 const CSimBoardRunner* CBoardLink::Simulator() const {
     return m_bSimulate ? &m_pImpl->simulator : nullptr;

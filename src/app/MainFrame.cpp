@@ -52,8 +52,7 @@ bool CMainFrame::OnCreate() {
                QStringLiteral("Open a projection file"));
     AddCommand(ID_OPEN_DATA_FILE, "open-data", QStringLiteral("Open Data File"),
                QStringLiteral("Open a data file"));
-    AddCommand(ID_SCAN_LIST, "scan-list", QStringLiteral("Scan List"),
-               QStringLiteral("Scan List"));
+    AddCommand(ID_SCAN_LIST, "scan-list", QStringLiteral("Scan List"), QStringLiteral("Scan List"));
     m_pToolBar->addSeparator();
     AddCommand(ID_ZOOM_IN, "zoom-in", QStringLiteral("Zoom In"), QStringLiteral("Zoom in"));
     AddCommand(ID_ZOOM_OUT, "zoom-out", QStringLiteral("Zoom Out"), QStringLiteral("Zoom out"));
@@ -106,14 +105,14 @@ void CMainFrame::CreateMenus() {
     m_commands[ID_VIEW_STATUS_BAR] = pStatus;
 
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction* pTopics = pHelp->addAction(QStringLiteral("&Help Topics"), this,
-                                        &CMainFrame::OnHelpTopics);
+    QAction* pTopics =
+        pHelp->addAction(QStringLiteral("&Help Topics"), this, &CMainFrame::OnHelpTopics);
     pTopics->setShortcut(QKeySequence::HelpContents);
     pTopics->setStatusTip(QStringLiteral("List Help topics"));
     m_commands[ID_HELP_FINDER] = pTopics;
     pHelp->addSeparator();
-    QAction* pAbout = pHelp->addAction(QStringLiteral("&About Wabrin..."), this,
-                                       &CMainFrame::aboutRequested);
+    QAction* pAbout =
+        pHelp->addAction(QStringLiteral("&About Wabrin..."), this, &CMainFrame::aboutRequested);
     pAbout->setStatusTip(m_commands[ID_APP_ABOUT]->statusTip());
 }
 

@@ -42,6 +42,8 @@ std::string UsageText() {
            "  --version    show the version\n";
 }
 
-std::string VersionText() { return "Wabrin Version 1.0\n"; }
+std::string VersionText() {
+    return "Wabrin Version 1.0\n";
+}
 
 } // namespace wabrin

@@ -8,7 +8,7 @@
 namespace wabrin {
 
 struct AppOptions {
-    std::string strPort;   // --port DEV: the board's serial device, over any stored setting
+    std::string strPort;    // --port DEV: the board's serial device, over any stored setting
     bool bSimulate = false; // --simulate: the simulated board on a pseudo-terminal
     bool bHelp = false;
     bool bVersion = false;

@@ -16,7 +16,9 @@ namespace wabrin {
 CWabrinApp::CWabrinApp(AppOptions options, bool bPacedSimulation)
     : m_options(std::move(options)), m_bPacedSimulation(bPacedSimulation) {}
 
-CWabrinApp::~CWabrinApp() { ExitInstance(); }
+CWabrinApp::~CWabrinApp() {
+    ExitInstance();
+}
 
 std::string CWabrinApp::SampleFolder() {
     // An installed collector keeps the sample next to its binary; a build tree has it
@@ -44,8 +46,8 @@ bool CWabrinApp::InitInstance() {
     // The board link starts while the frame is being made, before it is shown; the
     // wait cursor covers the pauses.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_pLink = std::make_unique<CBoardLink>(m_options.strPort, m_options.bSimulate,
-                                           m_bPacedSimulation);
+    m_pLink =
+        std::make_unique<CBoardLink>(m_options.strPort, m_options.bSimulate, m_bPacedSimulation);
     m_pLink->Start();
     QApplication::restoreOverrideCursor();
 

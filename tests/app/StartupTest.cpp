@@ -48,7 +48,8 @@ TEST_F(StartupTest, TheBoardAnswersBeforeTheStartupViewIsShownAndTheFirstTapOpen
                     ID_SNAPSHOT, ID_INFO_MODE})
         EXPECT_TRUE(Frame().Command(nId)->isEnabled()) << nId;
     // The site view now hears from the link.
-    EXPECT_TRUE(g_receiver.WithLock([](const ReceiverState& s) { return s.hNotifyWnd != nullptr; }));
+    EXPECT_TRUE(
+        g_receiver.WithLock([](const ReceiverState& s) { return s.hNotifyWnd != nullptr; }));
 
     // A second tap, now on the site view, does not switch back.
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(10, 60));

@@ -50,8 +50,7 @@ TEST_F(SiteViewTest, TheSampleProjectionIsDrawnOverBlackAtZoom100) {
                                                 " bytes)"));
     // Left of the centre the plan's pixels (nearest pixel, one either way for rounding),
     // right of it black; the panels and the centre marker are left out.
-    PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(),
-                      g_plan.ViewBottom()};
+    PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(), g_plan.ViewBottom()};
     int nPlanChecked = 0;
     for (int y = 60; y < H - 40; y += 37) {
         for (int x = 8; x < W / 2 - 24; x += 41) {
@@ -126,7 +125,7 @@ TEST(CoverageBands, PowerInWholeDbmPicksTheBand) {
         std::int16_t maxPower;
         int band;
     };
-    const Case cases[] = {{-2000, 0}, {-91 * 16, 0}, {-90 * 16, 1}, {-1455, 1}, {-71 * 16, 1},
+    const Case cases[] = {{-2000, 0},    {-91 * 16, 0}, {-90 * 16, 1}, {-1455, 1},    {-71 * 16, 1},
                           {-70 * 16, 2}, {-50 * 16, 3}, {-31 * 16, 3}, {-30 * 16, 4}, {0, 4}};
     for (const Case& c : cases)
         EXPECT_EQ(CoverageBand(c.maxPower), c.band) << c.maxPower;

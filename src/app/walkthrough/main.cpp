@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     if (!pView->m_bProjectionLoaded || !pView->m_pSiteData || pView->m_pSiteData->m_bOpenFailed)
         return Fail("the sample projection or the data file could not be opened");
 
-    // Four taps around the middle of the view (each centres the plan on itself), each waiting for its sweep.
+    // Four taps around the middle of the view (each centres the plan on itself), each waiting for
+    // its sweep.
     const QSize client = pView->ClientSize();
     const QPoint taps[] = {{client.width() / 2 - 160, client.height() / 2 + 90},
                            {client.width() / 2 + 170, client.height() / 2 - 10},
