@@ -111,7 +111,7 @@ QImage StraightPaint(CSiteView& view) {
     picture.fill(Qt::black);
     QPainter dc(&picture);
     QFont font(QStringLiteral("System"));
-    font.setPixelSize(8 * view.logicalDpiY() / 72);
+    font.setPixelSize(PointFontPixels(80, view.logicalDpiY()));
     dc.setFont(font);
     PlanRect dest{0, 0, W, H};
     PlanRect source{};

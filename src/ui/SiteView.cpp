@@ -165,7 +165,7 @@ QImage CSiteView::Render() {
     m_picture.fill(Qt::black); // a new picture is black: the plan's surroundings
     QPainter dc(&m_picture);
     QFont font(QStringLiteral("System"));
-    font.setPixelSize(8 * logicalDpiY() / 72);
+    font.setPixelSize(PointFontPixels(80, logicalDpiY()));
     dc.setFont(font);
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.setBackground(Qt::white);

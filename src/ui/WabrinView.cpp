@@ -2,6 +2,7 @@
 
 #include "link/ReceiverState.h"
 #include "ui/Draw.h"
+#include "ui/Panels.h"
 #include "ui/Resources.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ QImage CWabrinView::Render() const {
 
     // 20 points on this screen; Arial where installed, else fontconfig's stand-in.
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(kBannerPoints * logicalDpiY() / 72);
+    font.setPixelSize(PointFontPixels(10 * kBannerPoints, logicalDpiY()));
     dc.setFont(font);
     dc.setPen(Qt::white);
     dc.setBackground(kBandColour);
