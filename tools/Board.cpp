@@ -1,13 +1,272 @@
-// Placeholder for the board commands; replaced by their implementation.
+// wabrin-tool board: talk to a receiver board (probe, record) over the collector's own
+// link, and serve the simulated board on a pseudo-terminal (simulate).
+#include "BoardSession.h"
 #include "ToolCommands.h"
 
+#include "link/Commands.h"
+#include "link/ReceiverState.h"
+#include "platform/Profile.h"
+#include "sim/SimBoardRunner.h"
+#include "survey/SiteData.h"
+
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
 
 namespace wabrin::tool {
+namespace {
 
-int RunBoard(int, char**) {
-    std::fputs("wabrin-tool: the board commands are not built yet\n", stderr);
-    return 1;
+constexpr const char* kBoardHelp =
+    "usage: wabrin-tool board <command> [options]\n"
+    "\n"
+    "commands:\n"
+    "  probe     open a port, run the board's handshake, print firmware and serial\n"
+    "  record    sweep channels and store the sweep as a survey point in a data file\n"
+    "  simulate  serve a simulated board on a new pseudo-terminal\n"
+    "\n"
+    "'wabrin-tool board <command> --help' describes a command.\n";
+
+constexpr const char* kProbeHelp =
+    "usage: wabrin-tool board probe --port DEV\n"
+    "\n"
+    "Opens DEV with the board's line settings, starts the link, sends command 1 and\n"
+    "waits up to 5 s for the handshake. Prints 'firmware: TEXT' and 'serial: TEXT'.\n"
+    "Exit status 0 on success, 1 when the port cannot be opened or the board does\n"
+    "not answer, 2 on a usage error.\n";
+
+constexpr const char* kRecordHelp =
+    "usage: wabrin-tool board record --port DEV --channels 1,6,11 --at X,Y FILE.wsd\n"
+    "\n"
+    "Opens DEV, runs the handshake, selects exactly the given channels (1-14, 36-64 in\n"
+    "steps of 4, 149-161 in steps of 4; the sweep lists them in channel-table order),\n"
+    "starts a sweep and waits up to 60 s for its end, then stores it as a survey point\n"
+    "at plan position X,Y in FILE.wsd (created when missing, appended otherwise) and\n"
+    "prints a one-line summary. The stored channel selection is not used or changed.\n"
+    "Exit status 0 on success, 1 on any failure, 2 on a usage error.\n";
+
+constexpr const char* kSimulateHelp =
+    "usage: wabrin-tool board simulate [--unpaced]\n"
+    "\n"
+    "Serves a simulated receiver board on a new pseudo-terminal and prints the device\n"
+    "path to open (with 'probe', 'record' or 'wabrin --port'). Runs until interrupted.\n"
+    "The board's bytes leave at the line rate of 115200 baud, as on the real board;\n"
+    "--unpaced sends them as fast as they are read.\n";
+
+bool WantsHelp(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
+            return true;
+    return false;
+}
+
+int Usage(const char* help, const std::string& problem) {
+    std::fprintf(stderr, "wabrin-tool: %s\n\n%s", problem.c_str(), help);
+    return 2;
+}
+
+struct Options {
+    std::string strPort;
+    std::string strChannels;
+    std::string strAt;
+    std::string strFile;
+    bool bUnpaced = false;
+};
+
+// Options of the form --name VALUE, flags, and at most one file argument.
+bool ParseOptions(int argc, char** argv, Options& o, std::string& problem) {
+    for (int i = 0; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string* pValue = arg == "--port"       ? &o.strPort
+                              : arg == "--channels" ? &o.strChannels
+                              : arg == "--at"       ? &o.strAt
+                                                    : nullptr;
+        if (pValue) {
+            if (i + 1 >= argc) {
+                problem = arg + " needs a value";
+                return false;
+            }
+            *pValue = argv[++i];
+        } else if (arg == "--unpaced") {
+            o.bUnpaced = true;
+        } else if (arg.rfind("-", 0) == 0 || !o.strFile.empty()) {
+            problem = "unexpected argument '" + arg + "'";
+            return false;
+        } else {
+            o.strFile = arg;
+        }
+    }
+    return true;
+}
+
+bool ParseNumber(const std::string& text, long& value) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::stol(text);
+    return true;
+}
+
+// "1,6,11" -> the ChannelTable indices of those channels.
+bool ParseChannels(const std::string& text, std::set<int>& indices, std::string& problem) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        std::string item = text.substr(start, comma == std::string::npos ? comma : comma - start);
+        long channel = 0;
+        int index = -1;
+        if (ParseNumber(item, channel))
+            for (std::size_t i = 0; i < ChannelTable.size(); ++i)
+                if (ChannelTable[i].channel == channel)
+                    index = static_cast<int>(i);
+        if (index < 0) {
+            problem = "unknown channel '" + item + "' (channels are 1-14, 36-64 in steps of 4, " +
+                      "149-161 in steps of 4)";
+            return false;
+        }
+        indices.insert(index);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return true;
+}
+
+bool ParsePosition(const std::string& text, long& x, long& y) {
+    std::size_t comma = text.find(',');
+    return comma != std::string::npos && ParseNumber(text.substr(0, comma), x) &&
+           ParseNumber(text.substr(comma + 1), y);
+}
+
+int Probe(int argc, char** argv) {
+    Options o;
+    std::string problem;
+    if (!ParseOptions(argc, argv, o, problem))
+        return Usage(kProbeHelp, problem);
+    if (o.strPort.empty() || !o.strFile.empty() || !o.strChannels.empty() || !o.strAt.empty())
+        return Usage(kProbeHelp,
+                     o.strPort.empty() ? "probe needs --port DEV" : "unexpected option");
+    CBoardSession session;
+    if (!session.Open(o.strPort) || !session.Handshake())
+        return 1;
+    ReceiverReadout readout = g_receiver.Readout();
+    std::printf("firmware: %s\nserial: %s\n", readout.firmwareVersion, readout.serialNumber);
+    return 0;
+}
+
+int Record(int argc, char** argv) {
+    Options o;
+    std::string problem;
+    std::set<int> indices;
+    long x = 0;
+    long y = 0;
+    if (!ParseOptions(argc, argv, o, problem))
+        return Usage(kRecordHelp, problem);
+    if (o.strPort.empty() || o.strChannels.empty() || o.strAt.empty() || o.strFile.empty())
+        return Usage(kRecordHelp, "record needs --port, --channels, --at and a file");
+    if (!ParseChannels(o.strChannels, indices, problem))
+        return Usage(kRecordHelp, problem);
+    if (!ParsePosition(o.strAt, x, y))
+        return Usage(kRecordHelp, "--at needs plan pixels X,Y (two whole numbers, 0 or more)");
+
+    CBoardSession session;
+    // The data file first, so that a file that cannot be written costs no sweep; a
+    // file created here is removed again when no sweep comes to be stored in it.
+    std::error_code ec;
+    const bool bExists = std::filesystem::exists(o.strFile, ec);
+    CSiteData data(o.strFile, bExists);
+    if (data.m_bOpenFailed)
+        return session.Fail("cannot open " + o.strFile);
+    auto removeCreated = [&] {
+        if (!bExists)
+            std::filesystem::remove(o.strFile, ec);
+        return 1;
+    };
+    if (!session.Open(o.strPort) || !session.Handshake())
+        return removeCreated();
+    // Exactly these channels, as if ticked in the Scan List dialog; the surveyor's
+    // stored selection stays untouched.
+    CMemoryProfile selection;
+    for (int index : indices)
+        selection.WriteProfileInt("QelWabrin", "ScanList" + std::to_string(index), 1);
+    CProfileScope scope(selection);
+    std::optional<CompletedSweep> sweep = session.Sweep();
+    if (!sweep)
+        return removeCreated();
+    data.m_nPointX = static_cast<std::int32_t>(x);
+    data.m_nPointY = static_cast<std::int32_t>(y);
+    if (!data.StoreSweep(*sweep)) {
+        session.Fail("cannot store the sweep in " + o.strFile);
+        return removeCreated();
+    }
+    std::printf("stored point %d at (%ld,%ld) in %s: %d channel%s x %d records, peak %d dBm\n",
+                data.GetPointCount(), x, y, o.strFile.c_str(), sweep->channelCount,
+                sweep->channelCount == 1 ? "" : "s", sweep->recordsPerChannel,
+                sweep->sweepMaxPower / 16);
+    return 0;
+}
+
+int Simulate(int argc, char** argv) {
+    Options o;
+    std::string problem;
+    if (!ParseOptions(argc, argv, o, problem))
+        return Usage(kSimulateHelp, problem);
+    if (!o.strPort.empty() || !o.strFile.empty() || !o.strChannels.empty() || !o.strAt.empty())
+        return Usage(kSimulateHelp, "simulate takes only --unpaced");
+    // Block the stop signals before the board's thread starts, so that only
+    // sigwait below receives them.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    CSimBoardRunner runner(static_cast<std::uint64_t>(std::time(nullptr)));
+    std::optional<std::string> path = runner.Start(!o.bUnpaced);
+    if (!path) {
+        std::fprintf(stderr, "wabrin-tool: cannot serve the simulated board: %s\n",
+                     runner.LastError().c_str());
+        return 1;
+    }
+    std::printf("%s\n", path->c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "simulated board on %s (%s); stop with Ctrl+C\n", path->c_str(),
+                 o.bUnpaced ? "unpaced" : "paced at 115200 baud");
+    int signal = 0;
+    sigwait(&stop, &signal);
+    runner.Stop();
+    return 0;
+}
+
+} // namespace
+
+int RunBoard(int argc, char** argv) {
+    if (argc < 1)
+        return Usage(kBoardHelp, "board needs a command");
+    std::string command = argv[0];
+    if (command == "--help" || command == "-h") {
+        std::fputs(kBoardHelp, stdout);
+        return 0;
+    }
+    struct {
+        const char* name;
+        const char* help;
+        int (*run)(int, char**);
+    } const commands[] = {{"probe", kProbeHelp, Probe},
+                          {"record", kRecordHelp, Record},
+                          {"simulate", kSimulateHelp, Simulate}};
+    for (const auto& c : commands) {
+        if (command != c.name)
+            continue;
+        if (WantsHelp(argc - 1, argv + 1)) {
+            std::fputs(c.help, stdout);
+            return 0;
+        }
+        return c.run(argc - 1, argv + 1);
+    }
+    return Usage(kBoardHelp, "unknown board command '" + command + "'");
 }
 
 } // namespace wabrin::tool

@@ -1,0 +1,56 @@
+// CCom: the serial port to the receiver board. Finds the port's name, opens it with
+// the board's line settings and closes it at exit once the communication thread
+// no longer uses it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace wabrin {
+
+constexpr const char* kDefaultPortName = "/dev/ttyUSB0";
+constexpr const char* kPortSection = "Settings";
+constexpr const char* kPortEntry = "Port";
+
+class CCom {
+public:
+    static constexpr std::uint16_t kOpenFailed = 0xFFFF;
+
+    CCom();
+    virtual ~CCom();
+    CCom(const CCom&) = delete;
+    CCom& operator=(const CCom&) = delete;
+
+    // The --port option of the program; empty clears it.
+    static void SetPortOverride(const std::string& strPort);
+    static std::string PortOverride();
+
+    // The --port option, else the stored setting Settings/Port, else /dev/ttyUSB0.
+    std::string PortNameFromRegistry() const;
+    // Open and set up the port: 0 when open, kOpenFailed (after a message) when not.
+    std::uint16_t OpenPort();
+    // Close the port now (the communication thread must not be using it).
+    void ClosePort();
+
+    // errno of the last failed open or set-up, 0 after success (for the tool's messages).
+    int LastError() const { return m_nLastError; }
+    const std::string& PortName() const { return m_strPortName; }
+
+    // The communication thread announces itself while it uses the port; it signals
+    // m_hDoneEvent when it has stopped.
+    void ThreadStarted();
+    void ThreadStopped();
+
+    int m_hPort = -1;      // the open port, -1 when there is none
+    int m_hDoneEvent = -1; // eventfd: readable once the communication thread has stopped
+
+private:
+    std::atomic<bool> m_bThreadUsesPort{false};
+    int m_nLastError = 0;
+    std::string m_strPortName;
+};
+
+extern CCom g_com;
+
+} // namespace wabrin

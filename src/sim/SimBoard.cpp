@@ -1,0 +1,200 @@
+#include "sim/SimBoard.h"
+
+#include "link/Frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace wabrin {
+namespace {
+
+// Powers in 1/16 dBm: what a survey of a building sees, -95 dBm to -25 dBm.
+constexpr int kPowerMin = -95 * 16;
+constexpr int kPowerMax = -25 * 16;
+constexpr int kNoiseFloor = -100 * 16;
+constexpr int kRecordSize = 33;
+
+void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+    out[at] = static_cast<std::uint8_t>(v);
+    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+    PutU16(out, at, v & 0xFFFF);
+    PutU16(out, at + 2, v >> 16);
+}
+
+std::uint32_t GetU32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::vector<std::uint8_t> Frame(std::uint8_t type, const std::vector<std::uint8_t>& data) {
+    return BuildBoardFrame(type, data.data(), data.size());
+}
+
+} // namespace
+
+CSimBoard::CSimBoard(std::uint64_t nSeed) : m_nRandom(nSeed ? nSeed : 1) {}
+
+void CSimBoard::Receive(const std::uint8_t* data, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        m_parser.PutByte(data[i]);
+        if (m_parser.m_state != CParser::StateComplete)
+            continue;
+        // The collector ends its data with a zero in place of a check byte.
+        std::size_t length = m_parser.m_length ? m_parser.m_length - 1 : 0;
+        OnCommand(m_parser.m_type, m_parser.m_data, length);
+        m_parser.ResetReceiver();
+    }
+}
+
+void CSimBoard::OnCommand(std::uint8_t type, const std::uint8_t* data, std::size_t n) {
+    ++m_commandCounts[type];
+    std::vector<std::uint8_t> text;
+    switch (type) {
+    case 1:
+        text.assign(kFirmwareVersion, kFirmwareVersion + std::strlen(kFirmwareVersion) + 1);
+        m_answers.push_back(Frame(1, text));
+        break;
+    case 2:
+        text.assign(kSerialNumber, kSerialNumber + std::strlen(kSerialNumber) + 1);
+        m_answers.push_back(Frame(2, text));
+        break;
+    case 8:
+        m_answers.push_back(StatusMessage());
+        break;
+    case 13:
+        StartSweep(data, n);
+        break;
+    default: // command 3 and anything unknown: taken without an answer
+        break;
+    }
+}
+
+// A command 13 that arrives during a sweep abandons that sweep where it stands (no
+// closing message 12 with 0) and starts the new one with message 13: the collector
+// has already replaced its frequency list, so readings of the old sweep would be
+// filed under the wrong channels. A malformed command 13 is ignored.
+void CSimBoard::StartSweep(const std::uint8_t* data, std::size_t n) {
+    if (n < 3)
+        return;
+    std::size_t count = data[2];
+    if (count > 32 || n < 3 + 4 * count)
+        return;
+    m_sweep = Sweep{};
+    m_sweep.phase = Phase::Start;
+    m_sweep.recordsPerChannel = static_cast<std::uint16_t>(data[0] | (data[1] << 8));
+    for (std::size_t i = 0; i < count; ++i)
+        m_sweep.frequencies.push_back(GetU32(data + 3 + 4 * i));
+    ++m_nSweeps;
+    // The surveyor has walked on since the last sweep: every channel drifts a little.
+    for (auto& [frequency, power] : m_channelPower)
+        power = static_cast<std::int16_t>(
+            std::clamp(power + RandomBetween(-64, 64), kPowerMin + 48, kPowerMax - 48));
+}
+
+bool CSimBoard::NextFrame(std::vector<std::uint8_t>& frame) {
+    if (!m_answers.empty()) {
+        frame = std::move(m_answers.front());
+        m_answers.pop_front();
+        return true;
+    }
+    if (m_sweep.phase == Phase::Idle)
+        return false;
+    frame = NextSweepFrame();
+    return true;
+}
+
+// Message 13, then per channel message 12 with its frequency and its readings, then
+// message 12 with frequency 0.
+std::vector<std::uint8_t> CSimBoard::NextSweepFrame() {
+    std::vector<std::uint8_t> frequency(4, 0);
+    Sweep& s = m_sweep;
+    switch (s.phase) {
+    case Phase::Start:
+        s.phase = s.frequencies.empty() ? Phase::End : Phase::Announce;
+        return Frame(13, {});
+    case Phase::Announce:
+        PutU32(frequency, 0, s.frequencies[s.channel]);
+        s.record = 0;
+        s.phase = s.recordsPerChannel ? Phase::Records : Phase::Announce;
+        if (!s.recordsPerChannel && ++s.channel == s.frequencies.size())
+            s.phase = Phase::End;
+        return Frame(12, frequency);
+    case Phase::Records: {
+        std::vector<std::uint8_t> reading =
+            Reading(s.channel, s.frequencies[s.channel], static_cast<std::uint16_t>(s.record));
+        if (++s.record == s.recordsPerChannel)
+            s.phase = ++s.channel == s.frequencies.size() ? Phase::End : Phase::Announce;
+        return Frame(11, reading);
+    }
+    case Phase::End:
+    case Phase::Idle:
+        break;
+    }
+    s = Sweep{};
+    return Frame(12, frequency);
+}
+
+// Count byte, then entries of 8 bytes: uint16 entry number, int16 value, uint32
+// counter. Board temperature in 1/16 degC and the number of sweeps so far.
+std::vector<std::uint8_t> CSimBoard::StatusMessage() {
+    std::vector<std::uint8_t> data(1 + 8 * kStatusEntries, 0);
+    data[0] = kStatusEntries;
+    PutU16(data, 1, 1);
+    PutU16(data, 3, static_cast<std::uint16_t>(std::int16_t(16 * 38 + RandomBetween(-8, 8))));
+    PutU32(data, 5, m_nSweeps);
+    PutU16(data, 9, 2);
+    PutU16(data, 11, static_cast<std::uint16_t>(std::int16_t(kNoiseFloor)));
+    PutU32(data, 13, m_nSweeps);
+    return Frame(8, data);
+}
+
+// One 33-byte board record. Bytes 2-12 carry the slot, the frequency, the noise floor
+// and the sweep number; each range power is followed by its sample count.
+std::vector<std::uint8_t> CSimBoard::Reading(std::size_t slot, std::uint32_t frequency,
+                                             std::uint16_t index) {
+    std::vector<std::uint8_t> r(kRecordSize, 0);
+    int power = std::clamp(ChannelPower(frequency) + RandomBetween(-40, 40), kPowerMin, kPowerMax);
+    PutU16(r, 0, index);
+    r[2] = static_cast<std::uint8_t>(slot);
+    PutU32(r, 3, frequency);
+    PutU16(r, 7, static_cast<std::uint16_t>(std::int16_t(kNoiseFloor + RandomBetween(-16, 16))));
+    PutU32(r, 9, m_nSweeps);
+    for (int range = 0; range < 5; ++range) {
+        // Nearer ranges see the signal more often; a missing value is 0.
+        bool bSeen = static_cast<int>(Random(100)) < 80 - 15 * range;
+        int value = bSeen ? std::max(power - RandomBetween(8, 160), kNoiseFloor) : 0;
+        PutU16(r, 13 + 4 * range, static_cast<std::uint16_t>(std::int16_t(value)));
+        PutU16(r, 15 + 4 * range, bSeen ? 1 + Random(40) : 0);
+    }
+    PutU16(r, 31, static_cast<std::uint16_t>(std::int16_t(power)));
+    return r;
+}
+
+// Where a channel stands now; a channel first heard gets a level of its own, the
+// 2.4 GHz band louder than the 5 GHz band.
+std::int16_t& CSimBoard::ChannelPower(std::uint32_t frequency) {
+    auto it = m_channelPower.find(frequency);
+    if (it == m_channelPower.end()) {
+        int level = frequency < 60000 ? RandomBetween(-80 * 16, -40 * 16)
+                                      : RandomBetween(-88 * 16, -55 * 16);
+        it = m_channelPower.emplace(frequency, static_cast<std::int16_t>(level)).first;
+    }
+    return it->second;
+}
+
+std::uint32_t CSimBoard::Random(std::uint32_t range) {
+    // xorshift64*: small, and the same sequence on every platform.
+    m_nRandom ^= m_nRandom >> 12;
+    m_nRandom ^= m_nRandom << 25;
+    m_nRandom ^= m_nRandom >> 27;
+    std::uint64_t value = m_nRandom * 2685821657736338717ULL;
+    return static_cast<std::uint32_t>((value >> 32) % range);
+}
+
+int CSimBoard::RandomBetween(int lo, int hi) {
+    return lo + static_cast<int>(Random(static_cast<std::uint32_t>(hi - lo + 1)));
+}
+
+} // namespace wabrin

@@ -1,0 +1,64 @@
+// CSimBoard: the receiver board's side of the link, without any I/O. It takes the
+// collector's bytes and produces, frame by frame, what the board sends back: the
+// handshake answers, the status message and whole sweeps of believable readings.
+#pragma once
+
+#include "link/Parser.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <vector>
+
+namespace wabrin {
+
+class CSimBoard {
+public:
+    static constexpr const char* kFirmwareVersion = "2.41";
+    static constexpr const char* kSerialNumber = "WB104729"; // at most 8 characters
+    static constexpr int kStatusEntries = 2;                 // entries in message 8
+
+    explicit CSimBoard(std::uint64_t nSeed = 1);
+
+    // The collector's bytes, in pieces of any size.
+    void Receive(const std::uint8_t* data, std::size_t n);
+    // The next frame the board sends; false when it has nothing to send. Answers
+    // to commands go before the next frame of a running sweep.
+    bool NextFrame(std::vector<std::uint8_t>& frame);
+
+    bool SweepRunning() const { return m_sweep.phase != Phase::Idle; }
+    // Commands taken so far, by type (command 3 has no answer: tests count it).
+    int CommandCount(std::uint8_t type) const { return m_commandCounts[type]; }
+    std::uint32_t SweepsStarted() const { return m_nSweeps; }
+
+private:
+    enum class Phase { Idle, Start, Announce, Records, End };
+    struct Sweep {
+        Phase phase = Phase::Idle;
+        std::uint16_t recordsPerChannel = 0;
+        std::vector<std::uint32_t> frequencies;
+        std::size_t channel = 0;
+        std::uint32_t record = 0;
+    };
+
+    void OnCommand(std::uint8_t type, const std::uint8_t* data, std::size_t n);
+    void StartSweep(const std::uint8_t* data, std::size_t n);
+    std::vector<std::uint8_t> NextSweepFrame();
+    std::vector<std::uint8_t> StatusMessage();
+    std::vector<std::uint8_t> Reading(std::size_t slot, std::uint32_t frequency,
+                                      std::uint16_t index);
+    std::int16_t& ChannelPower(std::uint32_t frequency);
+    std::uint32_t Random(std::uint32_t range); // 0 .. range-1
+    int RandomBetween(int lo, int hi);         // lo .. hi inclusive
+
+    CParser m_parser;
+    std::deque<std::vector<std::uint8_t>> m_answers;
+    Sweep m_sweep;
+    std::uint32_t m_nSweeps = 0;
+    std::uint64_t m_nRandom;
+    std::map<std::uint32_t, std::int16_t> m_channelPower; // 1/16 dBm, per frequency
+    std::array<int, 256> m_commandCounts{};
+};
+
+} // namespace wabrin

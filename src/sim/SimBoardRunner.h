@@ -1,0 +1,53 @@
+// CSimBoardRunner: serves the simulated board on a new pseudo-terminal from a
+// thread of its own. The collector opens the returned device path as its port.
+#pragma once
+
+#include "sim/PseudoTerminal.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace wabrin {
+
+class CSimBoardRunner {
+public:
+    // 115200 baud, 10 bits a byte on the wire.
+    static constexpr int kBytesPerSecond = 11520;
+
+    explicit CSimBoardRunner(std::uint64_t nSeed = 1) : m_nSeed(nSeed) {}
+    ~CSimBoardRunner() { Stop(); }
+    CSimBoardRunner(const CSimBoardRunner&) = delete;
+    CSimBoardRunner& operator=(const CSimBoardRunner&) = delete;
+
+    // Open the pseudo-terminal and start serving; the device path, or nothing when
+    // it fails (LastError says why). Paced: the board's bytes leave at line rate,
+    // so a sweep takes as long as on the real board; unpaced: as fast as read.
+    std::optional<std::string> Start(bool bPaced = true);
+    // Stop serving and close the pseudo-terminal; the board starts afresh on Start.
+    void Stop();
+
+    const std::string& LastError() const { return m_strError; }
+    std::string DevicePath() const;
+    // Everything the collector has sent (the first MiB), for tests.
+    std::vector<std::uint8_t> ReceivedBytes() const;
+    std::uint64_t BytesSent() const { return m_nBytesSent.load(); }
+
+private:
+    void Serve(bool bPaced);
+
+    std::uint64_t m_nSeed;
+    CPseudoTerminal m_pty;
+    int m_hStopEvent = -1;
+    std::thread m_thread;
+    std::string m_strError;
+    mutable std::mutex m_mutex;
+    std::vector<std::uint8_t> m_received;
+    std::atomic<std::uint64_t> m_nBytesSent{0};
+};
+
+} // namespace wabrin
