@@ -1,0 +1,29 @@
+// The making side of projections, for wabrin-tool: a 24-bit bitmap file from pixels, the
+// coded stream of any bytes (its tree built by the decoder's own rules) and the
+// projection file around it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace wabrin {
+
+// An uncompressed 24-bit bottom-up bitmap file of 0xAARRGGBB pixels, top row first.
+std::vector<std::uint8_t> MakeBitmap24(std::int32_t nWidth, std::int32_t nHeight,
+                                       const std::uint32_t* pPixels);
+
+// The coded stream of data: block length, L, the 256 frequencies and the coded bits.
+// The last byte is filled with bits that complete no code, so decoding gives back
+// exactly data. Fails (with the text) when data is larger than a picture may be.
+bool EncodeStream(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& stream,
+                  std::string& strError);
+
+// A projection file: the 146-byte header (zero but for the six reference values, in the
+// order the projection keeps them) followed by the stream.
+std::vector<std::uint8_t> MakeProjectionFile(const std::array<double, 6>& reference,
+                                             std::span<const std::uint8_t> stream);
+
+} // namespace wabrin

@@ -1,0 +1,290 @@
+#include "plan/Picture.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace wabrin {
+
+namespace {
+
+std::uint16_t Le16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::uint32_t Le32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+bool Fault(PictureError& error, int nCode, const char* pText) {
+    error.nCode = nCode;
+    error.strText = pText;
+    return false;
+}
+
+constexpr std::uint32_t kBlack = 0xFF000000u;
+
+std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return kBlack | r << 16 | g << 8 | b;
+}
+
+// One colour component of a bit-field mask, scaled to 8 bits.
+struct Channel {
+    std::uint32_t nMask = 0;
+    int nShift = 0;
+    int nWidth = 0;
+
+    explicit Channel(std::uint32_t mask) : nMask(mask) {
+        if (mask) {
+            nShift = std::countr_zero(mask);
+            nWidth = std::bit_width(mask >> nShift);
+        }
+    }
+    std::uint32_t operator()(std::uint32_t v) const {
+        if (!nWidth)
+            return 0;
+        const std::uint64_t value = (v & nMask) >> nShift;
+        if (nWidth >= 8)
+            return static_cast<std::uint32_t>(value >> (nWidth - 8));
+        // Narrow components repeat their bits: 5-bit 11100 becomes 11100111.
+        std::uint32_t c = static_cast<std::uint32_t>(value) << (8 - nWidth);
+        for (int bits = nWidth; bits < 8; bits *= 2)
+            c |= c >> bits;
+        return c & 0xFF;
+    }
+};
+
+std::vector<std::uint32_t> ReadColours(std::span<const std::uint8_t> file,
+                                       const PictureInfo& info) {
+    const std::size_t entry = info.nHeaderSize == 12 ? 3 : 4;
+    std::vector<std::uint32_t> colours(std::size_t{1} << (info.nBitCount <= 8 ? info.nBitCount : 0),
+                                       kBlack);
+    for (std::uint32_t i = 0; i < info.nColours && info.nBitCount <= 8; ++i) {
+        const std::uint8_t* p = file.data() + info.nColourTable + entry * i;
+        colours[i] = Rgb(p[2], p[1], p[0]);
+    }
+    return colours;
+}
+
+void ReadRow(const std::uint8_t* p, const PictureInfo& info,
+             const std::vector<std::uint32_t>& colours, const Channel* channels,
+             std::uint32_t* out) {
+    const std::int32_t w = info.nWidth;
+    switch (info.nBitCount) {
+    case 1:
+    case 4:
+    case 8: {
+        const int bpp = info.nBitCount;
+        const int perByte = 8 / bpp;
+        const std::uint32_t mask = (1u << bpp) - 1;
+        for (std::int32_t x = 0; x < w; ++x) {
+            const int shift = 8 - bpp * (x % perByte + 1);
+            out[x] = colours[p[x / perByte] >> shift & mask];
+        }
+        break;
+    }
+    case 16:
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::uint32_t v = Le16(p + 2 * x);
+            out[x] = Rgb(channels[0](v), channels[1](v), channels[2](v));
+        }
+        break;
+    case 24:
+        for (std::int32_t x = 0; x < w; ++x, p += 3)
+            out[x] = Rgb(p[2], p[1], p[0]);
+        break;
+    case 32:
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::uint32_t v = Le32(p + 4 * x);
+            out[x] = Rgb(channels[0](v), channels[1](v), channels[2](v));
+        }
+        break;
+    }
+}
+
+// Run-length coded bits, rows from the bottom; pixels the code skips stay black.
+void ReadRunLength(std::span<const std::uint8_t> file, const PictureInfo& info,
+                   const std::vector<std::uint32_t>& colours, Picture& picture) {
+    const bool bFour = info.nCompression == kBiRle4;
+    const std::size_t size = file.size();
+    const std::uint8_t* d = file.data();
+    const std::int64_t w = info.nWidth;
+    const std::int64_t h = info.nHeight;
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    auto set = [&](std::int64_t px, std::uint32_t index) {
+        if (px < w && y < h)
+            picture.pixels[static_cast<std::size_t>((h - 1 - y) * w + px)] = colours[index];
+    };
+    std::size_t p = info.nOffBits;
+    while (p + 1 < size && y < h) {
+        const std::uint8_t a = d[p];
+        const std::uint8_t b = d[p + 1];
+        p += 2;
+        if (a > 0) {
+            for (int i = 0; i < a; ++i)
+                set(x + i, bFour ? (i % 2 ? b & 15 : b >> 4) : b);
+            x += a;
+        } else if (b == 0) {
+            x = 0;
+            ++y;
+        } else if (b == 1) {
+            break;
+        } else if (b == 2) {
+            if (p + 1 >= size)
+                break;
+            x += d[p];
+            y += d[p + 1];
+            p += 2;
+        } else {
+            const std::size_t nBytes = bFour ? (b + 1u) / 2 : b;
+            for (int i = 0; i < b; ++i) {
+                const std::size_t at = p + (bFour ? i / 2 : i);
+                if (at >= size)
+                    break;
+                set(x + i, bFour ? (i % 2 ? d[at] & 15 : d[at] >> 4) : d[at]);
+            }
+            x += b;
+            p += (nBytes + 1) & ~std::size_t{1};
+        }
+    }
+}
+
+bool ReadHeaders(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error,
+                 bool bPixelBits) {
+    info = {};
+    const std::size_t size = file.size();
+    const std::uint8_t* d = file.data();
+    if (size < 18)
+        return Fault(error, kPictureTooShort, "The picture file is too short for its headers.");
+    info.nOffBits = Le32(d + 10);
+    info.nHeaderSize = Le32(d + 14);
+    const std::uint32_t hs = info.nHeaderSize;
+    if (hs != 12 && hs != 40 && hs != 108 && hs != 124)
+        return Fault(error, kPictureHeaderSize, "The picture's info header has an unknown size.");
+    if (size < 14 + hs)
+        return Fault(error, kPictureTooShort, "The picture file is too short for its headers.");
+
+    std::uint16_t nPlanes;
+    std::int64_t nHeight;
+    std::uint32_t nColoursUsed = 0;
+    if (hs == 12) {
+        info.nWidth = Le16(d + 18);
+        nHeight = Le16(d + 20);
+        nPlanes = Le16(d + 22);
+        info.nBitCount = Le16(d + 24);
+    } else {
+        info.nWidth = static_cast<std::int32_t>(Le32(d + 18));
+        nHeight = static_cast<std::int32_t>(Le32(d + 22));
+        nPlanes = Le16(d + 26);
+        info.nBitCount = Le16(d + 28);
+        info.nCompression = Le32(d + 30);
+        nColoursUsed = Le32(d + 46);
+    }
+    info.bTopDown = nHeight < 0;
+    nHeight = nHeight < 0 ? -nHeight : nHeight;
+    if (info.nWidth <= 0 || nHeight <= 0 || nHeight > INT32_MAX)
+        return Fault(error, kPictureDimensions, "The picture has no width or no height.");
+    info.nHeight = static_cast<std::int32_t>(nHeight);
+    if (nPlanes != 1)
+        return Fault(error, kPicturePlanes, "The picture has more than one colour plane.");
+
+    const std::uint16_t bpp = info.nBitCount;
+    const bool bCoreDepth = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24;
+    if (!(bCoreDepth || (hs != 12 && (bpp == 16 || bpp == 32))))
+        return Fault(error, kPictureBitCount, "The picture's bits per pixel are not supported.");
+    const std::uint32_t c = info.nCompression;
+    const bool bCompressionFits = c == kBiRgb || (c == kBiRle8 && bpp == 8) ||
+                                  (c == kBiRle4 && bpp == 4) ||
+                                  (c == kBiBitfields && (bpp == 16 || bpp == 32));
+    if (!bCompressionFits)
+        return Fault(error, kPictureCompression,
+                     "The picture's compression is not supported for its bits per pixel.");
+    const bool bRunLength = c == kBiRle8 || c == kBiRle4;
+    if (bRunLength && info.bTopDown)
+        return Fault(error, kPictureCompression, "A run-length coded picture cannot be top-down.");
+
+    std::uint64_t nTableAt = 14 + std::uint64_t{hs};
+    if (c == kBiBitfields) {
+        const std::uint64_t nMasksAt = hs == 40 ? nTableAt : 14 + 40;
+        if (hs == 40)
+            nTableAt += 12;
+        if (size < nMasksAt + 12)
+            return Fault(error, kPictureTooShort, "The picture file is too short for its headers.");
+        for (int i = 0; i < 3; ++i)
+            info.masks[i] = Le32(d + nMasksAt + 4 * i);
+    } else if (bpp == 16) {
+        info.masks[0] = 0x7C00;
+        info.masks[1] = 0x03E0;
+        info.masks[2] = 0x001F;
+    } else if (bpp == 32) {
+        info.masks[0] = 0x00FF0000;
+        info.masks[1] = 0x0000FF00;
+        info.masks[2] = 0x000000FF;
+    }
+    if (bpp <= 8) {
+        const std::uint32_t nFull = 1u << bpp;
+        info.nColours = nColoursUsed && nColoursUsed < nFull ? nColoursUsed : nFull;
+        const std::uint64_t nEntry = hs == 12 ? 3 : 4;
+        if (nTableAt + nEntry * info.nColours > size)
+            return Fault(error, kPictureColourTable, "The picture's colour table is incomplete.");
+    }
+    info.nColourTable = static_cast<std::uint32_t>(nTableAt);
+
+    const std::uint64_t nPixels = std::uint64_t(info.nWidth) * std::uint64_t(info.nHeight);
+    if (!bPixelBits)
+        return nPixels <= kMaxPicturePixels ||
+               Fault(error, kPictureTooLarge, "The picture is too large.");
+    if (info.nOffBits > size)
+        return Fault(error, kPicturePixelBits, "The picture's pixel bits lie beyond its end.");
+    const std::uint64_t nBitsBytes = size - info.nOffBits;
+    if (nPixels > kMaxPicturePixels ||
+        (bRunLength && nPixels > std::max<std::uint64_t>(1u << 20, 1024 * nBitsBytes)))
+        return Fault(error, kPictureTooLarge, "The picture is too large.");
+    if (!bRunLength) {
+        const std::uint64_t nStride = (std::uint64_t(info.nWidth) * bpp + 31) / 32 * 4;
+        if (nStride * std::uint64_t(info.nHeight) > nBitsBytes)
+            return Fault(error, kPicturePixelBits, "The picture's pixel bits are incomplete.");
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error) {
+    return ReadHeaders(file, info, error, true);
+}
+
+bool ReadPictureHeaders(std::span<const std::uint8_t> head, PictureInfo& info,
+                        PictureError& error) {
+    return ReadHeaders(head, info, error, false);
+}
+
+bool ReadPicture(std::span<const std::uint8_t> file, Picture& picture, PictureError& error) {
+    PictureInfo info;
+    if (!ReadPictureInfo(file, info, error))
+        return false;
+    const std::vector<std::uint32_t> colours = ReadColours(file, info);
+    const std::size_t w = static_cast<std::size_t>(info.nWidth);
+    const std::size_t h = static_cast<std::size_t>(info.nHeight);
+    Picture result;
+    result.nWidth = info.nWidth;
+    result.nHeight = info.nHeight;
+    result.pixels.assign(w * h, kBlack);
+    if (info.nCompression == kBiRle8 || info.nCompression == kBiRle4) {
+        ReadRunLength(file, info, colours, result);
+    } else {
+        const Channel channels[3] = {Channel(info.masks[0]), Channel(info.masks[1]),
+                                     Channel(info.masks[2])};
+        const std::size_t stride = (w * info.nBitCount + 31) / 32 * 4;
+        for (std::size_t row = 0; row < h; ++row) {
+            const std::size_t y = info.bTopDown ? row : h - 1 - row;
+            ReadRow(file.data() + info.nOffBits + row * stride, info, colours, channels,
+                    result.pixels.data() + y * w);
+        }
+    }
+    picture = std::move(result);
+    return true;
+}
+
+} // namespace wabrin

@@ -1,0 +1,70 @@
+// Our reader of the decoded projection picture, a bitmap file: the file header (of which
+// only the offset of the pixel bits counts), the info header (12-byte core, 40-byte, V4
+// or V5) with its colour table, and the pixel bits in 1, 4, 8, 16, 24 or 32 bits per pixel,
+// uncompressed, run-length coded (8 and 4 bits) or with bit-field masks, bottom-up or
+// top-down. The result is 32-bit pixels that the site view turns into its plan image.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace wabrin {
+
+struct Picture {
+    std::int32_t nWidth = 0;
+    std::int32_t nHeight = 0;
+    std::vector<std::uint32_t> pixels; // 0xAARRGGBB (alpha always 0xFF), top row first
+};
+
+struct PictureInfo {
+    std::uint32_t nOffBits = 0;
+    std::uint32_t nHeaderSize = 0;
+    std::int32_t nWidth = 0;
+    std::int32_t nHeight = 0; // always positive; bTopDown tells the row order
+    bool bTopDown = false;
+    std::uint16_t nBitCount = 0;
+    std::uint32_t nCompression = 0;
+    std::uint32_t nColours = 0;     // entries of the colour table in use
+    std::uint32_t nColourTable = 0; // file offset of the colour table
+    std::uint32_t masks[3] = {};    // red, green, blue for 16 and 32 bits per pixel
+};
+
+// Why a picture could not be taken; the window shows "Error: %d: %s" with code and text.
+struct PictureError {
+    int nCode = 0;
+    std::string strText;
+};
+
+enum PictureFault {
+    kPictureTooShort = 1,
+    kPictureHeaderSize = 2,
+    kPictureDimensions = 3,
+    kPicturePlanes = 4,
+    kPictureBitCount = 5,
+    kPictureCompression = 6,
+    kPictureTooLarge = 7,
+    kPictureColourTable = 8,
+    kPicturePixelBits = 9,
+};
+
+inline constexpr std::uint32_t kBiRgb = 0;
+inline constexpr std::uint32_t kBiRle8 = 1;
+inline constexpr std::uint32_t kBiRle4 = 2;
+inline constexpr std::uint32_t kBiBitfields = 3;
+
+// The most pixels a picture may have (512 MiB of 32-bit pixels). Run-length coded
+// pictures are held to 1024 pixels per byte of coded bits as well (at least 2^20), so a
+// few hostile bytes cannot claim gigabytes.
+inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 27;
+
+// Reads and checks the headers and the colour table's place, and that the pixel bits are
+// all there.
+bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error);
+// The same for the first bytes of a picture file: the pixel bits are not looked at.
+bool ReadPictureHeaders(std::span<const std::uint8_t> head, PictureInfo& info, PictureError& error);
+// Reads the whole picture.
+bool ReadPicture(std::span<const std::uint8_t> file, Picture& picture, PictureError& error);
+
+} // namespace wabrin

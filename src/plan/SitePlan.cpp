@@ -1,0 +1,168 @@
+#include "plan/SitePlan.h"
+
+#include <algorithm>
+
+namespace wabrin {
+
+CSitePlan g_plan;
+
+namespace {
+
+// Products are taken in 64 bits and the quotient narrowed back: identical to 32-bit
+// arithmetic whenever that does not overflow, and defined when it would. An empty view or
+// client (before any projection, a minimised window) has no mapping; 0 stands in for it.
+std::int32_t Scale(std::int64_t a, std::int64_t b, std::int64_t c) {
+    if (c == 0)
+        return 0;
+    return static_cast<std::int32_t>(a * b / c);
+}
+
+std::int32_t Clamp64(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+void CSitePlan::Reset(std::int32_t nWidth, std::int32_t nHeight, const PlanRect& client) {
+    const std::int32_t s = std::min(client.Width(), client.Height());
+    m_nViewLeft = 0;
+    m_nViewRight = s;
+    m_nViewTop = 0;
+    m_nViewBottom = s;
+    m_nCentreX = s / 2;
+    m_nCentreY = s / 2;
+    m_nMinCentreX = 0;
+    m_nMaxCentreX = nWidth;
+    m_nMinCentreY = 0;
+    m_nMaxCentreY = nHeight;
+    m_nZoom = 1;
+}
+
+void CSitePlan::ZoomIn() {
+    if (m_nZoom >= kMaxZoom)
+        return;
+    const std::int32_t left = (m_nViewLeft + m_nCentreX) / 2;
+    const std::int32_t right = (m_nViewRight + m_nCentreX) / 2;
+    const std::int32_t top = (m_nViewTop + m_nCentreY) / 2;
+    const std::int32_t bottom = (m_nViewBottom + m_nCentreY) / 2;
+    if (right - left < kMinViewSize || bottom - top < kMinViewSize)
+        return;
+    m_nZoom = static_cast<std::int16_t>(m_nZoom * 2);
+    m_nViewLeft = left;
+    m_nViewRight = right;
+    m_nViewTop = top;
+    m_nViewBottom = bottom;
+}
+
+void CSitePlan::ZoomOut() {
+    if (m_nZoom <= 1)
+        return;
+    m_nZoom = static_cast<std::int16_t>(m_nZoom / 2);
+    m_nViewLeft = 2 * m_nViewLeft - m_nCentreX;
+    m_nViewRight = 2 * m_nViewRight - m_nCentreX;
+    m_nViewTop = 2 * m_nViewTop - m_nCentreY;
+    m_nViewBottom = 2 * m_nViewBottom - m_nCentreY;
+}
+
+void CSitePlan::RebuildX() {
+    const std::int32_t half = (m_nViewRight - m_nViewLeft) / 2;
+    m_nViewLeft = m_nCentreX - half;
+    m_nViewRight = m_nCentreX + half;
+}
+
+void CSitePlan::RebuildY() {
+    const std::int32_t half = (m_nViewBottom - m_nViewTop) / 2;
+    m_nViewTop = m_nCentreY - half;
+    m_nViewBottom = m_nCentreY + half;
+}
+
+void CSitePlan::ScrollLeft(std::int32_t n) {
+    m_nCentreX = Clamp64(std::int64_t{m_nCentreX} - n);
+    if (m_nCentreX < m_nMinCentreX)
+        m_nCentreX = m_nMinCentreX;
+    RebuildX();
+}
+
+void CSitePlan::ScrollRight(std::int32_t n) {
+    m_nCentreX = Clamp64(std::int64_t{m_nCentreX} + n);
+    if (m_nCentreX > m_nMaxCentreX)
+        m_nCentreX = m_nMaxCentreX;
+    RebuildX();
+}
+
+void CSitePlan::ScrollUp(std::int32_t n) {
+    m_nCentreY = Clamp64(std::int64_t{m_nCentreY} - n);
+    if (m_nCentreY < m_nMinCentreY)
+        m_nCentreY = m_nMinCentreY;
+    RebuildY();
+}
+
+void CSitePlan::ScrollDown(std::int32_t n) {
+    m_nCentreY = Clamp64(std::int64_t{m_nCentreY} + n);
+    if (m_nCentreY > m_nMaxCentreY)
+        m_nCentreY = m_nMaxCentreY;
+    RebuildY();
+}
+
+void CSitePlan::SetCentreX(std::int32_t nPos) {
+    m_nCentreX = nPos;
+    if (m_nCentreX > m_nMaxCentreX)
+        m_nCentreX = m_nMaxCentreX;
+    if (m_nCentreX < 0)
+        m_nCentreX = 0;
+    RebuildX();
+}
+
+void CSitePlan::SetCentreY(std::int32_t nPos) {
+    m_nCentreY = nPos;
+    if (m_nCentreY > m_nMaxCentreY)
+        m_nCentreY = m_nMaxCentreY;
+    if (m_nCentreY < 0)
+        m_nCentreY = 0;
+    RebuildY();
+}
+
+PlanPoint CSitePlan::ScreenToPlan(const PlanRect& client, PlanPoint screen) const {
+    return {m_nViewLeft + Scale(m_nViewRight - m_nViewLeft, screen.x, client.Width()),
+            m_nViewTop + Scale(m_nViewBottom - m_nViewTop, screen.y, client.Height())};
+}
+
+void CSitePlan::CentreOn(const PlanRect& client, PlanPoint screen) {
+    const PlanPoint plan = ScreenToPlan(client, screen);
+    SetCentreX(plan.x);
+    SetCentreY(plan.y);
+}
+
+bool CSitePlan::PlanToScreen(PlanPoint plan, const PlanRect& client, PlanPoint& screen) const {
+    if (plan.x < m_nViewLeft || plan.x > m_nViewRight || plan.y < m_nViewTop ||
+        plan.y > m_nViewBottom)
+        return false;
+    if (m_nViewRight == m_nViewLeft || m_nViewBottom == m_nViewTop)
+        return false; // the empty geometry before any projection shows nothing
+    screen.x =
+        client.left + Scale(plan.x - m_nViewLeft, client.Width(), m_nViewRight - m_nViewLeft);
+    screen.y = client.top + Scale(plan.y - m_nViewTop, client.Height(), m_nViewBottom - m_nViewTop);
+    return true;
+}
+
+void CSitePlan::ClipToPicture(PlanRect& dest, PlanRect& source) const {
+    const PlanRect d0 = dest;
+    const std::int32_t vw = m_nViewRight - m_nViewLeft;
+    const std::int32_t vh = m_nViewBottom - m_nViewTop;
+    const std::int32_t dw = d0.Width();
+    const std::int32_t dh = d0.Height();
+    if (m_nViewLeft <= 0)
+        dest.left = d0.left - Scale(dw, m_nViewLeft, vw);
+    if (m_nViewTop <= 0)
+        dest.top = d0.top - Scale(dh, m_nViewTop, vh);
+    if (m_nViewRight > m_nMaxCentreX)
+        dest.right = d0.right - Scale(dw, m_nViewRight - m_nMaxCentreX, vw);
+    if (m_nViewBottom > m_nMaxCentreY)
+        dest.bottom = d0.bottom - Scale(dh, m_nViewBottom - m_nMaxCentreY, vh);
+    source.left = std::max(m_nViewLeft, 0);
+    source.top = std::max(m_nViewTop, 0);
+    source.right = std::min(m_nViewRight, m_nMaxCentreX);
+    source.bottom = std::min(m_nViewBottom, m_nMaxCentreY);
+}
+
+} // namespace wabrin

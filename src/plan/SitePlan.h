@@ -1,0 +1,92 @@
+// The site plan geometry: which part of the plan picture the site view shows (view
+// rectangle, centre, centre bounds, zoom factor) and the mappings between plan and screen.
+#pragma once
+
+#include <cstdint>
+
+namespace wabrin {
+
+// A rectangle in client or plan coordinates, edges as a window rectangle gives them.
+struct PlanRect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+
+    std::int32_t Width() const { return right - left; }
+    std::int32_t Height() const { return bottom - top; }
+    friend bool operator==(const PlanRect&, const PlanRect&) = default;
+};
+
+struct PlanPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    friend bool operator==(const PlanPoint&, const PlanPoint&) = default;
+};
+
+class CSitePlan {
+public:
+    // ZoomIn stops at this factor (m_nZoom is a 16-bit field) and also refuses a step that
+    // would leave the view less than two plan pixels wide or high: a view of two keeps at
+    // least two across every rebuild, so every mapping keeps a divisor.
+    static constexpr std::int16_t kMaxZoom = 16384;
+    static constexpr std::int32_t kMinViewSize = 2;
+
+    CSitePlan() = default;
+    virtual ~CSitePlan() = default;
+
+    void Reset(std::int32_t nWidth, std::int32_t nHeight, const PlanRect& client);
+    void ZoomIn();
+    void ZoomOut();
+    void ScrollLeft(std::int32_t n);
+    void ScrollRight(std::int32_t n);
+    void ScrollUp(std::int32_t n);
+    void ScrollDown(std::int32_t n);
+    void SetCentreX(std::int32_t nPos);
+    void SetCentreY(std::int32_t nPos);
+    void CentreOn(const PlanRect& client, PlanPoint screen);
+
+    // The plan pixel under a client point (not clamped). The client must have a size.
+    PlanPoint ScreenToPlan(const PlanRect& client, PlanPoint screen) const;
+    // The client point of a plan point, computed even when the point is outside the view
+    // (for path lines entering it); the result says whether it lies within the view.
+    bool PlanToScreen(PlanPoint plan, const PlanRect& client, PlanPoint& screen) const;
+    // dest: in the client rectangle, out where the picture goes; source: the picture's part.
+    void ClipToPicture(PlanRect& dest, PlanRect& source) const;
+
+    bool ShowPath() const { return m_bShowPath != 0; }
+    std::int32_t MinCentreX() const { return m_nMinCentreX; }
+    std::int32_t MaxCentreX() const { return m_nMaxCentreX; }
+    std::int32_t MinCentreY() const { return m_nMinCentreY; }
+    std::int32_t MaxCentreY() const { return m_nMaxCentreY; }
+    std::int32_t ViewLeft() const { return m_nViewLeft; }
+    std::int32_t ViewRight() const { return m_nViewRight; }
+    std::int32_t ViewTop() const { return m_nViewTop; }
+    std::int32_t ViewBottom() const { return m_nViewBottom; }
+    PlanRect View() const { return {m_nViewLeft, m_nViewTop, m_nViewRight, m_nViewBottom}; }
+    std::int32_t CentreX() const { return m_nCentreX; }
+    std::int32_t CentreY() const { return m_nCentreY; }
+    std::int16_t Zoom() const { return m_nZoom; }
+
+private:
+    void RebuildX();
+    void RebuildY();
+
+    std::uint8_t m_bShowPath = 1;
+    std::int32_t m_nMinCentreX = 0;
+    std::int32_t m_nMaxCentreX = 0;
+    std::int32_t m_nMinCentreY = 0;
+    std::int32_t m_nMaxCentreY = 0;
+    std::int32_t m_nViewLeft = 0;
+    std::int32_t m_nViewRight = 0;
+    std::int32_t m_nViewTop = 0;
+    std::int32_t m_nViewBottom = 0;
+    std::int32_t m_nCentreX = 0;
+    std::int32_t m_nCentreY = 0;
+    std::int16_t m_nZoom = 1;
+};
+
+// The one site plan geometry of the program.
+extern CSitePlan g_plan;
+
+} // namespace wabrin

@@ -1,0 +1,170 @@
+#include "plan/SiteProjection.h"
+#include "PlanTestSupport.h"
+#include "plan/Compression.h"
+#include "plan/Encoder.h"
+#include "platform/FileError.h"
+#include "platform/Prompts.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+
+namespace wabrin {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+struct Projection {
+    Bytes bitmap;
+    Bytes file;
+};
+
+Projection MakeProjection(int w, int h, unsigned seed, const std::array<double, 6>& reference) {
+    const auto pixels = test::FloorPlanPixels(w, h, seed);
+    Projection p;
+    p.bitmap = MakeBitmap24(w, h, pixels.data());
+    Bytes stream;
+    std::string strError;
+    EXPECT_TRUE(EncodeStream(p.bitmap, stream, strError));
+    p.file = MakeProjectionFile(reference, stream);
+    return p;
+}
+
+class SiteProjectionTest : public ::testing::Test {
+protected:
+    test::CTempDir m_dir;
+    CScriptedPrompts m_prompts;
+    CPromptsScope m_scope{m_prompts};
+};
+
+TEST_F(SiteProjectionTest, BeforeAnyLoadEverythingIsEmpty) {
+    const CSiteProjection projection;
+    EXPECT_EQ(projection.FileName(), "");
+    EXPECT_EQ(projection.FileLength(), 0u);
+    EXPECT_EQ(projection.PicturePath(), "");
+    EXPECT_EQ(projection.Reference(), (std::array<double, 6>{}));
+    EXPECT_EQ(projection.Header(), (std::array<std::uint8_t, 146>{}));
+    EXPECT_TRUE(projection.Taps().empty());
+}
+
+TEST_F(SiteProjectionTest, LoadWritesBothWorkFilesAndTakesNameLengthHeaderAndReferences) {
+    Projection p = MakeProjection(120, 90, 1, {1.5, -2.25, 3, 4, 5, 6});
+    for (int i = 0; i < 14; ++i) // bytes the system does not interpret
+        p.file[i] = static_cast<std::uint8_t>(0xA0 + i);
+    p.file[100] = 0x5A;
+    const fs::path path = m_dir / "hall.qpf";
+    test::WriteBytes(path, p.file);
+
+    CSiteProjection projection;
+    ASSERT_TRUE(projection.Load(path.string()));
+    EXPECT_TRUE(m_prompts.m_messages.empty());
+    EXPECT_EQ(projection.FileName(), "hall.qpf");
+    EXPECT_EQ(projection.Path(), path.string());
+    EXPECT_EQ(projection.FileLength(), p.file.size());
+    EXPECT_EQ(projection.PicturePath(), path.string() + "b");
+    EXPECT_EQ(projection.Reference(), (std::array<double, 6>{1.5, -2.25, 3, 4, 5, 6}));
+    EXPECT_TRUE(std::equal(p.file.begin(), p.file.begin() + 146, projection.Header().begin()));
+    EXPECT_EQ(test::ReadBytes(path.string() + "c"), Bytes(p.file.begin() + 146, p.file.end()));
+    EXPECT_EQ(test::ReadBytes(path.string() + "b"), p.bitmap);
+    Bytes picture;
+    ASSERT_TRUE(projection.ReadPictureFile(picture));
+    EXPECT_EQ(picture, p.bitmap);
+}
+
+TEST_F(SiteProjectionTest, TheBlockStopsAtNAndAtTheEndOfTheFile) {
+    Projection p = MakeProjection(40, 30, 2, {});
+    const Bytes block(p.file.begin() + 146, p.file.end());
+    const fs::path path = m_dir / "plan.qpf";
+
+    // Bytes after the block are not read.
+    Bytes longer = p.file;
+    longer.insert(longer.end(), {1, 2, 3, 4, 5});
+    test::WriteBytes(path, longer);
+    CSiteProjection projection;
+    ASSERT_TRUE(projection.Load(path.string()));
+    EXPECT_EQ(test::ReadBytes(path.string() + "c"), block);
+    EXPECT_EQ(test::ReadBytes(path.string() + "b"), p.bitmap);
+
+    // N beyond the end: the bytes present go to the block file and decode; the rest of the
+    // picture is 0xFF fill up to L.
+    Bytes cut(p.file.begin(), p.file.end() - 100);
+    test::WriteBytes(path, cut);
+    ASSERT_TRUE(projection.Load(path.string()));
+    EXPECT_EQ(test::ReadBytes(path.string() + "c"), Bytes(cut.begin() + 146, cut.end()));
+    const Bytes picture = test::ReadBytes(path.string() + "b");
+    ASSERT_EQ(picture.size(), p.bitmap.size());
+    EXPECT_TRUE(std::equal(picture.begin(), picture.begin() + 1000, p.bitmap.begin()));
+    EXPECT_EQ(picture.back(), 0xFF);
+    EXPECT_EQ(projection.FileLength(), cut.size());
+}
+
+TEST_F(SiteProjectionTest, AFailedLoadShowsWhyAndKeepsThePreviousProjection) {
+    const Projection good = MakeProjection(40, 30, 3, {7, 7, 7, 7, 7, 7});
+    const fs::path goodPath = m_dir / "good.qpf";
+    test::WriteBytes(goodPath, good.file);
+
+    const fs::path missing = m_dir / "missing.qpf";
+    const fs::path shortFile = m_dir / "short.qpf";
+    test::WriteBytes(shortFile, Bytes(good.file.begin(), good.file.begin() + 1000));
+    const fs::path huge = m_dir / "huge.qpf";
+    Bytes hugeBytes = good.file;
+    hugeBytes[150 + 3] = 0x40; // L of 1 GiB and more
+    test::WriteBytes(huge, hugeBytes);
+    const fs::path noBlock = m_dir / "noblock.qpf";
+    test::WriteBytes(noBlock, good.file);
+    fs::create_directory(noBlock.string() + "c");
+    const fs::path noPicture = m_dir / "nopicture.qpf";
+    test::WriteBytes(noPicture, good.file);
+    fs::create_directory(noPicture.string() + "b");
+
+    struct Case {
+        fs::path path;
+        std::string message;
+    } cases[] = {
+        {missing, FileErrorText("open", missing.string(), ENOENT)},
+        {m_dir.Path(), FileErrorText("open", m_dir.Path().string(), EISDIR)},
+        {noBlock, FileErrorText("create", noBlock.string() + "c", EISDIR)},
+        {noPicture, FileErrorText("create", noPicture.string() + "b", EISDIR)},
+        {shortFile, "Cannot read '" + shortFile.string() +
+                        "c': the picture block is shorter than its head of 1032 bytes (lengths "
+                        "and frequency table)."},
+        {huge, "Cannot decode '" + huge.string() + "c': the picture block would decode to " +
+                   std::to_string(0x40000000u + (good.bitmap.size() & 0xFFFFFF)) +
+                   " bytes, more than the 536870912 bytes a projection picture may have."},
+    };
+    CSiteProjection projection;
+    ASSERT_TRUE(projection.Load(goodPath.string()));
+    const auto header = projection.Header();
+    for (const Case& c : cases) {
+        m_prompts.m_messages.clear();
+        EXPECT_FALSE(projection.Load(c.path.string())) << c.path;
+        EXPECT_EQ(m_prompts.m_messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(projection.FileName(), "good.qpf");
+        EXPECT_EQ(projection.FileLength(), good.file.size());
+        EXPECT_EQ(projection.PicturePath(), goodPath.string() + "b");
+        EXPECT_EQ(projection.Header(), header);
+        EXPECT_EQ(projection.Reference()[0], 7.0);
+    }
+}
+
+TEST_F(SiteProjectionTest, ASecondProjectionReplacesTheFirst) {
+    const Projection first = MakeProjection(40, 30, 4, {1, 1, 1, 1, 1, 1});
+    const Projection second = MakeProjection(60, 20, 5, {2, 2, 2, 2, 2, 2});
+    test::WriteBytes(m_dir / "a.qpf", first.file);
+    test::WriteBytes(m_dir / "b.qpf", second.file);
+    CSiteProjection projection;
+    ASSERT_TRUE(projection.Load((m_dir / "a.qpf").string()));
+    ASSERT_TRUE(projection.Load((m_dir / "b.qpf").string()));
+    EXPECT_EQ(projection.FileName(), "b.qpf");
+    EXPECT_EQ(projection.FileLength(), second.file.size());
+    EXPECT_EQ(projection.Reference()[5], 2.0);
+    EXPECT_EQ(test::ReadBytes(m_dir / "b.qpfb"), second.bitmap);
+    EXPECT_TRUE(projection.Taps().empty());
+    // The same file again rewrites its work files with the same bytes.
+    fs::remove(m_dir / "b.qpfb");
+    ASSERT_TRUE(projection.Load((m_dir / "b.qpf").string()));
+    EXPECT_EQ(test::ReadBytes(m_dir / "b.qpfb"), second.bitmap);
+}
+
+} // namespace
+} // namespace wabrin
