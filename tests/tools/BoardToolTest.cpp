@@ -5,22 +5,15 @@
 #include "sim/SimBoard.h"
 #include "sim/SimBoardRunner.h"
 #include "survey/SiteData.h"
+#include "tools/ToolRunner.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace wabrin {
 namespace {
-
-struct ToolResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 class BoardTool : public ::testing::Test {
 protected:
@@ -35,27 +28,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
-    ToolResult Run(const std::string& args) {
-        const std::string errFile = (m_dir / "stderr.txt").string();
-        const std::string command =
-            std::string(WABRIN_BINARY_DIR "/tools/wabrin-tool board ") + args + " 2>" + errFile;
-        ToolResult result;
-        std::FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return result;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            result.out.append(buffer, n);
-        const int status = pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (std::FILE* f = std::fopen(errFile.c_str(), "r")) {
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-                result.err.append(buffer, n);
-            std::fclose(f);
-        }
-        return result;
-    }
+    test::ToolResult Run(const std::string& args) { return test::RunTool("board " + args); }
 
     std::filesystem::path m_dir;
     CSimBoardRunner m_board;
@@ -63,7 +36,7 @@ protected:
 };
 
 TEST_F(BoardTool, ProbePrintsTheBoardsFirmwareAndSerialNumber) {
-    ToolResult r = Run("probe --port " + m_strDevice);
+    test::ToolResult r = Run("probe --port " + m_strDevice);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, std::string("firmware: ") + CSimBoard::kFirmwareVersion +
                          "\nserial: " + CSimBoard::kSerialNumber + "\n");
@@ -71,7 +44,7 @@ TEST_F(BoardTool, ProbePrintsTheBoardsFirmwareAndSerialNumber) {
 
 TEST_F(BoardTool, RecordSweepsExactlyTheGivenChannelsInTableOrderAndAppends) {
     const std::string file = (m_dir / "site.wsd").string();
-    ToolResult first =
+    test::ToolResult first =
         Run("record --port " + m_strDevice + " --channels 11,1,6 --at 120,340 " + file);
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(
@@ -87,7 +60,8 @@ TEST_F(BoardTool, RecordSweepsExactlyTheGivenChannelsInTableOrderAndAppends) {
     EXPECT_NE(std::search(received.begin(), received.end(), command.begin(), command.end()),
               received.end());
 
-    ToolResult second = Run("record --port " + m_strDevice + " --channels 36 --at 7,9 " + file);
+    test::ToolResult second =
+        Run("record --port " + m_strDevice + " --channels 36 --at 7,9 " + file);
     ASSERT_EQ(second.status, 0) << second.err;
     CScriptedPrompts prompts;
     CPromptsScope scope(prompts);
@@ -114,7 +88,7 @@ TEST_P(BoardToolFailure, ExitsWithItsStatusAndSaysWhy) {
         args.replace(at, 3, m_strDevice);
     if (std::size_t at = args.find("FILE"); at != std::string::npos)
         args.replace(at, 4, (m_dir / "x.wsd").string());
-    ToolResult r = Run(args);
+    test::ToolResult r = Run(args);
     EXPECT_EQ(r.status, GetParam().status);
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(m_dir / "x.wsd"));
