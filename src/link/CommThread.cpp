@@ -108,8 +108,10 @@ bool CCommThread::ReadPort(int fd, short revents, std::uint8_t* buffer, std::siz
     if (n == 0)
         return false; // end of file: hung up
     m_nReadsDone.fetch_add(1, std::memory_order_relaxed);
-    for (ssize_t i = 0; i < n; ++i) {
-        m_parser.PutByte(buffer[i]);
+    // PutBytes stops right after the byte that completes a packet, so packets are
+    // dispatched one by one in arrival order.
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n);) {
+        i += m_parser.PutBytes(buffer + i, static_cast<std::size_t>(n) - i);
         if (m_parser.m_state == CParser::StateComplete) {
             DispatchPacket(m_receiver, m_transmit, m_parser.m_type, m_parser.m_data,
                            m_parser.m_length);

@@ -146,6 +146,7 @@ std::size_t CCompression::DecodeFast(const std::uint8_t* pIn, std::size_t n, std
     FastTable& table = *m_pFast;
     const CStepper stepper(table, m_nodes, m_nRoot, pIn, n);
     constexpr int kLanes = FastTable::kLanes;
+    static_assert(kLanes == 4, "the side-by-side loop below steps four lanes");
     Lane lanes[kLanes];
     Lane& first = lanes[0];
     first.out = first.begin = pOut;

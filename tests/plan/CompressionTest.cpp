@@ -193,7 +193,7 @@ TEST(Compression, FastDecoderMatchesTheWalkOnRandomStreams) {
 TEST(Compression, FastDecoderCarriesAnOpenCodeFromCallToCall) {
     std::mt19937 random(2);
     for (const auto& freq : FrequencyTables(random)) {
-        Bytes coded(5000);
+        Bytes coded(80000);
         for (auto& b : coded)
             b = static_cast<std::uint8_t>(random() % 4 ? 0 : random());
         auto pReference = std::make_unique<CCompression>("", "");
@@ -206,7 +206,9 @@ TEST(Compression, FastDecoderCarriesAnOpenCodeFromCallToCall) {
         expected.resize(pReference->DecodeReference(coded.data(), coded.size(), expected.data()));
         Bytes got;
         for (std::size_t pos = 0; pos < coded.size();) {
-            const std::size_t n = std::min<std::size_t>(1 + random() % 40, coded.size() - pos);
+            // Small pieces run as one lane, large ones in four, each starting mid-code.
+            const std::size_t piece = random() % 4 ? 1 + random() % 40 : 8192 + random() % 12000;
+            const std::size_t n = std::min<std::size_t>(piece, coded.size() - pos);
             const std::size_t at = got.size();
             got.resize(at + 8 * n + CCompression::kOutSlack);
             got.resize(at + pFast->DecodeFast(coded.data() + pos, n, got.data() + at));

@@ -1,13 +1,12 @@
 #include "plan/Encoder.h"
 #include "plan/Picture.h"
+#include "tools/ToolRunner.h"
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <sys/wait.h>
 
 namespace wabrin {
 namespace {
@@ -21,18 +20,8 @@ struct ToolRun {
 };
 
 ToolRun Tool(const std::string& args) {
-    const std::string command =
-        std::string(WABRIN_BINARY_DIR) + "/tools/wabrin-tool projection " + args + " 2>&1";
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
-        run.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const test::ToolResult result = test::RunTool("projection " + args);
+    return {result.status, result.Output()};
 }
 
 Bytes ReadBytes(const fs::path& path) {

@@ -2,38 +2,16 @@
 #include "platform/Prompts.h"
 #include "survey/SiteData.h"
 #include "survey/SurveyFixtures.h"
+#include "tools/ToolRunner.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
-#include <sys/wait.h>
 
 namespace wabrin {
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-RunResult RunTool(const std::string& args, const test::CTempDir& dir) {
-    const std::string errFile = dir.File("stderr.txt");
-    const std::string command =
-        std::string(WABRIN_BINARY_DIR "/tools/wabrin-tool survey ") + args + " 2>" + errFile;
-    RunResult result;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.out.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const test::Bytes err = test::ReadBytes(errFile);
-    result.err.assign(err.begin(), err.end());
-    return result;
+test::ToolResult Survey(const std::string& args) {
+    return test::RunTool("survey " + args);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -71,7 +49,7 @@ protected:
 };
 
 TEST_F(SurveyTool, InfoJsonHoldsThePointsAsTheCollectorLoadsThem) {
-    const RunResult r = RunTool("info " + m_path + " --json", m_dir);
+    const test::ToolResult r = Survey("info " + m_path + " --json");
 
     ASSERT_EQ(r.status, 0) << r.err;
     CSiteData loaded(m_path, true);
@@ -89,7 +67,7 @@ TEST_F(SurveyTool, InfoJsonHoldsThePointsAsTheCollectorLoadsThem) {
     EXPECT_EQ(loaded.GetPointAt(1).offset, 300u);
     EXPECT_EQ(loaded.m_nFileLength, 501u);
 
-    const RunResult text = RunTool("info " + m_path, m_dir);
+    const test::ToolResult text = Survey("info " + m_path);
     ASSERT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("Points: 3"), std::string::npos);
     EXPECT_NE(text.out.find("2 x 3"), std::string::npos);
@@ -97,7 +75,7 @@ TEST_F(SurveyTool, InfoJsonHoldsThePointsAsTheCollectorLoadsThem) {
 
 TEST_F(SurveyTool, ExportGivesOneRowPerScanRecordInCsvAndJson) {
     const std::string csvPath = m_dir.File("out.csv");
-    const RunResult r = RunTool("export " + m_path + " -o " + csvPath, m_dir);
+    const test::ToolResult r = Survey("export " + m_path + " -o " + csvPath);
 
     ASSERT_EQ(r.status, 0) << r.err;
     const test::Bytes bytes = test::ReadBytes(csvPath);
@@ -112,7 +90,7 @@ TEST_F(SurveyTool, ExportGivesOneRowPerScanRecordInCsvAndJson) {
     EXPECT_EQ(lines[8], "1,300,80,,1,1,2412,1,-0.0625,,,,,");
     EXPECT_EQ(lines[9], "2,300,80,,0,0,617.25,0,0,1,2,,4,5");
 
-    const RunResult json = RunTool("export " + m_path + " --format json", m_dir);
+    const test::ToolResult json = Survey("export " + m_path + " --format json");
     ASSERT_EQ(json.status, 0);
     EXPECT_EQ(json.out.front(), '[');
     EXPECT_NE(json.out.find("{\"point\":0,\"x\":120,\"y\":80,\"stored\":null,\"deleted\":0,"
@@ -139,7 +117,7 @@ TEST_F(SurveyTool, InvalidOrMissingFileFailsWithTheCollectorsMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const RunResult r = RunTool(c.args, m_dir);
+        const test::ToolResult r = Survey(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");

@@ -1,0 +1,119 @@
+// wabrin-tool board, run as the executable against the simulated board served on a
+// pseudo-terminal by this test.
+#include "link/Frame.h"
+#include "platform/Prompts.h"
+#include "sim/SimBoard.h"
+#include "sim/SimBoardRunner.h"
+#include "survey/SiteData.h"
+#include "tools/ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace wabrin {
+namespace {
+
+class BoardTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("wabrin-board-tool-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+        std::optional<std::string> path = m_board.Start(false);
+        ASSERT_TRUE(path) << m_board.LastError();
+        m_strDevice = *path;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    test::ToolResult Run(const std::string& args) { return test::RunTool("board " + args); }
+
+    std::filesystem::path m_dir;
+    CSimBoardRunner m_board;
+    std::string m_strDevice;
+};
+
+TEST_F(BoardTool, ProbePrintsTheBoardsFirmwareAndSerialNumber) {
+    test::ToolResult r = Run("probe --port " + m_strDevice);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("firmware: ") + CSimBoard::kFirmwareVersion +
+                         "\nserial: " + CSimBoard::kSerialNumber + "\n");
+}
+
+TEST_F(BoardTool, RecordSweepsExactlyTheGivenChannelsInTableOrderAndAppends) {
+    const std::string file = (m_dir / "site.wsd").string();
+    test::ToolResult first =
+        Run("record --port " + m_strDevice + " --channels 11,1,6 --at 120,340 " + file);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(
+        first.out.rfind("stored point 1 at (120,340) in " + file + ": 3 channels x 500 records", 0),
+        0u)
+        << first.out;
+
+    // Command 13 carried 500 records, 3 channels, then channels 1, 6 and 11.
+    const std::vector<std::uint8_t> data = {0xF4, 0x01, 3, 0x70, 0xBC, 0, 0, 0x64,
+                                            0xBE, 0,    0, 0x58, 0xC0, 0, 0};
+    const std::vector<std::uint8_t> command = BuildFrame(13, data.data(), data.size());
+    const std::vector<std::uint8_t> received = m_board.ReceivedBytes();
+    EXPECT_NE(std::search(received.begin(), received.end(), command.begin(), command.end()),
+              received.end());
+
+    test::ToolResult second =
+        Run("record --port " + m_strDevice + " --channels 36 --at 7,9 " + file);
+    ASSERT_EQ(second.status, 0) << second.err;
+    CScriptedPrompts prompts;
+    CPromptsScope scope(prompts);
+    CSiteData loaded(file, true);
+    ASSERT_EQ(loaded.GetPointCount(), 2);
+    EXPECT_EQ(loaded.GetPointAt(0).x, 120);
+    EXPECT_EQ(loaded.GetPointAt(0).y, 340);
+    EXPECT_EQ(loaded.GetPointAt(1).x, 7);
+    EXPECT_EQ(loaded.GetPointAt(1).y, 9);
+}
+
+struct FailureCase {
+    const char* name;
+    const char* args; // DEV stands for the simulated board's device
+    int status;
+    const char* message;
+};
+
+class BoardToolFailure : public BoardTool, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(BoardToolFailure, ExitsWithItsStatusAndSaysWhy) {
+    std::string args = GetParam().args;
+    if (std::size_t at = args.find("DEV"); at != std::string::npos)
+        args.replace(at, 3, m_strDevice);
+    if (std::size_t at = args.find("FILE"); at != std::string::npos)
+        args.replace(at, 4, (m_dir / "x.wsd").string());
+    test::ToolResult r = Run(args);
+    EXPECT_EQ(r.status, GetParam().status);
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "x.wsd"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoardToolFailure,
+    ::testing::Values(FailureCase{"ProbeWithoutPort", "probe", 2, "probe needs --port DEV"},
+                      FailureCase{"ProbeOnAMissingDevice", "probe --port /nonexistent/tty", 1,
+                                  "Cannot Open Connection To Board."},
+                      FailureCase{"ProbeOnSomethingNotATerminal", "probe --port /dev/null", 1,
+                                  "Could not SetCommState"},
+                      FailureCase{"RecordOfAnUnknownChannel",
+                                  "record --port DEV --channels 1,15 --at 1,2 FILE", 2,
+                                  "unknown channel '15'"},
+                      FailureCase{"RecordAtAPositionThatIsNotOne",
+                                  "record --port DEV --channels 1 --at 1 FILE", 2,
+                                  "--at needs plan pixels X,Y"},
+                      FailureCase{"RecordWithoutAFile", "record --port DEV --channels 1 --at 1,2",
+                                  2, "record needs --port, --channels, --at and a file"},
+                      FailureCase{"RecordOnAMissingDeviceLeavesNoFile",
+                                  "record --port /nonexistent/tty --channels 1 --at 1,2 FILE", 1,
+                                  "Cannot Open Connection To Board."},
+                      FailureCase{"UnknownCommand", "listen", 2, "unknown board command 'listen'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace wabrin

@@ -1,0 +1,45 @@
+// Runs the built wabrin-tool as a separate process and collects what it printed.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace wabrin::test {
+
+struct ToolResult {
+    int status = -1; // exit status, -1 when the tool did not exit normally
+    std::string out;
+    std::string err;
+    std::string Output() const { return out + err; }
+};
+
+// args follow the tool's name, for example "survey info Data.wsd".
+inline ToolResult RunTool(const std::string& args) {
+    static int s_nRun = 0;
+    const std::filesystem::path errFile =
+        std::filesystem::temp_directory_path() /
+        ("wabrin-tool-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++s_nRun));
+    const std::string command =
+        std::string(WABRIN_BINARY_DIR "/tools/wabrin-tool ") + args + " 2>" + errFile.string();
+    ToolResult result;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            result.out.append(buffer, n);
+        const int status = pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::ifstream err(errFile, std::ios::binary);
+    result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    std::filesystem::remove(errFile);
+    return result;
+}
+
+} // namespace wabrin::test
