@@ -22,6 +22,8 @@ class CViewNotifier;
 class CSiteView : public QAbstractScrollArea {
     Q_OBJECT
 public:
+    static constexpr int kLineStep = 10; // scroll steps in plan pixels, whatever the zoom
+
     explicit CSiteView(QWidget* pParent = nullptr);
     ~CSiteView() override;
 

@@ -1,0 +1,204 @@
+// The site view's commands and taps: open projection, open data file, the dialogs,
+// zoom, and recording or inspecting a survey point.
+#include "ui/SiteView.h"
+
+#include "link/Commands.h"
+#include "plan/Picture.h"
+#include "plan/SitePlan.h"
+#include "plan/SiteProjection.h"
+#include "platform/Prompts.h"
+#include "survey/SiteData.h"
+#include "ui/Info.h"
+#include "ui/ScanList.h"
+#include "ui/SnapshotCommand.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <cstdio>
+#include <cstring>
+
+namespace wabrin {
+namespace {
+
+// The wait cursor for the rest of a command, on every way out.
+class CWaitCursor {
+public:
+    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
+const char* const kDataFilter = "Data Files (*.wsd)|*.wsd|All Files (*.*)|*.*||";
+const char* const kProjectionFilter = "Projection Files (*.qpf)|*.qpf|All Files (*.*)|*.*||";
+
+// The decoded picture's pixels (0xFFRRGGBB, top row first) as the plan image.
+QImage PlanImage(const Picture& picture) {
+    QImage image(picture.nWidth, picture.nHeight, QImage::Format_RGB32);
+    for (int y = 0; y < picture.nHeight; ++y)
+        std::memcpy(image.scanLine(y),
+                    picture.pixels.data() + static_cast<std::size_t>(y) * picture.nWidth,
+                    static_cast<std::size_t>(picture.nWidth) * 4);
+    return image;
+}
+
+} // namespace
+
+void CSiteView::OnOpenProjection() {
+    FileDialogSpec spec;
+    spec.strDefaultExt = "QPF";
+    spec.strInitialName = "DEFAULT";
+    spec.strFilter = kProjectionFilter;
+    spec.strInitialDir = DialogFolder();
+    spec.nFlags = kOfnFileMustExist;
+    const std::optional<std::string> path = Prompts().FileDialog(spec);
+    if (!path) {
+        RedrawNow();
+        return;
+    }
+    CWaitCursor wait;
+    if (!g_projection.Load(*path))
+        return;
+    std::vector<std::uint8_t> bytes;
+    if (!g_projection.ReadPictureFile(bytes))
+        return; // its file error has been shown
+    Picture picture;
+    PictureError error;
+    if (!ReadPicture(bytes, picture, error)) {
+        ReportLastError(error.nCode, error.strText);
+        return;
+    }
+    m_bmpPlan = PlanImage(picture);
+    const int W = m_bmpPlan.width();
+    const int H = m_bmpPlan.height();
+    const QSize client = ClientSize();
+    g_plan.Reset(W, H, PlanRect{0, 0, client.width(), client.height()});
+    SetScrollRanges(W, H);
+    SetScrollPositions();
+    m_bProjectionLoaded = true;
+    RedrawNow();
+}
+
+void CSiteView::ReportLastError(int nError, const std::string& strText) {
+    char text[1200];
+    std::snprintf(text, sizeof text, "Error: %d: %s", nError, strText.c_str());
+    Prompts().MessageBox(text, MsgButtons::Ok);
+}
+
+void CSiteView::OnOpenDataFile() {
+    FileDialogSpec spec;
+    spec.strDefaultExt = "wsd";
+    spec.strInitialName = "Data";
+    spec.strFilter = kDataFilter;
+    spec.strInitialDir = DialogFolder();
+    spec.nFlags = kOfnPathMustExist;
+    const bool bExisting = Prompts().MessageBox("Do you wish to open an existing data file?",
+                                                MsgButtons::YesNo) == MsgResult::Yes;
+    spec.bSave = !bExisting;
+    const std::optional<std::string> path = Prompts().FileDialog(spec);
+    if (!path) {
+        if (!bExisting)
+            Prompts().MessageBox("No data file selected, data can not be collected.",
+                                 MsgButtons::Ok);
+        viewport()->update();
+        return;
+    }
+    // The previous survey goes before the new file is tried: a failure leaves the
+    // failed object, which holds no points.
+    m_pSiteData.reset();
+    m_pSiteData = std::make_unique<CSiteData>(*path, bExisting);
+    if (!m_pSiteData->m_bOpenFailed)
+        m_bDataFileOpen = true;
+    else if (bExisting)
+        return; // its message has been shown; no repaint
+    viewport()->update();
+}
+
+void CSiteView::OnScanList() {
+    CScanList dlg(this);
+    dlg.exec();
+}
+
+void CSiteView::OnSnapshot() {
+    TakeSnapshot(viewport());
+}
+
+void CSiteView::OnInfoMode() {
+    m_bInfoMode = true;
+    viewport()->update();
+}
+
+void CSiteView::OnZoomIn() {
+    g_plan.ZoomIn();
+    viewport()->update();
+}
+
+void CSiteView::OnZoomOut() {
+    g_plan.ZoomOut();
+    viewport()->update();
+}
+
+void CSiteView::mousePressEvent(QMouseEvent* pEvent) {
+    if (pEvent->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(pEvent);
+        return;
+    }
+    pEvent->accept();
+    OnLButtonDown(pEvent->position().toPoint());
+}
+
+void CSiteView::OnLButtonDown(QPoint point) {
+    if (!m_bProjectionLoaded)
+        return;
+    if (m_bInfoMode) {
+        if (!m_bDataFileOpen)
+            return; // the mode stays on until a data file is open
+        m_bInfoMode = false;
+        InspectAtTap(point);
+        return;
+    }
+    if (m_bDataFileOpen) {
+        RecordAtTap(point);
+        RedrawNow();
+        return;
+    }
+    Prompts().MessageBox("Please open a log file.", MsgButtons::Ok);
+}
+
+void CSiteView::RecordAtTap(QPoint point) {
+    const QSize client = ClientSize();
+    g_plan.CentreOn(PlanRect{0, 0, client.width(), client.height()},
+                    PlanPoint{point.x(), point.y()});
+    verticalScrollBar()->setValue(g_plan.CentreY());
+    horizontalScrollBar()->setValue(g_plan.CentreX());
+    RedrawNow();
+    if (m_pSiteData) {
+        m_pSiteData->m_nPointX = g_plan.CentreX();
+        m_pSiteData->m_nPointY = g_plan.CentreY();
+    }
+    StartSweep();
+}
+
+void CSiteView::InspectAtTap(QPoint point) {
+    if (!m_pSiteData)
+        return;
+    const QSize client = ClientSize();
+    const PlanPoint plan = g_plan.ScreenToPlan(PlanRect{0, 0, client.width(), client.height()},
+                                               {point.x(), point.y()});
+    _scandata found;
+    if (m_pSiteData->FindNearestPoint(plan.x, plan.y, found) != 0) {
+        Prompts().MessageBox("No survey point within range.", MsgButtons::Ok);
+        return;
+    }
+    // The file must still be there and valid before the point is shown.
+    if (!m_pSiteData->OpenAndValidate())
+        return;
+    m_pSiteData->CloseDataFile();
+    CInfo dlg(found, this);
+    if (dlg.exec() == CInfo::kDeleteResult)
+        m_pSiteData->DeletePoint();
+    viewport()->update();
+}
+
+} // namespace wabrin
