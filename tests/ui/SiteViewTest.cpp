@@ -167,6 +167,23 @@ TEST_F(SiteViewTest, InspectModeFindsTheNearestPointAndDeletesIt) {
     EXPECT_EQ(file.readAll().at(33 + 44), 1);
 }
 
+TEST_F(SiteViewTest, ThePollAsksTheBoardOnlyOutsideASweep) {
+    Start();
+    CSiteView& view = TapToSiteView();
+    ASSERT_TRUE(WaitUntil([&] { return CommandsSent(3) >= 1; })); // the handshake is done
+    auto setRunning = [](bool bRunning) {
+        g_receiver.WithLock([bRunning](ReceiverState& s) { s.sweepRunning = bRunning; });
+    };
+    setRunning(true);
+    const int nBefore = CommandsSent(8);
+    view.OnTimer();
+    QTest::qWait(200);
+    EXPECT_EQ(CommandsSent(8), nBefore);
+    setRunning(false);
+    view.OnTimer();
+    EXPECT_TRUE(WaitUntil([&] { return CommandsSent(8) > nBefore; }));
+}
+
 TEST_F(SiteViewTest, TapsBeforeAProjectionDoNothing) {
     Start();
     CSiteView& view = TapToSiteView();
