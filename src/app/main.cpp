@@ -6,25 +6,32 @@
 #include "platform/SettingsProfile.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     using namespace wabrin;
+    // --help and --version answer without a display.
+    const std::vector<std::string> raw(argv + 1, argv + argc);
+    const auto has = [&raw](const char* option) {
+        return std::find(raw.begin(), raw.end(), option) != raw.end();
+    };
+    if (has("--help") || has("-h")) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (has("--version")) {
+        std::fputs(VersionText().c_str(), stdout);
+        return 0;
+    }
+
+    // Qt takes its own options (-platform, -style, ...) out of the arguments first.
+    QApplication application(argc, argv);
     const AppOptions options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.strError.empty()) {
         std::fprintf(stderr, "wabrin: %s\n%s", options.strError.c_str(), UsageText().c_str());
         return 2;
     }
-    if (options.bHelp) {
-        std::fputs(UsageText().c_str(), stdout);
-        return 0;
-    }
-    if (options.bVersion) {
-        std::fputs(VersionText().c_str(), stdout);
-        return 0;
-    }
-
-    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wabrin"));
     QApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
     CSettingsProfile profile; // the user's stored settings
