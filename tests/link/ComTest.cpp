@@ -24,6 +24,8 @@ struct PortNameCase {
     const char* stored;
     const char* expected;
 };
+// Test listings name the case instead of dumping its bytes.
+void PrintTo(const PortNameCase& c, std::ostream* os) { *os << c.name; }
 
 class PortNameTest : public ::testing::TestWithParam<PortNameCase> {};
 
@@ -86,6 +88,8 @@ struct OpenFailureCase {
     bool bRegularFile; // else a path that does not exist
     const char* message;
 };
+// Test listings name the case instead of dumping its bytes.
+void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class OpenFailureTest : public ::testing::TestWithParam<OpenFailureCase> {};
 

@@ -82,6 +82,8 @@ struct IgnoredCase {
     const char* name;
     Bytes stream;
 };
+// Test listings name the case instead of dumping its bytes.
+void PrintTo(const IgnoredCase& c, std::ostream* os) { *os << c.name; }
 
 class IgnoredPackets : public Dispatcher, public ::testing::WithParamInterface<IgnoredCase> {};
 

@@ -43,6 +43,8 @@ struct StreamCase {
     Bytes stream;
     std::vector<Packet> packets;
 };
+// Test listings name the case instead of dumping its bytes.
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 // clang-format off
 const std::vector<StreamCase>& StreamCases() {

@@ -72,6 +72,8 @@ struct AnswerCase {
     Bytes command;
     Bytes answer;
 };
+// Test listings name the case instead of dumping its bytes.
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class SimBoardAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
 

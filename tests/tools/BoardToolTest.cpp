@@ -79,6 +79,8 @@ struct FailureCase {
     int status;
     const char* message;
 };
+// Test listings name the case instead of dumping its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class BoardToolFailure : public BoardTool, public ::testing::WithParamInterface<FailureCase> {};
 
