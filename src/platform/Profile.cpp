@@ -8,9 +8,13 @@ CMemoryProfile g_memoryProfile;
 CProfile* g_pProfile = &g_memoryProfile;
 } // namespace
 
-CProfile& Profile() { return *g_pProfile; }
+CProfile& Profile() {
+    return *g_pProfile;
+}
 
-void SetProfile(CProfile* pProfile) { g_pProfile = pProfile ? pProfile : &g_memoryProfile; }
+void SetProfile(CProfile* pProfile) {
+    g_pProfile = pProfile ? pProfile : &g_memoryProfile;
+}
 
 int CMemoryProfile::GetProfileInt(const std::string& section, const std::string& entry,
                                   int nDefault) {

@@ -11,7 +11,9 @@ public:
         std::fprintf(stderr, "wabrin: %s\n", text.c_str());
         return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::No;
     }
-    std::optional<std::string> FileDialog(const FileDialogSpec&) override { return std::nullopt; }
+    std::optional<std::string> FileDialog(const FileDialogRequest&) override {
+        return std::nullopt;
+    }
 };
 
 CConsolePrompts g_consolePrompts;
@@ -19,9 +21,13 @@ CPrompts* g_pPrompts = &g_consolePrompts;
 
 } // namespace
 
-CPrompts& Prompts() { return *g_pPrompts; }
+CPrompts& Prompts() {
+    return *g_pPrompts;
+}
 
-void SetPrompts(CPrompts* pPrompts) { g_pPrompts = pPrompts ? pPrompts : &g_consolePrompts; }
+void SetPrompts(CPrompts* pPrompts) {
+    g_pPrompts = pPrompts ? pPrompts : &g_consolePrompts;
+}
 
 MsgResult CScriptedPrompts::MessageBox(const std::string& text, MsgButtons buttons) {
     m_messages.push_back(text);
@@ -34,8 +40,8 @@ MsgResult CScriptedPrompts::MessageBox(const std::string& text, MsgButtons butto
     return answer;
 }
 
-std::optional<std::string> CScriptedPrompts::FileDialog(const FileDialogSpec& spec) {
-    m_dialogs.push_back(spec);
+std::optional<std::string> CScriptedPrompts::FileDialog(const FileDialogRequest& request) {
+    m_dialogs.push_back(request);
     if (m_files.empty())
         return std::nullopt;
     std::optional<std::string> file = m_files.front();

@@ -19,12 +19,12 @@ constexpr unsigned kOfnAllowMultiSelect = 0x0200;
 constexpr unsigned kOfnPathMustExist = 0x0800;
 constexpr unsigned kOfnFileMustExist = 0x1000;
 
-struct FileDialogSpec {
-    bool bSave = false;           // Save As dialog, else Open
-    std::string strDefaultExt;    // appended when the typed name has no extension
-    std::string strInitialName;   // suggested file name
-    std::string strFilter;        // "Desc (*.x)|*.x|All Files (*.*)|*.*||"
-    std::string strInitialDir;    // empty: the dialog's own choice
+struct FileDialogRequest {
+    bool bSave = false;         // Save As dialog, else Open
+    std::string strDefaultExt;  // appended when the typed name has no extension
+    std::string strInitialName; // suggested file name
+    std::string strFilter;      // "Desc (*.x)|*.x|All Files (*.*)|*.*||"
+    std::string strInitialDir;  // empty: the dialog's own choice
     unsigned nFlags = 0;
 };
 
@@ -33,7 +33,7 @@ public:
     virtual ~CPrompts() = default;
     virtual MsgResult MessageBox(const std::string& text, MsgButtons buttons) = 0;
     // The chosen full path, or nothing when cancelled.
-    virtual std::optional<std::string> FileDialog(const FileDialogSpec& spec) = 0;
+    virtual std::optional<std::string> FileDialog(const FileDialogRequest& request) = 0;
 };
 
 // The prompts in use. Until SetPrompts is called, messages go to stderr, questions
@@ -46,11 +46,11 @@ void SetPrompts(CPrompts* pPrompts);
 class CScriptedPrompts : public CPrompts {
 public:
     MsgResult MessageBox(const std::string& text, MsgButtons buttons) override;
-    std::optional<std::string> FileDialog(const FileDialogSpec& spec) override;
+    std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
 
-    std::vector<std::string> m_messages;      // every message box text, in order
-    std::vector<FileDialogSpec> m_dialogs;    // every file dialog shown, in order
-    std::deque<MsgResult> m_answers;          // next Yes/No answers; empty: No (Ok for MB_OK)
+    std::vector<std::string> m_messages;            // every message box text, in order
+    std::vector<FileDialogRequest> m_dialogs;       // every file dialog shown, in order
+    std::deque<MsgResult> m_answers;                // next Yes/No answers; empty: No (Ok for MB_OK)
     std::deque<std::optional<std::string>> m_files; // next dialog results; empty: cancel
 };
 

@@ -42,21 +42,21 @@ MsgResult CQtPrompts::MessageBox(const std::string& text, MsgButtons buttons) {
     return answer == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
 }
 
-std::optional<std::string> CQtPrompts::FileDialog(const FileDialogSpec& spec) {
+std::optional<std::string> CQtPrompts::FileDialog(const FileDialogRequest& request) {
     QFileDialog dialog(QApplication::activeWindow(), m_strCaption);
-    dialog.setAcceptMode(spec.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (spec.nFlags & kOfnFileMustExist)
+    dialog.setAcceptMode(request.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (request.nFlags & kOfnFileMustExist)
         dialog.setFileMode(QFileDialog::ExistingFile);
     else
         dialog.setFileMode(QFileDialog::AnyFile);
     // The Save As dialog of the data file empties an existing file without asking.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setNameFilters(QtNameFilters(spec.strFilter));
-    dialog.setDefaultSuffix(QString::fromStdString(spec.strDefaultExt));
-    if (!spec.strInitialDir.empty())
-        dialog.setDirectory(QString::fromStdString(spec.strInitialDir));
-    if (!spec.strInitialName.empty())
-        dialog.selectFile(QString::fromStdString(spec.strInitialName));
+    dialog.setNameFilters(QtNameFilters(request.strFilter));
+    dialog.setDefaultSuffix(QString::fromStdString(request.strDefaultExt));
+    if (!request.strInitialDir.empty())
+        dialog.setDirectory(QString::fromStdString(request.strInitialDir));
+    if (!request.strInitialName.empty())
+        dialog.selectFile(QString::fromStdString(request.strInitialName));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dialog.selectedFiles();
@@ -64,7 +64,7 @@ std::optional<std::string> CQtPrompts::FileDialog(const FileDialogSpec& spec) {
         return std::nullopt;
     const QString path = files.front();
     // A folder that must exist: the dialog lets the surveyor type any name.
-    if ((spec.nFlags & kOfnPathMustExist) && !QFileInfo(path).absoluteDir().exists())
+    if ((request.nFlags & kOfnPathMustExist) && !QFileInfo(path).absoluteDir().exists())
         return std::nullopt;
     return path.toStdString();
 }

@@ -18,7 +18,7 @@ class CQtPrompts : public CPrompts {
 public:
     explicit CQtPrompts(QString strCaption = QStringLiteral("Wabrin"));
     MsgResult MessageBox(const std::string& text, MsgButtons buttons) override;
-    std::optional<std::string> FileDialog(const FileDialogSpec& spec) override;
+    std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
 
 private:
     QString m_strCaption;

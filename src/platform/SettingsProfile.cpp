@@ -8,8 +8,8 @@ QString Key(const std::string& section, const std::string& entry) {
 } // namespace
 
 CSettingsProfile::CSettingsProfile()
-    : m_pSettings(std::make_unique<QSettings>(QStringLiteral("Local AppWizard-Generated Applications"),
-                                              QStringLiteral("Wabrin"))) {}
+    : m_pSettings(std::make_unique<QSettings>(
+          QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Wabrin"))) {}
 
 CSettingsProfile::CSettingsProfile(const QString& iniPath)
     : m_pSettings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
@@ -30,8 +30,7 @@ bool CSettingsProfile::WriteProfileInt(const std::string& section, const std::st
     return m_pSettings->status() == QSettings::NoError;
 }
 
-std::string CSettingsProfile::GetProfileString(const std::string& section,
-                                               const std::string& entry,
+std::string CSettingsProfile::GetProfileString(const std::string& section, const std::string& entry,
                                                const std::string& strDefault) {
     std::lock_guard lock(m_mutex);
     QVariant value = m_pSettings->value(Key(section, entry));

@@ -13,7 +13,7 @@ namespace wabrin {
 
 class CSettingsProfile : public CProfile {
 public:
-    CSettingsProfile(); // the user's profile
+    CSettingsProfile();                                // the user's profile
     explicit CSettingsProfile(const QString& iniPath); // a file of its own, for tests
 
     int GetProfileInt(const std::string& section, const std::string& entry, int nDefault) override;

@@ -46,13 +46,13 @@ QImage PlanImage(const Picture& picture) {
 } // namespace
 
 void CSiteView::OnOpenProjection() {
-    FileDialogSpec spec;
-    spec.strDefaultExt = "QPF";
-    spec.strInitialName = "DEFAULT";
-    spec.strFilter = kProjectionFilter;
-    spec.strInitialDir = DialogFolder();
-    spec.nFlags = kOfnFileMustExist;
-    const std::optional<std::string> path = Prompts().FileDialog(spec);
+    FileDialogRequest request;
+    request.strDefaultExt = "QPF";
+    request.strInitialName = "DEFAULT";
+    request.strFilter = kProjectionFilter;
+    request.strInitialDir = DialogFolder();
+    request.nFlags = kOfnFileMustExist;
+    const std::optional<std::string> path = Prompts().FileDialog(request);
     if (!path) {
         RedrawNow();
         return;
@@ -87,16 +87,16 @@ void CSiteView::ReportLastError(int nError, const std::string& strText) {
 }
 
 void CSiteView::OnOpenDataFile() {
-    FileDialogSpec spec;
-    spec.strDefaultExt = "wsd";
-    spec.strInitialName = "Data";
-    spec.strFilter = kDataFilter;
-    spec.strInitialDir = DialogFolder();
-    spec.nFlags = kOfnPathMustExist;
+    FileDialogRequest request;
+    request.strDefaultExt = "wsd";
+    request.strInitialName = "Data";
+    request.strFilter = kDataFilter;
+    request.strInitialDir = DialogFolder();
+    request.nFlags = kOfnPathMustExist;
     const bool bExisting = Prompts().MessageBox("Do you wish to open an existing data file?",
                                                 MsgButtons::YesNo) == MsgResult::Yes;
-    spec.bSave = !bExisting;
-    const std::optional<std::string> path = Prompts().FileDialog(spec);
+    request.bSave = !bExisting;
+    const std::optional<std::string> path = Prompts().FileDialog(request);
     if (!path) {
         if (!bExisting)
             Prompts().MessageBox("No data file selected, data can not be collected.",

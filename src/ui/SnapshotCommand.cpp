@@ -61,13 +61,13 @@ void TakeSnapshot(QWidget* pView) {
     // Taken before the save dialog opens: the file shows the view without the dialog.
     const QImage snapshot = CaptureView(pView);
 
-    FileDialogSpec spec;
-    spec.bSave = true;
-    spec.strDefaultExt = "bmp";
-    spec.strInitialName = NextSnapshotName(); // the counter advances even if cancelled
-    spec.strFilter = "Bitmap File (*.bmp)|*.bmp|JPEG File (*.jpg)|*.jpg||";
-    spec.nFlags = kOfnHideReadOnly | kOfnAllowMultiSelect;
-    const std::optional<std::string> path = Prompts().FileDialog(spec);
+    FileDialogRequest request;
+    request.bSave = true;
+    request.strDefaultExt = "bmp";
+    request.strInitialName = NextSnapshotName(); // the counter advances even if cancelled
+    request.strFilter = "Bitmap File (*.bmp)|*.bmp|JPEG File (*.jpg)|*.jpg||";
+    request.nFlags = kOfnHideReadOnly | kOfnAllowMultiSelect;
+    const std::optional<std::string> path = Prompts().FileDialog(request);
     if (!path)
         return;
 

@@ -80,12 +80,12 @@ TEST_F(SnapshotCommandTest, SuggestedNamesCountUpAlsoWhenTheDialogIsCancelled) {
     ASSERT_EQ(m_prompts.m_dialogs.size(), 3u);
     const char* names[] = {"WBR00001.bmp", "WBR00002.bmp", "WBR00003.bmp"};
     for (std::size_t i = 0; i < 3; ++i) {
-        const FileDialogSpec& spec = m_prompts.m_dialogs[i];
-        EXPECT_EQ(spec.strInitialName, names[i]);
-        EXPECT_TRUE(spec.bSave);
-        EXPECT_EQ(spec.strDefaultExt, "bmp");
-        EXPECT_EQ(spec.strFilter, "Bitmap File (*.bmp)|*.bmp|JPEG File (*.jpg)|*.jpg||");
-        EXPECT_EQ(spec.nFlags, kOfnHideReadOnly | kOfnAllowMultiSelect);
+        const FileDialogRequest& request = m_prompts.m_dialogs[i];
+        EXPECT_EQ(request.strInitialName, names[i]);
+        EXPECT_TRUE(request.bSave);
+        EXPECT_EQ(request.strDefaultExt, "bmp");
+        EXPECT_EQ(request.strFilter, "Bitmap File (*.bmp)|*.bmp|JPEG File (*.jpg)|*.jpg||");
+        EXPECT_EQ(request.nFlags, kOfnHideReadOnly | kOfnAllowMultiSelect);
     }
     EXPECT_TRUE(fs::exists(PathOf("second.bmp")));
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);

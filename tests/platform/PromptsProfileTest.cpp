@@ -17,10 +17,10 @@ TEST(ScriptedPrompts, RecordsTextsAndAnswersInOrderThenDefaults) {
     EXPECT_EQ(Prompts().MessageBox("Delete?", MsgButtons::YesNo), MsgResult::Yes);
     EXPECT_EQ(Prompts().MessageBox("Again?", MsgButtons::YesNo), MsgResult::No);
     EXPECT_EQ(Prompts().MessageBox("Deleted.", MsgButtons::Ok), MsgResult::Ok);
-    FileDialogSpec spec;
-    spec.strDefaultExt = "wsd";
-    EXPECT_EQ(Prompts().FileDialog(spec), std::optional<std::string>("/tmp/a.wsd"));
-    EXPECT_EQ(Prompts().FileDialog(spec), std::nullopt);
+    FileDialogRequest request;
+    request.strDefaultExt = "wsd";
+    EXPECT_EQ(Prompts().FileDialog(request), std::optional<std::string>("/tmp/a.wsd"));
+    EXPECT_EQ(Prompts().FileDialog(request), std::nullopt);
 
     EXPECT_EQ(prompts.m_messages, (std::vector<std::string>{"Delete?", "Again?", "Deleted."}));
     ASSERT_EQ(prompts.m_dialogs.size(), 2u);
