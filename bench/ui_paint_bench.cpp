@@ -125,21 +125,8 @@ QImage StraightPaint(CSiteView& view) {
     const PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(),
                             g_plan.ViewBottom()};
     CSiteData& data = *view.m_pSiteData;
-    bool bFirst = true;
-    QPoint last;
-    for (int i = 0; i < data.GetPointCount(); ++i) {
-        const _scandata point = data.GetPointAt(i);
-        if (point.deleted)
-            continue;
-        const QPoint at = window.ToClient(point.x, point.y, client);
-        const bool bVisible = window.Visible(point.x, point.y);
-        if (bVisible)
-            CMarkerPainter::DrawCircleDirect(dc, at, CoverageBand(point.maxPower));
-        if (!bFirst && bVisible)
-            dc.drawLine(last, at);
-        bFirst = false;
-        last = at;
-    }
+    CMarkerPainter::DrawDirect(dc, window, client, data.GetPointCount(),
+                               [&](int i) { return data.GetPointAt(i); });
     dc.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
     dc.drawImage(W / 2 - 16, H / 2 - 16, view.m_bmpMarker);
     dc.setCompositionMode(QPainter::CompositionMode_SourceOver);

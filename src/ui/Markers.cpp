@@ -40,6 +40,10 @@ QPen DashPen() {
     return pen;
 }
 
+void CMarkerPainter::DrawLineDirect(QPainter& dc, QPoint from, QPoint to) {
+    dc.drawLine(from, to);
+}
+
 void CMarkerPainter::DrawCircleDirect(QPainter& dc, QPoint at, int band) {
     dc.setBrush(BandColour(band));
     dc.drawEllipse(CircleBox(at));

@@ -85,6 +85,29 @@ public:
 
     // The same marker straight with QPainter: ellipse with the band brush.
     static void DrawCircleDirect(QPainter& dc, QPoint at, int band);
+    static void DrawLineDirect(QPainter& dc, QPoint from, QPoint to);
+
+    // Every circle and line drawn straight with QPainter, in path order: the reference
+    // that Draw must match pixel for pixel, and the benchmark's baseline.
+    template <class GetPoint>
+    static void DrawDirect(QPainter& dc, const PlanWindow& view, QSize client, int nCount,
+                           GetPoint&& getPoint) {
+        bool bFirst = true;
+        QPoint last;
+        for (int i = 0; i < nCount; ++i) {
+            const _scandata point = getPoint(i);
+            if (point.deleted != 0)
+                continue;
+            const QPoint at = view.ToClient(point.x, point.y, client);
+            const bool bVisible = view.Visible(point.x, point.y);
+            if (bVisible)
+                DrawCircleDirect(dc, at, CoverageBand(point.maxPower));
+            if (!bFirst && bVisible)
+                DrawLineDirect(dc, last, at);
+            bFirst = false;
+            last = at;
+        }
+    }
 
 private:
     // One visible point: its circle, then the path line into it.

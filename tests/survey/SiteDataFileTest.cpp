@@ -20,13 +20,7 @@ using test::WriteBytes;
 
 constexpr std::int64_t kCreationTime = 0x0102030405060708;
 
-class SiteDataFile : public ::testing::Test {
-protected:
-    CScriptedPrompts m_prompts;
-    CPromptsScope m_scope{m_prompts};
-    test::CTempDir m_dir;
-    std::string m_path = m_dir.File("Data.wsd");
-};
+class SiteDataFile : public test::CSurveyFileTest {};
 
 TEST_F(SiteDataFile, NewFileIsExactlyTheHeaderAndTheRecordSizePair) {
     CSiteData data(m_path, false, [] { return kCreationTime; });

@@ -23,13 +23,7 @@ using test::MakeSweep;
 using test::ReadBytes;
 using test::WriteBytes;
 
-class SiteDataRecovery : public ::testing::Test {
-protected:
-    CScriptedPrompts m_prompts;
-    CPromptsScope m_scope{m_prompts};
-    test::CTempDir m_dir;
-    std::string m_path = m_dir.File("Data.wsd");
-};
+class SiteDataRecovery : public test::CSurveyFileTest {};
 
 // Exit codes of the child that stores under a file size limit.
 enum ChildResult { kChildOk = 0, kStoreSucceeded = 10, kWrongMessage, kPointAdded, kNotOpened };

@@ -10,16 +10,13 @@
 namespace wabrin {
 namespace {
 
-class NearestPoint : public ::testing::Test {
+class NearestPoint : public test::CSurveyFileTest {
 protected:
     void SetPoints(std::initializer_list<_scandata> points) {
         for (const _scandata& p : points)
             m_data.AppendPoint(p);
     }
-    CScriptedPrompts m_prompts;
-    CPromptsScope m_scope{m_prompts};
-    test::CTempDir m_dir;
-    CSiteData m_data{m_dir.File("Data.wsd"), false};
+    CSiteData m_data{m_path, false};
 };
 
 TEST_F(NearestPoint, EmptyListFindsNothing) {

@@ -2,11 +2,13 @@
 // byte at their documented offsets (independently of the writer), and sweeps.
 #pragma once
 
+#include "platform/Prompts.h"
 #include "survey/CompletedSweep.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -26,6 +28,15 @@ public:
 
 private:
     std::filesystem::path m_path;
+};
+
+// A test with scripted prompts and a data file path in a temporary folder of its own.
+class CSurveyFileTest : public ::testing::Test {
+protected:
+    CScriptedPrompts m_prompts;
+    CPromptsScope m_scope{m_prompts};
+    CTempDir m_dir;
+    std::string m_path = m_dir.File("Data.wsd");
 };
 
 inline Bytes ReadBytes(const std::string& path) {

@@ -14,10 +14,10 @@
 #include "ui/CommandIds.h"
 #include "ui/SiteView.h"
 #include "ui/WabrinView.h"
+#include "ui/WaitForEvents.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,18 +27,6 @@
 #include <memory>
 
 namespace wabrin::test {
-
-// Keeps processing events until the condition holds; false after the safety time-out.
-inline bool WaitUntil(const std::function<bool()>& condition, int nTimeoutMs = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > nTimeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 inline bool Contains(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();

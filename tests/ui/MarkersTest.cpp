@@ -20,20 +20,8 @@ QImage StraightMarkers(const std::vector<_scandata>& points, const PlanWindow& v
     dc.setPen(DashPen());
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.setBackground(Qt::white);
-    bool bFirst = true;
-    QPoint last;
-    for (const _scandata& point : points) {
-        if (point.deleted)
-            continue;
-        const QPoint at = view.ToClient(point.x, point.y, QSize(kSize, kSize));
-        const bool bVisible = view.Visible(point.x, point.y);
-        if (bVisible)
-            CMarkerPainter::DrawCircleDirect(dc, at, CoverageBand(point.maxPower));
-        if (!bFirst && bVisible)
-            dc.drawLine(last, at);
-        bFirst = false;
-        last = at;
-    }
+    CMarkerPainter::DrawDirect(dc, view, QSize(kSize, kSize), static_cast<int>(points.size()),
+                               [&](int i) { return points[i]; });
     dc.fillRect(kPanel, Qt::cyan);
     return picture;
 }

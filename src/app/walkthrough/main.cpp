@@ -12,11 +12,11 @@
 #include "ui/CommandIds.h"
 #include "ui/SiteView.h"
 #include "ui/WabrinView.h"
+#include "ui/WaitForEvents.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -24,17 +24,6 @@
 using namespace wabrin;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& condition, int nTimeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > nTimeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 void Tap(QWidget* pWidget, QPoint at) {
     QMouseEvent press(QEvent::MouseButtonPress, at, pWidget->mapToGlobal(at), Qt::LeftButton,
