@@ -60,22 +60,10 @@ public:
     void Draw(QPainter& dc, const PlanWindow& view, QSize client, int nCount, GetPoint&& getPoint,
               std::initializer_list<QRect> occluders = {}) {
         m_steps.clear();
-        if (view.right <= view.left || view.bottom <= view.top)
-            return;
-        bool bFirst = true;
-        QPoint last;
-        for (int i = 0; i < nCount; ++i) {
-            const _scandata point = getPoint(i);
-            if (point.deleted != 0)
-                continue;
-            const QPoint at = view.ToClient(point.x, point.y, client);
-            // Every drawn point moves the path on; only visible ones draw.
-            if (view.Visible(point.x, point.y))
-                m_steps.push_back({at, last, static_cast<std::int8_t>(CoverageBand(point.maxPower)),
-                                   !bFirst, true, true});
-            bFirst = false;
-            last = at;
-        }
+        ForEachVisiblePoint(
+            view, client, nCount, getPoint, [&](QPoint at, QPoint from, int band, bool bLine) {
+                m_steps.push_back({at, from, static_cast<std::int8_t>(band), bLine, true, true});
+            });
         DrawSteps(dc, occluders);
     }
 
@@ -92,6 +80,23 @@ public:
     template <class GetPoint>
     static void DrawDirect(QPainter& dc, const PlanWindow& view, QSize client, int nCount,
                            GetPoint&& getPoint) {
+        ForEachVisiblePoint(view, client, nCount, getPoint,
+                            [&](QPoint at, QPoint from, int band, bool bLine) {
+                                DrawCircleDirect(dc, at, band);
+                                if (bLine)
+                                    DrawLineDirect(dc, from, at);
+                            });
+    }
+
+    // The survey path: f(at, from, band, bLine) for each visible live point, in order,
+    // with its client position, the position of the live point before it (visible or
+    // not) and whether a path line leads into it. Deleted points are left out of the
+    // path; a view without width or height shows nothing.
+    template <class GetPoint, class F>
+    static void ForEachVisiblePoint(const PlanWindow& view, QSize client, int nCount,
+                                    GetPoint&& getPoint, F&& f) {
+        if (view.right <= view.left || view.bottom <= view.top)
+            return;
         bool bFirst = true;
         QPoint last;
         for (int i = 0; i < nCount; ++i) {
@@ -99,12 +104,9 @@ public:
             if (point.deleted != 0)
                 continue;
             const QPoint at = view.ToClient(point.x, point.y, client);
-            const bool bVisible = view.Visible(point.x, point.y);
-            if (bVisible)
-                DrawCircleDirect(dc, at, CoverageBand(point.maxPower));
-            if (!bFirst && bVisible)
-                DrawLineDirect(dc, last, at);
-            bFirst = false;
+            if (view.Visible(point.x, point.y))
+                f(at, last, CoverageBand(point.maxPower), !bFirst);
+            bFirst = false; // every live point moves the path on
             last = at;
         }
     }
