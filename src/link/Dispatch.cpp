@@ -18,9 +18,6 @@ constexpr std::uint8_t kMsgRecord = 11;
 constexpr std::uint8_t kMsgFrequency = 12;
 constexpr std::uint8_t kMsgSweepStart = 13;
 
-constexpr int kRangeOffsets[5] = {13, 17, 21, 25, 29};
-constexpr int kTotalPowerOffset = 31;
-
 // The payload without its check byte; a field it is too short to hold reads as zeros.
 struct Payload {
     const std::uint8_t* p;
@@ -64,10 +61,6 @@ void Notify(const ReceiverState& s, unsigned wParam) {
         s.hNotifyWnd->PostNotify(wParam);
 }
 
-std::int16_t Int16At(const std::uint8_t* p) {
-    return static_cast<std::int16_t>(p[0] | p[1] << 8);
-}
-
 void StoreRecord(ReceiverState& s, const Payload& data) {
     // The record's 33 bytes, padded with zeros when the payload is short, so the
     // fields read directly.
@@ -88,18 +81,18 @@ void StoreRecord(ReceiverState& s, const Payload& data) {
     }
     // An index past the table has no entry of its own: the record is not stored, but
     // it is still a reading of this channel and counts like any other.
-    const std::uint16_t index = static_cast<std::uint16_t>(Int16At(record));
+    const std::uint16_t index = RecordIndex(record);
     if (index < kRecordsPerSlot)
         std::memcpy(s.recordTable[slot][index], record, kBoardRecordSize);
 
-    s.lastPower = Int16At(record + kTotalPowerOffset);
+    s.lastPower = TotalPower(record);
     if (s.lastPower > s.slotMaxPower[slot])
         s.slotMaxPower[slot] = s.lastPower;
 
     std::int16_t range = kPowerFloor;
-    for (int offset : kRangeOffsets) {
+    for (int i = 0; i < kRangePowerCount; ++i) {
         // 0 means no value; written without branches, as range values are noisy.
-        const std::int16_t value = Int16At(record + offset);
+        const std::int16_t value = RangePower(record, i);
         range = std::max(range, value != 0 ? value : kPowerFloor);
     }
     s.lastRangePower = range;

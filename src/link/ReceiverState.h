@@ -11,10 +11,6 @@
 
 namespace wabrin {
 
-constexpr int kChannelSlots = 32;
-constexpr int kRecordsPerSlot = 1000;
-constexpr std::int16_t kPowerFloor = -2000; // -125 dBm in 1/16 dBm
-
 struct ReceiverState {
     ReceiverState(); // the initial values
 

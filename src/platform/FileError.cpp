@@ -1,4 +1,5 @@
 #include "platform/FileError.h"
+#include "platform/Result.h"
 
 #include <cstring>
 
@@ -13,6 +14,14 @@ std::string SystemErrorText(int err) {
 
 std::string FileErrorText(const std::string& verb, const std::string& path, int err) {
     return "Cannot " + verb + " '" + path + "': " + SystemErrorText(err) + ".";
+}
+
+std::string Failure::Text() const {
+    if (sysErr != 0)
+        return FileErrorText(action, subject, sysErr);
+    if (subject.empty())
+        return "Cannot " + action + ": " + reason + ".";
+    return "Cannot " + action + " '" + subject + "': " + reason + ".";
 }
 
 } // namespace wabrin

@@ -2,20 +2,19 @@
 // state under its lock, so the data-file code knows nothing of threads or ports.
 #pragma once
 
+#include "survey/BoardRecord.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
 
 namespace wabrin {
 
-constexpr int kBoardRecordSize = 33;
-using BoardRecord = std::array<std::uint8_t, kBoardRecordSize>;
-
 struct CompletedSweep {
     std::uint16_t recordsPerChannel = 0;
     std::uint8_t channelCount = 0;
-    std::array<std::uint32_t, 32> frequencyList{}; // 50 kHz units, one per channel slot
-    std::int16_t sweepMaxPower = -2000;            // 1/16 dBm: the new point's peak power
+    std::array<std::uint32_t, kChannelSlots> frequencyList{}; // 50 kHz units, one per channel slot
+    std::int16_t sweepMaxPower = kPowerFloor;            // 1/16 dBm: the new point's peak power
     // channelCount x recordsPerChannel board records: slot 0 in record order, then slot 1, ...
     std::vector<BoardRecord> records;
 
