@@ -106,8 +106,10 @@ CColourScale::CColourScale(Kind kind, double min, double max, double opacity)
         m_max = half;
     }
     const auto alpha = static_cast<std::uint32_t>(std::lround(m_opacity * 255.0));
-    for (int i = 0; i < 256; ++i)
-        m_table[i] = Argb(m_kind == Kind::Diverging ? RedBlueAt(i / 255.0) : kViridis[i], alpha);
+    m_nLast = m_kind == Kind::Diverging ? 256 : 255;
+    for (int i = 0; i <= m_nLast; ++i)
+        m_table[i] =
+            Argb(m_kind == Kind::Diverging ? RedBlueAt(i / 256.0) : kViridis[i], alpha);
     for (int b = 0; b < kCoverageBandCount; ++b)
         m_bands[b] = Argb(BandRgb(b), alpha);
 }
@@ -139,7 +141,7 @@ int CColourScale::TableIndex(double value) const {
         t = value < 0 ? 0.5 - 0.5 * (value / m_min) : 0.5 + 0.5 * (value / m_max);
     else
         t = (value - m_min) / (m_max - m_min);
-    return static_cast<int>(std::clamp(t, 0.0, 1.0) * 255.0 + 0.5);
+    return static_cast<int>(std::clamp(t, 0.0, 1.0) * m_nLast + 0.5);
 }
 
 Legend MakeLegend(const CColourScale& scale, int width, int height, const std::string& unit) {

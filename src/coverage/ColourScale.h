@@ -52,7 +52,8 @@ private:
     double m_min;
     double m_max;
     double m_opacity;
-    std::array<std::uint32_t, 256> m_table{};
+    int m_nLast; // the last entry of the table: 255, or 256 so that 0 has its own
+    std::array<std::uint32_t, 257> m_table{};
     std::array<std::uint32_t, kCoverageBandCount> m_bands{};
 };
 

@@ -9,9 +9,10 @@ namespace {
 // Where a view coordinate falls among the nodes of one axis.
 struct AxisStep {
     int lower;   // node at or before it, -1 when it lies before the first
-    double frac; // from lower toward lower + 1
+    int upper;   // lower + 1, or lower itself when it lies on lower
+    double frac; // from lower toward upper
     int nearest; // nearest node, -1 when off the grid
-    bool bBoth;  // lower and lower + 1 are both on the grid
+    bool bBoth;  // lower and upper are both on the grid
 };
 
 std::vector<AxisStep> AxisSteps(double origin, double step, int pixels, int cell, int nodes) {
@@ -22,7 +23,8 @@ std::vector<AxisStep> AxisSteps(double origin, double step, int pixels, int cell
         AxisStep& s = steps[p];
         s.lower = fl < -1 ? -1 : (fl > nodes ? nodes : static_cast<int>(fl));
         s.frac = u - fl;
-        s.bBoth = s.lower >= 0 && s.lower + 1 < nodes;
+        s.upper = s.frac == 0 ? s.lower : s.lower + 1;
+        s.bBoth = s.lower >= 0 && s.upper < nodes;
         const double r = std::floor(u + 0.5);
         s.nearest = (r >= 0 && r < nodes) ? static_cast<int>(r) : -1;
     }
@@ -47,14 +49,14 @@ void ColourView(const std::vector<double>& values, const GridSize& size,
             continue;
         }
         const double* row0 = y.bBoth ? values.data() + y.lower * columns : nullptr;
-        const double* row1 = y.bBoth ? row0 + columns : nullptr;
+        const double* row1 = y.bBoth ? values.data() + y.upper * columns : nullptr;
         const double* rowN = y.nearest >= 0 ? values.data() + y.nearest * columns : nullptr;
         for (int px = 0; px < view.width; ++px) {
             const AxisStep& x = xs[px];
             double v = NAN;
             if (x.bBoth && row0) {
-                const double a = row0[x.lower], b = row0[x.lower + 1];
-                const double c = row1[x.lower], d = row1[x.lower + 1];
+                const double a = row0[x.lower], b = row0[x.upper];
+                const double c = row1[x.lower], d = row1[x.upper];
                 if (a == a && b == b && c == c && d == d) {
                     const double top = a + (b - a) * x.frac;
                     const double bottom = c + (d - c) * x.frac;
