@@ -103,14 +103,18 @@ TEST_F(MapTool, BadOptionsAreUsageErrorsAndBadFilesFailures) {
     WriteSurvey(m_path);
     const std::string out = " -o " + m_dir.File("x.csv");
     const std::string usage[] = {
-        "",                                      // no output
-        "-o out.txt",                            // neither PNG nor CSV
-        "--channel 15" + out,                    // not a channel of the board
-        "--channel 1 --band 5" + out,            // both
-        "--band 3" + out,                        "--metric loudness" + out,
-        "--scale -30,-95" + out,                 "--opacity 2" + out,
-        "--radius 0" + out,                      "--cell 2.5" + out,
-        "--frobnicate" + out,                    out + " --compare",
+        "",                           // no output
+        "-o out.txt",                 // neither PNG nor CSV
+        "--channel 15" + out,         // not a channel of the board
+        "--channel 1 --band 5" + out, // both
+        "--band 3" + out,
+        "--metric loudness" + out,
+        "--scale -30,-95" + out,
+        "--opacity 2" + out,
+        "--radius 0" + out,
+        "--cell 2.5" + out,
+        "--frobnicate" + out,
+        out + " --compare",
         "--colours bands --compare " + m_path + out,
     };
     for (const std::string& options : usage) {
@@ -191,7 +195,8 @@ TEST_F(MapTool, PngWithAProjectionIsThePlanWithTheMapOverIt) {
     ASSERT_EQ(r.status, 0) << r.err;
     const QImage image(QString::fromStdString(out));
     EXPECT_EQ(image.size(), QSize(400, 300));
-    EXPECT_EQ(image.pixel(8, 4), CColourScale(CColourScale::Kind::Continuous, -95, -30, 1).Colour(-60))
+    EXPECT_EQ(image.pixel(8, 4),
+              CColourScale(CColourScale::Kind::Continuous, -95, -30, 1).Colour(-60))
         << "-60 dBm on the continuous scale of -95..-30";
     EXPECT_EQ(image.pixel(390, 10), 0xffffffffu) << "the plan where there is no value";
 }
