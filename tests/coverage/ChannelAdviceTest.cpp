@@ -84,8 +84,8 @@ TEST(ChannelStepsApart, CountsFiveMegahertzStepsAndPlacesChannel14Apart) {
 }
 
 TEST(Ranked5, GoesFromLeastToMostOccupiedWithTiesByChannelNumber) {
-    const std::vector<ChannelOccupancy> measured = {
-        {6, 0}, {149, 30}, {44, 5}, {40, 5}, {36, 12.5}, {100, 0}};
+    const std::vector<ChannelOccupancy> measured = {{6, 0},  {149, 30},  {44, 5},
+                                                    {40, 5}, {36, 12.5}, {100, 0}};
     const ChannelAdvice advice = AdviseChannels(measured);
     EXPECT_EQ(advice.ranked5, (std::vector<int>{100, 40, 44, 36, 149}));
 }
