@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -136,8 +137,9 @@ std::string Parse(int argc, char** argv, bool bStats, Options& options) {
 // A power in dBm or a percentage to at most `places` decimals, without trailing zeros.
 std::string FormatDecimal(double value, int places) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f", places, value);
-    std::string s = text;
+    char* end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places).ptr;
+    std::string s(text, static_cast<std::size_t>(end - text));
     if (s.find('.') != std::string::npos) {
         while (s.back() == '0')
             s.pop_back();
