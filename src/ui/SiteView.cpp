@@ -83,10 +83,11 @@ void CSiteView::OnBoardNotify(unsigned wParam) {
     if (wParam == kNotifySweepDone && m_pSiteData) {
         m_pSiteData->StoreSweep(g_receiver.CopyCompletedSweep());
         viewport()->update();
-        return;
+    } else {
+        // New readings change only the panels; the plan layer is kept.
+        UpdatePanels();
     }
-    // New readings change only the panels; the plan layer is kept.
-    UpdatePanels();
+    emit boardNotified(wParam);
 }
 
 void CSiteView::UpdatePanels() {
