@@ -2,6 +2,8 @@
 // view: the start-up view first, the site view from the surveyor's first tap on.
 #pragma once
 
+#include "ui/PrintCommand.h"
+
 #include <QMainWindow>
 #include <map>
 #include <string>
@@ -20,6 +22,7 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget* pParent = nullptr);
+    ~CMainFrame() override;
 
     // Builds the toolbar, the status bar and the menus; false when one cannot be made.
     bool OnCreate();
@@ -33,6 +36,7 @@ public:
     CWabrinView* StartupView() const { return m_pStartupView; }
     CSiteView* SiteView() const { return m_pSiteView; }
     QToolBar* ToolBar() const { return m_pToolBar; }
+    CPrintCommand& Print() const { return *m_pPrint; }
 
 signals:
     void aboutRequested();
@@ -42,11 +46,14 @@ private:
     void CreateMenus();
     void CreateStatusBar();
     void OnHelpTopics();
+    // The view the frame shows, for Print and Print Preview.
+    std::pair<QSize, CPrintCommand::ViewPainter> ActiveViewForPrinting() const;
 
     QStackedWidget* m_pViews = nullptr;
     CWabrinView* m_pStartupView = nullptr;
     CSiteView* m_pSiteView = nullptr;
     QToolBar* m_pToolBar = nullptr;
+    CPrintCommand* m_pPrint = nullptr;
     std::map<int, QAction*> m_commands;
     std::string m_strDialogFolder;
 };
