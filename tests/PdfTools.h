@@ -22,7 +22,7 @@ inline QString RunPoppler(const QString& tool, const QStringList& args) {
 }
 
 inline QString PdfText(const QString& pdf) {
-    return RunPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, "-"});
+    return RunPoppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
 }
 
 // The "Pages:" line of pdfinfo; -1 when the file is not a PDF.
