@@ -2,6 +2,7 @@
 
 #include "ui/CommandIds.h"
 #include "ui/PrintCommand.h"
+#include "ui/ReportCommand.h"
 #include "ui/Resources.h"
 #include "ui/SiteView.h"
 #include "ui/WabrinView.h"
@@ -122,6 +123,11 @@ void CMainFrame::CreateMenus() {
                                        &CPrintCommand::OnFilePrintSetup);
     pSetup->setStatusTip(QStringLiteral("Change the printer and printing options"));
     m_commands[ID_FILE_PRINT_SETUP] = pSetup;
+    pFile->addSeparator();
+    QAction* pReport = pFile->addAction(QStringLiteral("Export &Report..."), this,
+                                        [this] { OnExportReport(m_strDialogFolder); });
+    pReport->setStatusTip(QStringLiteral("Write the PDF report of a site project"));
+    m_commands[ID_EXPORT_REPORT] = pReport;
     pFile->addSeparator();
     QAction* pExit = pFile->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     pExit->setStatusTip(QStringLiteral("Quit the application"));

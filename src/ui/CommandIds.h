@@ -11,6 +11,7 @@ enum CommandId : int {
     ID_ZOOM_OUT = 32776,
     ID_SNAPSHOT = 32777,
     ID_INFO_MODE = 32779,
+    ID_EXPORT_REPORT = 32800, // File > Export Report...
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_FILE_PRINT_SETUP = 57606,
