@@ -89,8 +89,8 @@ bool ParseInt(const std::string& text, int lo, int hi, int& value) {
     return true;
 }
 
-constexpr const char* kOptions[] = {"--metric", "--channel", "--band", "--radius", "--cell",
-                                    "--threshold", "--scale", "--colours", "--opacity"};
+constexpr const char* kOptions[] = {"--metric",    "--channel", "--band",    "--radius", "--cell",
+                                    "--threshold", "--scale",   "--colours", "--opacity"};
 
 // Empty text: parsed; otherwise what is wrong.
 std::string Parse(int argc, char** argv, Options& o) {
@@ -99,12 +99,10 @@ std::string Parse(int argc, char** argv, Options& o) {
         auto needs = [&](const char* what) { return arg + " needs " + what; };
         const bool bOption = arg.size() > 1 && arg[0] == '-';
         if (bOption && i + 1 == argc)
-            return arg == "-o" || arg == "--projection" || arg == "--compare"
-                       ? needs("a file name")
-                       : std::find(std::begin(kOptions), std::end(kOptions), arg) !=
-                                 std::end(kOptions)
-                             ? needs("a value")
-                             : "unknown option '" + arg + "'";
+            return arg == "-o" || arg == "--projection" || arg == "--compare" ? needs("a file name")
+                   : std::find(std::begin(kOptions), std::end(kOptions), arg) != std::end(kOptions)
+                       ? needs("a value")
+                       : "unknown option '" + arg + "'";
         const std::string value = bOption ? argv[i + 1] : "";
         if (arg == "--projection" || arg == "--compare" || arg == "-o") {
             (arg == "-o" ? o.strOut : arg == "--compare" ? o.strCompare : o.strProjection) = value;
@@ -346,12 +344,11 @@ int RunMap(const Options& o, const ChannelSelection& selection) {
         const auto kind = summary    ? CColourScale::Kind::Diverging
                           : o.bBands ? CColourScale::Kind::Bands
                                      : CColourScale::Kind::Continuous;
-        const auto [lo, hi] = o.scale.value_or(summary ? std::make_pair(-10.0, 10.0)
-                                                       : std::make_pair(kDefaultScaleMin,
-                                                                        kDefaultScaleMax));
-        const CColourScale scale = o.bAutoScale
-                                       ? CColourScale::Automatic(kind, values, o.opacity)
-                                       : CColourScale(kind, lo, hi, o.opacity);
+        const auto [lo, hi] =
+            o.scale.value_or(summary ? std::make_pair(-10.0, 10.0)
+                                     : std::make_pair(kDefaultScaleMin, kDefaultScaleMax));
+        const CColourScale scale = o.bAutoScale ? CColourScale::Automatic(kind, values, o.opacity)
+                                                : CColourScale(kind, lo, hi, o.opacity);
         const std::string unit = summary ? "dB" : o.metric == Metric::Occupancy ? "%" : "dBm";
         bOk = WritePng(o, values, size, scale, plan.isNull() ? nullptr : &plan, Title(o), unit);
     }
@@ -378,8 +375,9 @@ int RunMap(int argc, char** argv) {
         return Usage(problem);
     const std::optional<ChannelSelection> selection = Selection(options);
     if (!selection)
-        return Usage("channel " + std::to_string(*options.channel) + " is not a channel the board "
-                                                                     "sweeps");
+        return Usage("channel " + std::to_string(*options.channel) +
+                     " is not a channel the board "
+                     "sweeps");
     return RunMap(options, *selection);
 }
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -114,7 +115,8 @@ std::string Parse(int argc, char** argv, bool bStats, Options& options) {
             else if (value == "text" && !bStats)
                 options.format = StatsFormat::Text;
             else
-                return "unknown format '" + value + (bStats ? "' (csv or json)" : "' (text or json)");
+                return "unknown format '" + value +
+                       (bStats ? "' (csv or json)" : "' (text or json)");
         } else if (arg == "-o" && bStats) {
             if (!bHasValue)
                 return "-o needs a file name";
@@ -135,8 +137,9 @@ std::string Parse(int argc, char** argv, bool bStats, Options& options) {
 // A power in dBm or a percentage to at most `places` decimals, without trailing zeros.
 std::string FormatDecimal(double value, int places) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f", places, value);
-    std::string s = text;
+    char* end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places).ptr;
+    std::string s(text, static_cast<std::size_t>(end - text));
     if (s.find('.') != std::string::npos) {
         while (s.back() == '0')
             s.pop_back();
@@ -147,10 +150,9 @@ std::string FormatDecimal(double value, int places) {
 }
 
 constexpr const char* kStatsKeys[] = {
-    "point",        "x",         "y",         "deleted",          "channel",
-    "frequencyMHz", "readings",  "peakDbm",   "meanDbm",          "medianDbm",
-    "p90Dbm",       "occupancyPercent", "range1Dbm", "range2Dbm", "range3Dbm",
-    "range4Dbm",    "range5Dbm"};
+    "point",     "x",         "y",         "deleted",   "channel",  "frequencyMHz",
+    "readings",  "peakDbm",   "meanDbm",   "medianDbm", "p90Dbm",   "occupancyPercent",
+    "range1Dbm", "range2Dbm", "range3Dbm", "range4Dbm", "range5Dbm"};
 constexpr std::size_t kStatsColumns = std::size(kStatsKeys);
 
 // The values of one row, as text; empty where there is no value.
@@ -274,11 +276,10 @@ void PrintChannelsJson(const std::vector<ChannelSummary>& summary, const Channel
                      FormatDecimal(c.medianPeakDbm, 5).c_str(),
                      FormatDecimal(c.meanOccupancyPercent, 3).c_str());
     }
-    std::fprintf(out, "%s], \"advice\": {\"plan24\": %s, \"ranked5\": [%s]}}\n",
-                 summary.empty() ? "" : "\n",
-                 advice.plan24 ? ("[" + JoinChannels(advice.plan24->channels) + "]").c_str()
-                               : "null",
-                 JoinChannels(advice.ranked5).c_str());
+    std::fprintf(
+        out, "%s], \"advice\": {\"plan24\": %s, \"ranked5\": [%s]}}\n", summary.empty() ? "" : "\n",
+        advice.plan24 ? ("[" + JoinChannels(advice.plan24->channels) + "]").c_str() : "null",
+        JoinChannels(advice.ranked5).c_str());
 }
 
 } // namespace

@@ -5,16 +5,21 @@
 #include "ui/PrintCommand.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <map>
 #include <string>
 
 class QAction;
+class QDialog;
+class QDockWidget;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QToolBar;
 
 namespace wabrin {
 
+class CLiveSpectrum;
 class CSiteView;
 class CWabrinView;
 
@@ -37,6 +42,11 @@ public:
     CSiteView* SiteView() const { return m_pSiteView; }
     QToolBar* ToolBar() const { return m_pToolBar; }
     CPrintCommand& Print() const { return *m_pPrint; }
+    CLiveSpectrum* LiveSpectrum() const { return m_pSpectrum; }
+    QDockWidget* LiveSpectrumDock() const { return m_pSpectrumDock; }
+    // The last comparison's summary line in the status bar (empty before any).
+    QString CompareSummary() const;
+    QDialog* CompareWindow() const;
 
 signals:
     void aboutRequested();
@@ -48,6 +58,11 @@ private:
     void OnHelpTopics();
     // The view the frame shows, for Print and Print Preview.
     std::pair<QSize, CPrintCommand::ViewPainter> ActiveViewForPrinting() const;
+    // The added views of the survey in the View menu (MainFrameInsight.cpp).
+    void CreateInsightMenu(QMenu* pView);
+    void ConnectInsightCommands();
+    void OnChannels();
+    void OnCompareWith();
 
     QStackedWidget* m_pViews = nullptr;
     CWabrinView* m_pStartupView = nullptr;
@@ -56,6 +71,10 @@ private:
     CPrintCommand* m_pPrint = nullptr;
     std::map<int, QAction*> m_commands;
     std::string m_strDialogFolder;
+    QDockWidget* m_pSpectrumDock = nullptr;
+    CLiveSpectrum* m_pSpectrum = nullptr;
+    QLabel* m_pCompareSummary = nullptr;
+    QPointer<QDialog> m_pCompareWindow;
 };
 
 } // namespace wabrin

@@ -92,8 +92,9 @@ std::vector<ChannelSummary> CChannelTally::Result() const {
 
 ChannelAdvice AdviseChannels(std::span<const ChannelOccupancy> measured) {
     ChannelAdvice advice;
-    const bool bAny24 = std::any_of(measured.begin(), measured.end(),
-                                    [](const ChannelOccupancy& k) { return Is24GHzChannel(k.channel); });
+    const bool bAny24 =
+        std::any_of(measured.begin(), measured.end(),
+                    [](const ChannelOccupancy& k) { return Is24GHzChannel(k.channel); });
     if (bAny24) {
         PlanChoice three{{kPlanThree.begin(), kPlanThree.end()}, PlanScore(kPlanThree, measured)};
         PlanChoice four{{kPlanFour.begin(), kPlanFour.end()}, PlanScore(kPlanFour, measured)};
@@ -133,9 +134,9 @@ std::vector<std::string> AdviceLines(const ChannelAdvice& advice) {
                         Score(advice.otherPlan24->score) + ")");
     else
         lines.push_back("2.4 GHz plan: no 2.4 GHz channel measured");
-    lines.push_back("5 GHz channels from least to most occupied: " +
-                    (advice.ranked5.empty() ? std::string("none measured")
-                                            : JoinChannels(advice.ranked5)));
+    lines.push_back(
+        "5 GHz channels from least to most occupied: " +
+        (advice.ranked5.empty() ? std::string("none measured") : JoinChannels(advice.ranked5)));
     return lines;
 }
 

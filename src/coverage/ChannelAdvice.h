@@ -57,8 +57,12 @@ double OverlapWeight(int nApart);
 // (|a-b| for channels 1-13; channel 14 lies 12 MHz above channel 13).
 int ChannelStepsApart(int a, int b);
 
-constexpr bool Is24GHzChannel(int channel) { return channel >= 1 && channel <= 14; }
-constexpr bool Is5GHzChannel(int channel) { return channel >= 36; }
+constexpr bool Is24GHzChannel(int channel) {
+    return channel >= 1 && channel <= 14;
+}
+constexpr bool Is5GHzChannel(int channel) {
+    return channel >= 36;
+}
 
 // A plan's score: the mean over its channels c of the sum over the measured 2.4 GHz
 // channels k of OverlapWeight(steps between c and k) x occupancy(k). Lower is better.

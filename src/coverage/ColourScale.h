@@ -6,6 +6,7 @@
 
 #include "coverage/Bands.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -46,12 +47,18 @@ public:
     std::uint32_t OpaqueColour(double value) const { return Colour(value) | 0xff000000u; }
 
 private:
-    int TableIndex(double value) const;
+    int TableIndex(double value) const {
+        // t in [0, 1] along the table; Diverging maps min..0 and 0..max to each half.
+        const double t =
+            value < 0 ? value * m_lowScale + m_lowOffset : value * m_highScale + m_highOffset;
+        return static_cast<int>(std::clamp(t, 0.0, 1.0) * m_nLast + 0.5);
+    }
 
     Kind m_kind;
     double m_min;
     double m_max;
     double m_opacity;
+    double m_lowScale, m_lowOffset, m_highScale, m_highOffset;
     int m_nLast; // the last entry of the table: 255, or 256 so that 0 has its own
     std::array<std::uint32_t, 257> m_table{};
     std::array<std::uint32_t, kCoverageBandCount> m_bands{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace wabrin {
 namespace {
@@ -33,41 +34,59 @@ std::vector<AxisStep> AxisSteps(double origin, double step, int pixels, int cell
 
 } // namespace
 
-void ColourView(const std::vector<double>& values, const GridSize& size,
-                const CColourScale& scale, const ViewWindow& view, std::uint32_t* pixels,
-                std::size_t stride) {
+void ColourView(const std::vector<double>& values, const GridSize& size, const CColourScale& scale,
+                const ViewWindow& view, std::uint32_t* pixels, std::size_t stride) {
     const std::vector<AxisStep> xs =
         AxisSteps(view.left, view.planPerPixel, view.width, size.cell, size.columns);
     const std::vector<AxisStep> ys =
         AxisSteps(view.top, view.planPerPixel, view.height, size.cell, size.rows);
     const std::size_t columns = static_cast<std::size_t>(size.columns);
-    for (int py = 0; py < view.height; ++py) {
-        std::uint32_t* out = pixels + static_cast<std::size_t>(py) * stride;
-        const AxisStep& y = ys[py];
-        if (y.nearest < 0 && !y.bBoth) {
-            std::fill(out, out + view.width, 0u);
-            continue;
+    // The columns the view reaches, and per row their blend between its two node rows,
+    // so that a pixel blends just two values (NaN when any of the four nodes has none).
+    int first = size.columns, last = -1;
+    for (const AxisStep& x : xs)
+        if (x.bBoth) {
+            first = std::min(first, x.lower);
+            last = std::max(last, x.upper);
         }
-        const double* row0 = y.bBoth ? values.data() + y.lower * columns : nullptr;
-        const double* row1 = y.bBoth ? values.data() + y.upper * columns : nullptr;
-        const double* rowN = y.nearest >= 0 ? values.data() + y.nearest * columns : nullptr;
-        for (int px = 0; px < view.width; ++px) {
-            const AxisStep& x = xs[px];
-            double v = NAN;
-            if (x.bBoth && row0) {
-                const double a = row0[x.lower], b = row0[x.upper];
-                const double c = row1[x.lower], d = row1[x.upper];
-                if (a == a && b == b && c == c && d == d) {
-                    const double top = a + (b - a) * x.frac;
-                    const double bottom = c + (d - c) * x.frac;
-                    v = top + (bottom - top) * y.frac;
-                }
+    auto rows = [&](int rowBegin, int rowEnd) {
+        std::vector<double> blend(columns);
+        for (int py = rowBegin; py < rowEnd; ++py) {
+            std::uint32_t* out = pixels + static_cast<std::size_t>(py) * stride;
+            const AxisStep& y = ys[py];
+            if (y.nearest < 0 && !y.bBoth) {
+                std::fill(out, out + view.width, 0u);
+                continue;
             }
-            if (v != v && x.nearest >= 0 && rowN)
-                v = rowN[x.nearest];
-            out[px] = scale.Colour(v);
+            if (y.bBoth) {
+                const double* row0 = values.data() + y.lower * columns;
+                const double* row1 = values.data() + y.upper * columns;
+                for (int i = first; i <= last; ++i)
+                    blend[i] = row0[i] + (row1[i] - row0[i]) * y.frac;
+            }
+            const double* rowN = y.nearest >= 0 ? values.data() + y.nearest * columns : nullptr;
+            for (int px = 0; px < view.width; ++px) {
+                const AxisStep& x = xs[px];
+                double v = NAN;
+                if (x.bBoth && y.bBoth) {
+                    const double a = blend[x.lower];
+                    v = a + (blend[x.upper] - a) * x.frac;
+                }
+                if (v != v && x.nearest >= 0 && rowN)
+                    v = rowN[x.nearest];
+                out[px] = scale.Colour(v);
+            }
         }
-    }
+    };
+    // Bands of rows, one per core.
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
+                                   std::max(1, view.height / 64));
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(rows, view.height * t / threads, view.height * (t + 1) / threads);
+    rows(0, view.height / threads);
+    for (std::thread& worker : workers)
+        worker.join();
 }
 
 } // namespace wabrin

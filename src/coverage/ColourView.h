@@ -24,8 +24,7 @@ struct ViewWindow {
 // values: columns x rows node values (NaN for none), as CCoverageGrid::Values(). A pixel
 // between four nodes with values blends them bilinearly; otherwise it takes its nearest
 // node, transparent when that has no value or lies off the grid. stride in pixels.
-void ColourView(const std::vector<double>& values, const GridSize& size,
-                const CColourScale& scale, const ViewWindow& view, std::uint32_t* pixels,
-                std::size_t stride);
+void ColourView(const std::vector<double>& values, const GridSize& size, const CColourScale& scale,
+                const ViewWindow& view, std::uint32_t* pixels, std::size_t stride);
 
 } // namespace wabrin

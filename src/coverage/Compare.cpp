@@ -18,7 +18,8 @@ std::string OneDecimal(double v) {
 }
 } // namespace
 
-std::vector<double> Difference(const std::vector<double>& after, const std::vector<double>& before) {
+std::vector<double> Difference(const std::vector<double>& after,
+                               const std::vector<double>& before) {
     std::vector<double> d(std::min(after.size(), before.size()), NAN);
     for (std::size_t i = 0; i < d.size(); ++i)
         if (after[i] == after[i] && before[i] == before[i])
@@ -51,8 +52,7 @@ ComparisonSummary Summarise(const std::vector<double>& difference) {
 
 std::string SummaryLine(const ComparisonSummary& s) {
     return "median " + OneDecimal(s.medianDb) + " dB; better by >=3 dB " +
-           OneDecimal(s.betterPercent) + " %; worse by >=3 dB " + OneDecimal(s.worsePercent) +
-           " %";
+           OneDecimal(s.betterPercent) + " %; worse by >=3 dB " + OneDecimal(s.worsePercent) + " %";
 }
 
 } // namespace wabrin

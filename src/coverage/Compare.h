@@ -12,10 +12,10 @@ namespace wabrin {
 std::vector<double> Difference(const std::vector<double>& after, const std::vector<double>& before);
 
 struct ComparisonSummary {
-    std::size_t nodes = 0;     // nodes where both have a value
-    double medianDb = 0;       // nearest rank, as the point metrics
-    double betterPercent = 0;  // difference of +3 dB or more
-    double worsePercent = 0;   // difference of -3 dB or less
+    std::size_t nodes = 0;    // nodes where both have a value
+    double medianDb = 0;      // nearest rank, as the point metrics
+    double betterPercent = 0; // difference of +3 dB or more
+    double worsePercent = 0;  // difference of -3 dB or less
 };
 ComparisonSummary Summarise(const std::vector<double>& difference);
 

@@ -5,9 +5,10 @@
 // no sample closer than R has no value, and every value lies within the range of the
 // samples within R of its node.
 //
-// Each node keeps its weighted sums in sample order, so adding a sample touches only the
-// nodes within R of it, and removing one recomputes just those nodes from the samples
-// near it: either way the grid equals a full recompute bit for bit.
+// Every weight within R is positive, so a node has a value exactly when its sum of weights
+// (or its count of samples on it) is not zero. Each node keeps its sums in sample order, so adding
+// a sample touches only the nodes within R of it, and removing one recomputes just those nodes from
+// the samples near it: either way the grid equals a full recompute bit for bit.
 #pragma once
 
 #include <cstdint>
@@ -59,33 +60,37 @@ public:
     int LiveSampleCount() const { return m_nLive; }
 
 private:
-    struct Node {
-        double sumW = 0;
-        double sumWV = 0;
-        double exactSum = 0; // samples exactly on the node
-        std::int32_t count = 0;
-        std::int32_t exactCount = 0;
-    };
     struct Range {
         int begin, end; // [begin, end)
     };
     // Nodes closer than the radius to coordinate c along an axis of n nodes.
     Range NodesNear(int c, int n) const;
     double Weight(std::int64_t d2) const;
-    // Adds sample id to the nodes of rows [rowBegin, rowEnd); with pOnly, only to the
-    // nodes closer than the radius to that point.
-    void Splat(const GridSample& s, int rowBegin, int rowEnd, const GridSample* pOnly);
+    // The nodes of row j closer than the radius to s (empty when none).
+    Range RowSpan(const GridSample& s, int j) const;
+    // Adds the sample to the nodes of rows [rowBegin, rowEnd) within the radius of it;
+    // with pOnly, only to those also within the radius of that point.
+    void Splat(const GridSample& s, int rowBegin, int rowEnd);
+    void SplatNear(const GridSample& s, const GridSample& only);
+    void AddToNode(std::size_t node, std::int64_t d2, double value);
+    void ClearNodes(std::size_t begin, std::size_t end);
     void UpdateValues(Range columns, Range rows);
     void Recompute(int rowBegin, int rowEnd);
 
     GridSize m_size;
     int m_nRadius;
     std::int64_t m_nRadius2;
-    std::vector<double> m_weights; // by squared distance, when the radius is small enough
+    // By squared distance, when the radius is small enough: in single precision, so the
+    // table stays in the cache; a node's sums are double.
+    std::vector<float> m_weights;
     std::vector<GridSample> m_samples;
     std::vector<bool> m_live;
     int m_nLive = 0;
-    std::vector<Node> m_nodes;
+    // Per node, in flat arrays so that a sample's row of nodes is contiguous.
+    std::vector<double> m_sumW;
+    std::vector<double> m_sumWV;
+    std::vector<double> m_exactSum; // samples exactly on the node
+    std::vector<std::int32_t> m_exactCount;
     std::vector<double> m_values;
 };
 

@@ -36,11 +36,11 @@ struct ScanRecordSpan {
 
 struct PointMetrics {
     std::uint32_t readings = 0;
-    std::int16_t peak = 0;        // 1/16 dBm
-    double meanDbm = 0;           // 10 log10 of the mean of milliwatts
-    std::int16_t median = 0;      // 1/16 dBm, nearest rank: rank ceil(n/2) of the sorted
-    std::int16_t p90 = 0;         // 1/16 dBm, rank ceil(9n/10)
-    double occupancyPercent = 0;  // readings at or above the threshold
+    std::int16_t peak = 0;               // 1/16 dBm
+    double meanDbm = 0;                  // 10 log10 of the mean of milliwatts
+    std::int16_t median = 0;             // 1/16 dBm, nearest rank: rank ceil(n/2) of the sorted
+    std::int16_t p90 = 0;                // 1/16 dBm, rank ceil(9n/10)
+    double occupancyPercent = 0;         // readings at or above the threshold
     std::array<std::int16_t, 5> range{}; // highest range power i, 1/16 dBm; 0 = no value
 
     bool HasValue() const { return readings > 0; }

@@ -11,7 +11,12 @@ enum CommandId : int {
     ID_ZOOM_OUT = 32776,
     ID_SNAPSHOT = 32777,
     ID_INFO_MODE = 32779,
-    ID_EXPORT_REPORT = 32800, // File > Export Report...
+    // Added views of the survey (View menu).
+    ID_POINT_DETAILS = 32800,
+    ID_LIVE_SPECTRUM = 32801,
+    ID_CHANNELS = 32802,
+    ID_COMPARE_WITH = 32803,
+    ID_EXPORT_REPORT = 32810, // File > Export Report...
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_FILE_PRINT_SETUP = 57606,

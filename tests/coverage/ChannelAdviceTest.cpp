@@ -1,6 +1,8 @@
 // Channel advice on occupancy patterns whose answer can be worked out by hand.
 #include "coverage/ChannelAdvice.h"
 
+#include "coverage/CoverageFixtures.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -84,8 +86,8 @@ TEST(ChannelStepsApart, CountsFiveMegahertzStepsAndPlacesChannel14Apart) {
 }
 
 TEST(Ranked5, GoesFromLeastToMostOccupiedWithTiesByChannelNumber) {
-    const std::vector<ChannelOccupancy> measured = {
-        {6, 0}, {149, 30}, {44, 5}, {40, 5}, {36, 12.5}, {100, 0}};
+    const std::vector<ChannelOccupancy> measured = {{6, 0},  {149, 30},  {44, 5},
+                                                    {40, 5}, {36, 12.5}, {100, 0}};
     const ChannelAdvice advice = AdviseChannels(measured);
     EXPECT_EQ(advice.ranked5, (std::vector<int>{100, 40, 44, 36, 149}));
 }
@@ -95,6 +97,61 @@ TEST(AdviseChannels, GivesNoPlanWithout24GHzMeasurements) {
     EXPECT_FALSE(advice.plan24.has_value());
     EXPECT_EQ(advice.ranked5, (std::vector<int>{36}));
     EXPECT_TRUE(AdviseChannels({}).ranked5.empty());
+}
+
+// Each case: the peaks (dBm) of channel 1 at a few points, one point per entry with
+// two readings (the peak and -95 dBm), and what the summary gives.
+struct TallyCase {
+    const char* name;
+    std::vector<double> peaks;
+    double medianPeakDbm;
+    double meanOccupancyPercent; // threshold -85: the peak counts, -95 does not
+};
+
+class ChannelTally : public ::testing::TestWithParam<TallyCase> {};
+
+TEST_P(ChannelTally, GivesTheMedianOfThePointsPeaksAndTheirMeanOccupancy) {
+    CChannelTally tally;
+    for (const double peak : GetParam().peaks) {
+        test::CScanRecords point;
+        point.AddDbm(test::kChannel1, {-95, peak});
+        tally.AddPoint(ComputeChannelMetrics(point.Span()));
+    }
+    const std::vector<ChannelSummary> summary = tally.Result();
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0].points, GetParam().peaks.size());
+    EXPECT_DOUBLE_EQ(summary[0].medianPeakDbm, GetParam().medianPeakDbm);
+    EXPECT_DOUBLE_EQ(summary[0].meanOccupancyPercent, GetParam().meanOccupancyPercent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peaks, ChannelTally,
+    ::testing::Values(TallyCase{"One", {-60}, -60, 50},
+                      TallyCase{"OddCountTakesTheMiddle", {-40, -70, -55}, -55, 50},
+                      TallyCase{
+                          "EvenCountTakesTheMeanOfTheMiddleTwo", {-40, -70, -55, -61}, -58, 50},
+                      TallyCase{"HalfSixteenthsSurvive", {-60, -60.0625}, -60.03125, 50},
+                      TallyCase{"PeaksBelowTheThreshold", {-90, -88}, -89, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChannelTally, LeavesOutChannelsWithoutReadingsAndOrdersByFrequency) {
+    CChannelTally tally;
+    test::CScanRecords first;
+    first.AddDbm(test::kChannel36, {-70}).AddDbm(test::kChannel6, {-50});
+    first.Add(test::kChannel1, kPowerFloor); // swept, but no reading
+    tally.AddPoint(ComputeChannelMetrics(first.Span()));
+    test::CScanRecords second;
+    second.AddDbm(test::kChannel6, {-80});
+    tally.AddPoint(ComputeChannelMetrics(second.Span()));
+
+    const std::vector<ChannelSummary> summary = tally.Result();
+    ASSERT_EQ(summary.size(), 2u);
+    EXPECT_EQ(summary[0].frequency, test::kChannel6);
+    EXPECT_EQ(summary[0].points, 2u);
+    EXPECT_DOUBLE_EQ(summary[0].medianPeakDbm, -65);
+    EXPECT_DOUBLE_EQ(summary[0].meanOccupancyPercent, 100);
+    EXPECT_EQ(summary[1].frequency, test::kChannel36);
+    EXPECT_EQ(summary[1].points, 1u);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ TEST(ColourScale, BandsAreTheMarkerBandsByWholeDbm) {
     struct Case {
         double dbm;
         int band;
-    } cases[] = {{-91, 0},   {-90.9, 1}, {-90, 1}, {-71, 1},   {-70.9, 2}, {-51, 2},
+    } cases[] = {{-91, 0},   {-90.9, 1}, {-90, 1},   {-71, 1}, {-70.9, 2}, {-51, 2},
                  {-50.5, 3}, {-31, 3},   {-30.5, 4}, {-30, 4}, {-10, 4}};
     for (const Case& c : cases) {
         EXPECT_EQ(CoverageBandOf(c.dbm), c.band) << c.dbm;

@@ -35,8 +35,8 @@ TEST(Compare, SummaryCountsChangesOfThreeDbOrMore) {
 
 TEST(Compare, ASurveyAgainstItselfIsZeroAndAgainstAStrongerCopyThreeDbBetter) {
     const GridSize size{40, 30, 4};
-    const std::vector<GridSample> before = {{20, 20, -70}, {60, 44, -81.5}, {100, 90, -55.25},
-                                            {33, 70, -90}};
+    const std::vector<GridSample> before = {
+        {20, 20, -70}, {60, 44, -81.5}, {100, 90, -55.25}, {33, 70, -90}};
     std::vector<GridSample> after = before;
     for (GridSample& s : after)
         s.value += 3;

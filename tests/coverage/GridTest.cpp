@@ -153,9 +153,9 @@ TEST(Grid, SizeReachesThePointsOrSpansThePlan) {
         GridSize size;
         int columns, rows;
     } cases[] = {
-        {GridReaching(0, 0, 4), 1, 1},       {GridReaching(400, 356, 4), 101, 90},
-        {GridReaching(401, 3, 4), 102, 2},   {GridOnPlan(1400, 1000, 4), 350, 250},
-        {GridOnPlan(1401, 1, 4), 351, 1},    {GridOnPlan(5, 5, 1), 5, 5},
+        {GridReaching(0, 0, 4), 1, 1},     {GridReaching(400, 356, 4), 101, 90},
+        {GridReaching(401, 3, 4), 102, 2}, {GridOnPlan(1400, 1000, 4), 350, 250},
+        {GridOnPlan(1401, 1, 4), 351, 1},  {GridOnPlan(5, 5, 1), 5, 5},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.size.columns, c.columns);

@@ -1,6 +1,6 @@
 // The metrics of one point, on hand-made scan records.
-#include "coverage/CoverageFixtures.h"
 #include "coverage/Metrics.h"
+#include "coverage/CoverageFixtures.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -43,11 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PercentileCase{"OneReading", {-50}, -50, -50},
         // 0.9 * 10 is 9.000000000000002 in floating point: the rank is 9, not 10.
-        PercentileCase{"TenReadings", {-91, -92, -93, -94, -95, -96, -97, -98, -99, -100}, -96, -92},
-        PercentileCase{"ElevenReadings",
-                       {-90, -91, -92, -93, -94, -95, -96, -97, -98, -99, -100},
-                       -95,
-                       -91},
+        PercentileCase{
+            "TenReadings", {-91, -92, -93, -94, -95, -96, -97, -98, -99, -100}, -96, -92},
+        PercentileCase{
+            "ElevenReadings", {-90, -91, -92, -93, -94, -95, -96, -97, -98, -99, -100}, -95, -91},
         PercentileCase{"FourUnsorted", {-80, -60, -70, -90}, -80, -60},
         PercentileCase{"SixteenthsKept", {-70.0625, -70.125, -70.1875}, -70.125, -70.0625}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -138,7 +137,8 @@ TEST(PointMetrics, SelectionPoolsTheReadingsOfItsChannels) {
 TEST(PointMetrics, StoredRecordSizeIsTheStride) {
     CScanRecords wide(50), plain;
     for (CScanRecords* r : {&wide, &plain})
-        r->AddDbm(test::kChannel1, {-60, -70}).Add(test::kChannel6, Sixteenths(-55), {-1, 0, 0, 0, 0});
+        r->AddDbm(test::kChannel1, {-60, -70})
+            .Add(test::kChannel6, Sixteenths(-55), {-1, 0, 0, 0, 0});
     const PointMetrics a = Metrics(wide), b = Metrics(plain);
     for (int k = 0; k < kMetricCount; ++k)
         EXPECT_EQ(a.Value(static_cast<Metric>(k)), b.Value(static_cast<Metric>(k)));

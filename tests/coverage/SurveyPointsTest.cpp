@@ -1,6 +1,6 @@
 // Map samples read from survey data files: live points only, at the stored strides.
-#include "coverage/Grid.h"
 #include "coverage/SurveyPoints.h"
+#include "coverage/Grid.h"
 #include "survey/SurveyFixtures.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,8 @@ using test::Bytes;
 
 constexpr std::uint32_t kChannel1 = 48240, kChannel6 = 48740, kChannel36 = 103600;
 
-void AddReading(Bytes& b, std::uint32_t frequency, int dbm, int range = -1, int rangeSixteenths = 0) {
+void AddReading(Bytes& b, std::uint32_t frequency, int dbm, int range = -1,
+                int rangeSixteenths = 0) {
     const std::size_t start = b.size();
     AddScan(b, frequency, static_cast<std::int16_t>(dbm * 16));
     if (range >= 0) {
