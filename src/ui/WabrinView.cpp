@@ -46,7 +46,7 @@ QImage CWabrinView::Render() const {
     dc.setBackground(kBandColour);
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.drawText(QRect(0, 0, w, kBandHeight), Qt::AlignHCenter | Qt::AlignTop,
-                QString::fromStdString(BannerText(g_receiver.Readout())));
+                QString::fromStdString(BannerText(g_receiverState.Readout())));
     return picture;
 }
 

@@ -6,7 +6,7 @@
 #include "app/BoardLink.h"
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "link/ReceiverState.h"
 #include "platform/Prompts.h"
 #include "platform/SettingsProfile.h"
@@ -39,14 +39,14 @@ protected:
         m_pProfile = std::make_unique<CSettingsProfile>(m_dir.filePath("profile.ini"));
         SetProfile(m_pProfile.get());
         SetPrompts(&m_prompts);
-        g_receiver.Reset();
+        g_receiverState.Reset();
     }
 
     void TearDown() override {
         m_pApp.reset(); // link stopped, port closed, windows gone
         SetPrompts(nullptr);
         SetProfile(nullptr);
-        g_receiver.Reset();
+        g_receiverState.Reset();
     }
 
     // Starts the collector; by default on the simulated board.
