@@ -96,7 +96,7 @@ Result<CompletedSweep> CBoardSession::Sweep(std::chrono::milliseconds timeout) {
 }
 
 bool CBoardSession::Lost() const {
-    return m_thread.PortLost();
+    return m_bReopenFailed || m_thread.PortLost();
 }
 
 Failure CBoardSession::HungUp(const char* action) const {
@@ -106,9 +106,12 @@ Failure CBoardSession::HungUp(const char* action) const {
 Status CBoardSession::Reopen(std::chrono::milliseconds handshakeTimeout) {
     Close();
     m_receiverState.WithLock([](ReceiverState& s) { s.ownSweep = OwnSweep::None; });
-    if (Status opened = Open(m_strPort); !opened)
-        return opened;
-    return Handshake(handshakeTimeout);
+    Status reopened = Open(m_strPort);
+    if (reopened)
+        reopened = Handshake(handshakeTimeout);
+    // Still gone: the next attempt tries again.
+    m_bReopenFailed = !reopened.ok();
+    return reopened;
 }
 
 void CBoardSession::Close() {

@@ -41,7 +41,7 @@ public:
     // not show within kSweepStartTimeout is asked for again (the single-frame mailbox
     // may have lost the command to an answer of the dispatcher).
     Result<CompletedSweep> Sweep(std::chrono::milliseconds timeout);
-    // The board hung up since the link was started.
+    // The board hung up since the link was started, or could not be opened again.
     bool Lost() const;
     // After a hang-up: stop the thread, open the same port again and run the
     // handshake (the board was plugged in again).
@@ -61,6 +61,7 @@ private:
     CTransmitBuffer& m_transmit;
     CCommThread& m_thread;
     std::string m_strPort;
+    bool m_bReopenFailed = false;
 };
 
 extern CBoardSession g_board;
