@@ -40,9 +40,10 @@ constexpr const char* kProbeHelp =
     "usage: wabrin-tool board probe --port DEV\n"
     "\n"
     "Opens DEV with the board's line settings, starts the link, sends command 1 and\n"
-    "waits up to 5 s for the handshake. Prints 'firmware: TEXT' and 'serial: TEXT'.\n"
+    "waits up to 5 s for the handshake. Prints 'firmware: TEXT' and 'serial: TEXT'\n"
+    "(bytes that are not printable as \\xNN).\n"
     "Exit status 0 on success, 1 when the port cannot be opened or the board does\n"
-    "not answer, 2 on a usage error.\n";
+    "not answer or hangs up, 2 on a usage error.\n";
 
 constexpr const char* kRecordHelp =
     "usage: wabrin-tool board record --port DEV --channels 1,6,11 --at X,Y FILE.wsd\n"
@@ -50,8 +51,9 @@ constexpr const char* kRecordHelp =
     "Opens DEV, runs the handshake, selects exactly the given channels (1-14, 36-64 in\n"
     "steps of 4, 149-161 in steps of 4; the sweep lists them in channel-table order),\n"
     "starts a sweep and waits up to 60 s for its end, then stores it as a survey point\n"
-    "at plan position X,Y in FILE.wsd (created when missing, appended otherwise) and\n"
-    "prints a one-line summary. The stored channel selection is not used or changed.\n"
+    "at plan position X,Y (each 0 to 65535) in FILE.wsd (created when missing,\n"
+    "appended otherwise) and prints a one-line summary. The stored channel selection\n"
+    "is not used or changed. A board that hangs up ends the command with status 1.\n"
     "Exit status 0 on success, 1 on any failure, 2 on a usage error.\n";
 
 constexpr const char* kSimulateHelp =

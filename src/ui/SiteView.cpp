@@ -93,6 +93,7 @@ void CSiteView::OnBoardNotify(unsigned wParam) {
             pFrame->statusBar()->showMessage(QStringLiteral("Connection to board lost."));
     }
     viewport()->update();
+    emit boardNotified(wParam);
 }
 
 void CSiteView::timerEvent(QTimerEvent* pEvent) {
