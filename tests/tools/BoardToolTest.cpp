@@ -74,6 +74,9 @@ TEST_F(BoardTool, RecordSweepsExactlyTheGivenChannelsInTableOrderAndAppends) {
     EXPECT_EQ(loaded.GetPointAt(1).y, 9);
 }
 
+// A tool that hangs is killed, so that the test fails instead of hanging too.
+const std::string kKillAfter30s = "timeout -s KILL 30 ";
+
 // A board whose texts carry control bytes cannot reach the terminal with them.
 TEST_F(BoardTool, ProbeEscapesTheBytesOfTheBoardsTextsThatAreNotPrintable) {
     SimBoardQuirks quirks;
@@ -98,8 +101,8 @@ TEST_F(BoardTool, RecordStoresOnePointPerRunFromABoardFloodingEndMessages) {
     const std::string file = (m_dir / "flood.wsd").string();
     constexpr int kRuns = 8;
     for (int run = 0; run < kRuns; ++run) {
-        test::ToolResult r =
-            test::RunTool("board record --port " + *path + " --channels 1 --at 5,6 " + file, 30);
+        test::ToolResult r = test::RunTool(
+            "board record --port " + *path + " --channels 1 --at 5,6 " + file, kKillAfter30s);
         ASSERT_EQ(r.status, 0) << "run " << run << ": " << r.err;
     }
     CScriptedPrompts prompts;
@@ -119,11 +122,29 @@ TEST_F(BoardTool, RecordFromABoardThatHangsUpFailsAndLeavesNoFile) {
     const auto start = std::chrono::steady_clock::now();
     test::ToolResult r = test::RunTool("board record --port " + *path + " --channels 1 --at 5,6 " +
                                            (m_dir / "x.wsd").string(),
-                                       30);
+                                       kKillAfter30s);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the board hung up"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(m_dir / "x.wsd"));
+}
+
+TEST_F(BoardTool, RecordUnderAFileSizeLimitReportsTheErrorAndLeavesTheFileAsItWas) {
+    const std::string file = (m_dir / "site.wsd").string();
+    {
+        CScriptedPrompts prompts;
+        CPromptsScope scope(prompts);
+        CSiteData data(file, false);
+        ASSERT_FALSE(data.m_bOpenFailed);
+    }
+    // A limit of a few kilobytes (512- or 1024-byte blocks, as the shell counts them)
+    // lies between the new file's 33 bytes and the 18,545 bytes of the point.
+    test::ToolResult r = test::RunTool(
+        "board record --port " + m_strDevice + " --channels 1 --at 5,6 " + file, "ulimit -f 8; ");
+    EXPECT_EQ(r.status, 1) << r.Output();
+    EXPECT_NE(r.err.find("Cannot write '" + file + "': File too large."), std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::filesystem::file_size(file), 33u);
 }
 
 struct FailureCase {
