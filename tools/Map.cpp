@@ -7,7 +7,7 @@
 #include "coverage/Compare.h"
 #include "coverage/Grid.h"
 #include "coverage/SurveyPoints.h"
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "plan/SiteProjection.h"
 #include "platform/FileError.h"
 

@@ -26,7 +26,7 @@ void CMainFrame::CreateInsightMenu(QMenu* pView) {
         QStringLiteral("Tap near a point to see the data stored for it in the data file"));
     m_commands[ID_POINT_DETAILS] = pDetails;
 
-    m_pSpectrum = new CLiveSpectrum(g_receiver);
+    m_pSpectrum = new CLiveSpectrum(g_receiverState);
     m_pSpectrumDock = new QDockWidget(QStringLiteral("Live Spectrum"), this);
     m_pSpectrumDock->setObjectName(QStringLiteral("liveSpectrum"));
     m_pSpectrumDock->setWidget(m_pSpectrum);

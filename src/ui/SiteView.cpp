@@ -1,7 +1,7 @@
 #include "ui/SiteView.h"
 
-#include "link/Commands.h"
 #include "link/ReceiverState.h"
+#include "link/TransmitBuffer.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "survey/SiteData.h"
@@ -9,9 +9,11 @@
 #include "ui/Panels.h"
 #include "ui/Resources.h"
 
+#include <QMainWindow>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimerEvent>
 
 namespace wabrin {
@@ -41,7 +43,7 @@ CSiteView::CSiteView(QWidget* pParent)
 }
 
 CSiteView::~CSiteView() {
-    g_receiver.WithLock([this](ReceiverState& state) {
+    g_receiverState.WithLock([this](ReceiverState& state) {
         if (state.hNotifyWnd == m_pNotifier.get())
             state.hNotifyWnd = nullptr;
     });
@@ -51,7 +53,7 @@ void CSiteView::OnInitialUpdate() {
     // Both scroll bars are always there; their ranges follow the projection.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    g_receiver.SetNotifyTarget(m_pNotifier.get());
+    g_receiverState.SetNotifyTarget(m_pNotifier.get());
     if (m_nTimer == 0)
         m_nTimer = startTimer(kPollMs);
     RedrawNow();
@@ -89,9 +91,16 @@ bool CSiteView::event(QEvent* pEvent) {
 }
 
 void CSiteView::OnBoardNotify(unsigned wParam) {
-    if (wParam == kNotifySweepDone && m_pSiteData) {
-        m_pSiteData->StoreSweep(g_receiver.CopyCompletedSweep());
+    // Only the end of a sweep this collector asked for, once; taken even without a
+    // data file, so that a later end cannot store it.
+    if (wParam == kNotifySweepDone) {
+        std::optional<CompletedSweep> sweep = g_receiverState.TakeCompletedSweep();
+        if (sweep && m_pSiteData)
+            m_pSiteData->StoreSweep(*sweep);
         viewport()->update();
+    } else if (wParam == kNotifyConnectionLost) {
+        if (auto* pFrame = qobject_cast<QMainWindow*>(window()))
+            pFrame->statusBar()->showMessage(QStringLiteral("Connection to board lost."));
     } else {
         // New readings change only the panels; the plan layer is kept.
         UpdatePanels();
@@ -114,7 +123,7 @@ void CSiteView::timerEvent(QTimerEvent* pEvent) {
 
 void CSiteView::OnTimer() {
     const bool bSweepRunning =
-        g_receiver.WithLock([](const ReceiverState& state) { return state.sweepRunning; });
+        g_receiverState.WithLock([](const ReceiverState& state) { return state.sweepRunning; });
     if (!bSweepRunning)
         SendCommand(0, nullptr, 8);
 }
@@ -224,7 +233,7 @@ void CSiteView::DrawPlanLayer(QPainter& dc, int W, int H) {
 
 void CSiteView::DrawPanels(QPainter& dc, int W, int H) {
     PanelValues values;
-    values.readout = g_receiver.Readout();
+    values.readout = g_receiverState.Readout();
     values.bDataFileOpen = m_bDataFileOpen;
     if (m_pSiteData) {
         values.nPointCount = m_pSiteData->GetPointCount();

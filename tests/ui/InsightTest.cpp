@@ -56,7 +56,7 @@ TEST_F(InsightTest, PointDetailsShowsThePointsStoredValuesNotTheReceivers) {
     CSiteView& view = ViewWithHandMadeSurvey();
     ASSERT_TRUE(view.m_bDataFileOpen);
     // The receiver's most recent sweep is of another channel with other powers.
-    g_receiver.WithLock([](ReceiverState& s) {
+    g_receiverState.WithLock([](ReceiverState& s) {
         s.channelCount = 1;
         s.frequencyList[0] = kChannel6;
         s.slotMaxPower[0] = -16;
@@ -210,7 +210,7 @@ protected:
     void Reading(std::uint16_t index, int dbm) {
         m_feed.Feed(RecordMessage(index, static_cast<std::int16_t>(dbm * 16)));
     }
-    CReceiver m_receiver;
+    CReceiverState m_receiver;
     CTransmitBuffer m_buffer;
     CBoardFeed m_feed{m_receiver, m_buffer};
 };

@@ -4,7 +4,7 @@
 // Usage: wabrin-insight-walkthrough OUTPUT-FOLDER
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "link/ReceiverState.h"
 #include "plan/SitePlan.h"
 #include "platform/Prompts.h"
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     frame.Command(ID_LIVE_SPECTRUM)->trigger();
     TapPlan(*pView, 640, 400);
     const int nTotal = 6 * RecordsPerChannelFor(6);
-    WaitUntil([&] { return g_receiver.Readout().recordCount > nTotal * 2 / 3; }, 20000);
+    WaitUntil([&] { return g_receiverState.Readout().recordCount > nTotal * 2 / 3; }, 20000);
     WaitUntil([] { return false; }, 150);
     if (!frame.grab().save(output.filePath("live-spectrum.png")))
         return Fail("the live spectrum picture could not be saved");

@@ -4,7 +4,7 @@
 // Usage: wabrin-walkthrough OUTPUT.png
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "link/ReceiverState.h"
 #include "platform/Prompts.h"
 #include "platform/SettingsProfile.h"
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     }
     // One more sweep, caught half-way, so the live readouts show.
     Tap(pView->viewport(), QPoint(client.width() / 2 + 20, client.height() / 2 + 20));
-    WaitUntil([] { return g_receiver.Readout().recordCount > 400; }, 20000);
+    WaitUntil([] { return g_receiverState.Readout().recordCount > 400; }, 20000);
     WaitUntil([] { return false; }, 300); // the readouts repaint every ten readings
     if (!frame.grab().save(output))
         return Fail("the picture could not be saved");
