@@ -1,11 +1,13 @@
 #include "app/MainFrame.h"
 
 #include "ui/CommandIds.h"
+#include "ui/CoveragePanel.h"
 #include "ui/Resources.h"
 #include "ui/SiteView.h"
 #include "ui/WabrinView.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStackedWidget>
@@ -17,8 +19,9 @@
 namespace wabrin {
 namespace {
 // Commands the site view handles: off while the start-up view is shown.
-constexpr int kSiteCommands[] = {ID_OPEN_PROJECTION, ID_OPEN_DATA_FILE, ID_SCAN_LIST, ID_ZOOM_IN,
-                                 ID_ZOOM_OUT,        ID_SNAPSHOT,       ID_INFO_MODE};
+constexpr int kSiteCommands[] = {ID_OPEN_PROJECTION, ID_OPEN_DATA_FILE,   ID_SCAN_LIST,
+                                 ID_ZOOM_IN,         ID_ZOOM_OUT,         ID_SNAPSHOT,
+                                 ID_INFO_MODE,       ID_VIEW_COVERAGE_MAP};
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
@@ -64,11 +67,12 @@ bool CMainFrame::OnCreate() {
                                  QStringLiteral("Display program information and version"));
     connect(pAbout, &QAction::triggered, this, &CMainFrame::aboutRequested);
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
-    for (int nId : kSiteCommands)
-        m_commands[nId]->setEnabled(false);
 
     CreateStatusBar();
+    CreateCoveragePanel();
     CreateMenus();
+    for (int nId : kSiteCommands)
+        m_commands[nId]->setEnabled(false);
     return true;
 }
 
@@ -103,6 +107,11 @@ void CMainFrame::CreateMenus() {
     pStatus->setStatusTip(QStringLiteral("Show or hide the status bar"));
     connect(pStatus, &QAction::toggled, statusBar(), &QWidget::setVisible);
     m_commands[ID_VIEW_STATUS_BAR] = pStatus;
+    QAction* pCoverage = pView->addAction(QStringLiteral("&Coverage Map"));
+    pCoverage->setCheckable(true);
+    pCoverage->setStatusTip(QStringLiteral("Show or hide the coverage map and its panel"));
+    connect(pCoverage, &QAction::toggled, this, &CMainFrame::OnCoverageMap);
+    m_commands[ID_VIEW_COVERAGE_MAP] = pCoverage;
 
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* pTopics =
@@ -128,6 +137,35 @@ void CMainFrame::OnHelpTopics() {
         MsgButtons::Ok);
 }
 
+void CMainFrame::CreateCoveragePanel() {
+    m_pCoverageDock = new QDockWidget(QStringLiteral("Coverage Map"), this);
+    m_pCoverageDock->setObjectName(QStringLiteral("coverageDock"));
+    // View > Coverage Map alone turns it off, so the menu item and the layer agree.
+    m_pCoverageDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    m_pCoveragePanel = new CCoveragePanel(m_pCoverageDock);
+    m_pCoverageDock->setWidget(m_pCoveragePanel);
+    addDockWidget(Qt::RightDockWidgetArea, m_pCoverageDock);
+    m_pCoverageDock->hide();
+    connect(m_pCoveragePanel, &CCoveragePanel::settingsChanged, this,
+            &CMainFrame::OnCoverageSettings);
+}
+
+void CMainFrame::OnCoverageMap(bool bOn) {
+    m_pCoverageDock->setVisible(bOn);
+    if (m_pSiteView)
+        m_pSiteView->SetCoverageEnabled(bOn);
+}
+
+void CMainFrame::OnCoverageSettings() {
+    if (m_pSiteView)
+        m_pSiteView->SetCoverageSettings(m_pCoveragePanel->Settings());
+}
+
+void CMainFrame::OnCoverageChanged() {
+    const CCoverageLayer& layer = m_pSiteView->Coverage();
+    m_pCoveragePanel->ShowLegend(layer.Scale(), layer.Unit());
+}
+
 QAction* CMainFrame::Command(int nId) const {
     auto it = m_commands.find(nId);
     return it == m_commands.end() ? nullptr : it->second;
@@ -150,6 +188,9 @@ void CMainFrame::SwitchToSiteView() {
             {ID_INFO_MODE, &CSiteView::OnInfoMode}};
         for (const auto& [nId, handler] : handlers)
             connect(m_commands.at(nId), &QAction::triggered, m_pSiteView, handler);
+        connect(m_pSiteView, &CSiteView::coverageChanged, this, &CMainFrame::OnCoverageChanged);
+        m_pSiteView->SetCoverageSettings(m_pCoveragePanel->Settings());
+        m_pSiteView->SetCoverageEnabled(m_commands[ID_VIEW_COVERAGE_MAP]->isChecked());
         m_pViews->setCurrentWidget(m_pSiteView);
         m_pSiteView->OnInitialUpdate();
     }

@@ -7,12 +7,14 @@
 #include <string>
 
 class QAction;
+class QDockWidget;
 class QLabel;
 class QStackedWidget;
 class QToolBar;
 
 namespace wabrin {
 
+class CCoveragePanel;
 class CSiteView;
 class CWabrinView;
 
@@ -33,6 +35,8 @@ public:
     CWabrinView* StartupView() const { return m_pStartupView; }
     CSiteView* SiteView() const { return m_pSiteView; }
     QToolBar* ToolBar() const { return m_pToolBar; }
+    CCoveragePanel* CoveragePanel() const { return m_pCoveragePanel; }
+    QDockWidget* CoverageDock() const { return m_pCoverageDock; }
 
 signals:
     void aboutRequested();
@@ -42,11 +46,18 @@ private:
     void CreateMenus();
     void CreateStatusBar();
     void OnHelpTopics();
+    void CreateCoveragePanel();
+    // View > Coverage Map: the layer and its panel on or off.
+    void OnCoverageMap(bool bOn);
+    void OnCoverageSettings();
+    void OnCoverageChanged();
 
     QStackedWidget* m_pViews = nullptr;
     CWabrinView* m_pStartupView = nullptr;
     CSiteView* m_pSiteView = nullptr;
     QToolBar* m_pToolBar = nullptr;
+    QDockWidget* m_pCoverageDock = nullptr;
+    CCoveragePanel* m_pCoveragePanel = nullptr;
     std::map<int, QAction*> m_commands;
     std::string m_strDialogFolder;
 };

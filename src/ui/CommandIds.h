@@ -11,6 +11,7 @@ enum CommandId : int {
     ID_ZOOM_OUT = 32776,
     ID_SNAPSHOT = 32777,
     ID_INFO_MODE = 32779,
+    ID_VIEW_COVERAGE_MAP = 32790, // our addition: the coverage layer and its panel
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_HELP_FINDER = 57667,

@@ -79,9 +79,35 @@ bool CSiteView::event(QEvent* pEvent) {
 }
 
 void CSiteView::OnBoardNotify(unsigned wParam) {
-    if (wParam == kNotifySweepDone && m_pSiteData)
+    if (wParam == kNotifySweepDone && m_pSiteData) {
         m_pSiteData->StoreSweep(g_receiver.CopyCompletedSweep());
+        UpdateCoverage();
+    }
     viewport()->update();
+}
+
+void CSiteView::SetCoverageEnabled(bool bEnabled) {
+    if (bEnabled == m_bCoverage)
+        return;
+    m_bCoverage = bEnabled;
+    UpdateCoverage();
+    viewport()->update();
+}
+
+void CSiteView::SetCoverageSettings(const CoverageSettings& settings) {
+    m_coverage.SetSettings(settings);
+    UpdateCoverage();
+    emit coverageChanged();
+    if (m_bCoverage)
+        viewport()->update();
+}
+
+void CSiteView::UpdateCoverage() {
+    if (!m_bCoverage)
+        return;
+    const QSize plan = m_bProjectionLoaded ? m_bmpPlan.size() : QSize();
+    if (m_coverage.Sync(m_pSiteData.get(), plan, m_bmpPlan.cacheKey()))
+        emit coverageChanged();
 }
 
 void CSiteView::timerEvent(QTimerEvent* pEvent) {
@@ -133,9 +159,11 @@ QImage CSiteView::Render() {
                          QRect(source.left, source.top, source.right - source.left,
                                source.bottom - source.top));
         }
+        const PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(),
+                                g_plan.ViewBottom()};
+        if (m_bCoverage)
+            m_coverage.Draw(dc, window, QSize(W, H));
         if (m_bDataFileOpen && m_pSiteData) {
-            const PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(),
-                                    g_plan.ViewBottom()};
             CSiteData& data = *m_pSiteData;
             m_markers.Draw(dc, window, QSize(W, H), data.GetPointCount(),
                            [&data](int i) { return data.GetPointAt(i); },

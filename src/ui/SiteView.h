@@ -4,6 +4,7 @@
 // notifications.
 #pragma once
 
+#include "ui/CoverageLayer.h"
 #include "ui/Markers.h"
 
 #include <QAbstractScrollArea>
@@ -37,6 +38,13 @@ public:
     QSize ClientSize() const;
     const CMarkerPainter& Markers() const { return m_markers; }
 
+    // The coverage layer between the plan and the markers: off until the surveyor turns
+    // it on, and then kept in step with every stored and deleted point.
+    void SetCoverageEnabled(bool bEnabled);
+    bool CoverageEnabled() const { return m_bCoverage; }
+    void SetCoverageSettings(const CoverageSettings& settings);
+    const CCoverageLayer& Coverage() const { return m_coverage; }
+
     // Handlers, each reached by the command, message or tap of its name.
     void OnOpenProjection();
     void OnOpenDataFile();
@@ -67,6 +75,10 @@ public:
     // The texts the panels showed at the last paint, top panel first.
     std::vector<std::string> m_panelTexts;
 
+signals:
+    // The coverage layer's grid or settings changed (its legend may have to follow).
+    void coverageChanged();
+
 protected:
     bool event(QEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
@@ -82,11 +94,15 @@ private:
     void RedrawNow();
     void OnScrollAction(Qt::Orientation orientation, int nAction);
     std::string DialogFolder() const { return m_strDialogFolder; }
+    // Brings the coverage layer in step with the survey and the plan, when it is on.
+    void UpdateCoverage();
 
     std::unique_ptr<CViewNotifier> m_pNotifier;
     CMarkerPainter m_markers;
     std::string m_strDialogFolder;
     QImage m_picture; // the off-screen picture, kept between paints
+    bool m_bCoverage = false;
+    CCoverageLayer m_coverage;
 };
 
 } // namespace wabrin
