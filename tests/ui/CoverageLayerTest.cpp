@@ -160,21 +160,34 @@ TEST_F(CoverageLayerTest, AStoredSweepIsAddedToTheGridAloneAndEqualsAFullRecompu
     AddPointWithPowers(survey, 100, 100, 1, 2, {Dbm(-55), Dbm(-58)});
     AddPointWithPowers(survey, 300, 120, 1, 2, {Dbm(-75), Dbm(-70)});
     CSiteView& view = ViewWithSurvey(survey);
+    // How often a tap until its point is stored draws the plan layer.
+    auto layerBuildsOfATap = [&](int x, int y) {
+        QCoreApplication::processEvents();
+        view.Render();
+        const int nBefore = view.PlanLayerBuilds();
+        const int nPoints = view.m_pSiteData->GetPointCount();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, ToClient(view, x, y));
+        EXPECT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == nPoints + 1; }));
+        QCoreApplication::processEvents();
+        view.Render();
+        return view.PlanLayerBuilds() - nBefore;
+    };
+    const int nBuildsOff = layerBuildsOfATap(220, 260);
     SetCoverageMap(true);
     const int nFull = view.Coverage().FullRecomputes();
     const int nUpdates = view.Coverage().PointUpdates();
+    ASSERT_EQ(view.Coverage().Grid()->LiveSampleCount(), 3);
 
-    // A tap beside the first point: the new point shares nodes with it.
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, ToClient(view, 160, 130));
-    ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == 3; }));
-
+    // A tap beside the first point: the new point shares nodes with it. It draws the plan
+    // no more often than with the layer off.
+    EXPECT_EQ(layerBuildsOfATap(160, 130), nBuildsOff);
+    ASSERT_EQ(view.m_pSiteData->GetPointCount(), 4);
     EXPECT_EQ(view.Coverage().FullRecomputes(), nFull);
     EXPECT_EQ(view.Coverage().PointUpdates(), nUpdates + 1);
-    EXPECT_EQ(view.Coverage().Grid()->LiveSampleCount(), 3);
-    const std::vector<double> full = FullRecompute(view);
-    EXPECT_TRUE(SameValues(Values(view), full));
+    EXPECT_EQ(view.Coverage().Grid()->LiveSampleCount(), 4);
+    EXPECT_TRUE(SameValues(Values(view), FullRecompute(view)));
     // The new point's own node holds its peak.
-    const _scandata point = view.m_pSiteData->GetPointAt(2);
+    const _scandata point = view.m_pSiteData->GetPointAt(3);
     const CCoverageGrid& grid = *view.Coverage().Grid();
     if (point.x % grid.Size().cell == 0 && point.y % grid.Size().cell == 0) {
         EXPECT_DOUBLE_EQ(grid.Value(point.x / grid.Size().cell, point.y / grid.Size().cell),

@@ -1,0 +1,23 @@
+// Writing a file by replacing it: the bytes go to a new file in the same folder, which is
+// then renamed over the target and the folder flushed. An existing file or link at the
+// target is never opened, so a link cannot redirect the write, and readers see the old
+// file or the new one, never a half-written one.
+#pragma once
+
+#include "platform/Result.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace wabrin {
+
+// Replaces strPath with bytes. A failure names strPath with the action "create" or
+// "write" and the system's reason, and leaves no new file behind.
+Status ReplaceFileWith(const std::string& strPath, std::span<const std::uint8_t> bytes);
+
+// Flushes the folder holding strPath, so that a file created or renamed there survives a
+// power cut. Best effort: a folder that cannot be opened or flushed is not an error.
+void SyncFolderOf(const std::string& strPath);
+
+} // namespace wabrin
