@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <span>
 #include <unistd.h>
 #ifdef WABRIN_HAVE_ZLIB
 #include <zlib.h>
@@ -213,8 +214,11 @@ void BM_PlanLoadAndReadPicture(benchmark::State& state) {
         Bytes bytes;
         Picture picture;
         PictureError error;
-        if (!projection.Load(path) || !projection.ReadPictureFile(bytes) ||
-            !ReadPicture(bytes, picture, error))
+        const bool bLoaded = projection.Load(path, [&](std::span<const std::uint8_t> read) {
+            bytes.assign(read.begin(), read.end());
+            return true;
+        });
+        if (!bLoaded || !ReadPicture(bytes, picture, error))
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(picture.pixels.data());
     }

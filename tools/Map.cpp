@@ -22,6 +22,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -312,7 +313,10 @@ int RunMap(const Options& o, const ChannelSelection& selection) {
         // Failures are shown on stderr by the console prompts.
         CSiteProjection projection;
         std::vector<std::uint8_t> picture;
-        if (!projection.Load(o.strProjection) || !projection.ReadPictureFile(picture))
+        if (!projection.Load(o.strProjection, [&](std::span<const std::uint8_t> bytes) {
+                picture.assign(bytes.begin(), bytes.end());
+                return true;
+            }))
             return 1;
         plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
         if (plan.isNull()) {

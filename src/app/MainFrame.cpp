@@ -112,6 +112,7 @@ void CMainFrame::CreateMenus() {
     pCoverage->setStatusTip(QStringLiteral("Show or hide the coverage map and its panel"));
     connect(pCoverage, &QAction::toggled, this, &CMainFrame::OnCoverageMap);
     m_commands[ID_VIEW_COVERAGE_MAP] = pCoverage;
+    CreateInsightMenu(pView);
 
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* pTopics =
@@ -192,10 +193,13 @@ void CMainFrame::SwitchToSiteView() {
         m_pSiteView->SetCoverageSettings(m_pCoveragePanel->Settings());
         m_pSiteView->SetCoverageEnabled(m_commands[ID_VIEW_COVERAGE_MAP]->isChecked());
         m_pViews->setCurrentWidget(m_pSiteView);
+        ConnectInsightCommands();
         m_pSiteView->OnInitialUpdate();
     }
     m_pViews->setCurrentWidget(m_pSiteView);
     for (int nId : kSiteCommands)
+        m_commands[nId]->setEnabled(true);
+    for (int nId : {ID_POINT_DETAILS, ID_CHANNELS, ID_COMPARE_WITH})
         m_commands[nId]->setEnabled(true);
     m_pSiteView->setFocus();
     m_pSiteView->viewport()->update();

@@ -3,18 +3,22 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <map>
 #include <string>
 
 class QAction;
+class QDialog;
 class QDockWidget;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QToolBar;
 
 namespace wabrin {
 
 class CCoveragePanel;
+class CLiveSpectrum;
 class CSiteView;
 class CWabrinView;
 
@@ -37,6 +41,11 @@ public:
     QToolBar* ToolBar() const { return m_pToolBar; }
     CCoveragePanel* CoveragePanel() const { return m_pCoveragePanel; }
     QDockWidget* CoverageDock() const { return m_pCoverageDock; }
+    CLiveSpectrum* LiveSpectrum() const { return m_pSpectrum; }
+    QDockWidget* LiveSpectrumDock() const { return m_pSpectrumDock; }
+    // The last comparison's summary line in the status bar (empty before any).
+    QString CompareSummary() const;
+    QDialog* CompareWindow() const;
 
 signals:
     void aboutRequested();
@@ -51,6 +60,11 @@ private:
     void OnCoverageMap(bool bOn);
     void OnCoverageSettings();
     void OnCoverageChanged();
+    // The added views of the survey in the View menu (MainFrameInsight.cpp).
+    void CreateInsightMenu(QMenu* pView);
+    void ConnectInsightCommands();
+    void OnChannels();
+    void OnCompareWith();
 
     QStackedWidget* m_pViews = nullptr;
     CWabrinView* m_pStartupView = nullptr;
@@ -60,6 +74,10 @@ private:
     CCoveragePanel* m_pCoveragePanel = nullptr;
     std::map<int, QAction*> m_commands;
     std::string m_strDialogFolder;
+    QDockWidget* m_pSpectrumDock = nullptr;
+    CLiveSpectrum* m_pSpectrum = nullptr;
+    QLabel* m_pCompareSummary = nullptr;
+    QPointer<QDialog> m_pCompareWindow;
 };
 
 } // namespace wabrin

@@ -84,10 +84,11 @@ void CSiteView::OnBoardNotify(unsigned wParam) {
         m_pSiteData->StoreSweep(g_receiver.CopyCompletedSweep());
         UpdateCoverage();
         viewport()->update();
-        return;
+    } else {
+        // New readings change only the panels; the plan layer is kept.
+        UpdatePanels();
     }
-    // New readings change only the panels; the plan layer is kept.
-    UpdatePanels();
+    emit boardNotified(wParam);
 }
 
 void CSiteView::UpdatePanels() {

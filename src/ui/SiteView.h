@@ -11,12 +11,14 @@
 #include <QBrush>
 #include <QImage>
 #include <QPen>
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace wabrin {
 
+class CPointDetails;
 class CSiteData;
 class CViewNotifier;
 
@@ -68,6 +70,10 @@ public:
     void OnTimer();
     void RecordAtTap(QPoint point);
     void InspectAtTap(QPoint point);
+    // Point Details: the next tap near a point opens its stored data.
+    void OnPointDetailsMode();
+    void DetailsAtTap(QPoint point);
+    CPointDetails* PointDetailsWindow() const; // the last one opened, while it is open
     void ReportLastError(int nError, const std::string& strText);
 
     // The view's state; the commands and the paint read and set it.
@@ -80,12 +86,15 @@ public:
     QImage m_bmpMarker; // the centre marker
     std::unique_ptr<CSiteData> m_pSiteData;
     bool m_bInfoMode = false;
+    bool m_bDetailsMode = false;
     // The texts the panels showed at the last paint, top panel first.
     std::vector<std::string> m_panelTexts;
 
 signals:
     // The coverage layer's grid or settings changed (its legend may have to follow).
     void coverageChanged();
+    // Every board link message the view handles, for panels that follow the sweep.
+    void boardNotified(unsigned wParam);
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -131,6 +140,7 @@ private:
     int m_nLayerBuilds = 0;
     bool m_bCoverage = false;
     CCoverageLayer m_coverage;
+    QPointer<CPointDetails> m_pPointDetails; // the last Point Details window opened
 };
 
 } // namespace wabrin
