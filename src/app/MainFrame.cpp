@@ -149,12 +149,19 @@ void CMainFrame::CreateCoveragePanel() {
     m_pCoverageDock->hide();
     connect(m_pCoveragePanel, &CCoveragePanel::settingsChanged, this,
             &CMainFrame::OnCoverageSettings);
+    connect(m_pCoveragePanel, &CCoveragePanel::comparisonEnded, this, [this] {
+        if (m_pSiteView)
+            m_pSiteView->CompareWith(std::string());
+    });
 }
 
 void CMainFrame::OnCoverageMap(bool bOn) {
     m_pCoverageDock->setVisible(bOn);
-    if (m_pSiteView)
-        m_pSiteView->SetCoverageEnabled(bOn);
+    if (!m_pSiteView)
+        return;
+    if (!bOn && !m_pSiteView->Coverage().ComparedWith().empty())
+        m_pSiteView->CompareWith(std::string()); // a comparison ends with its layer
+    m_pSiteView->SetCoverageEnabled(bOn);
 }
 
 void CMainFrame::OnCoverageSettings() {
@@ -164,7 +171,12 @@ void CMainFrame::OnCoverageSettings() {
 
 void CMainFrame::OnCoverageChanged() {
     const CCoverageLayer& layer = m_pSiteView->Coverage();
-    m_pCoveragePanel->ShowLegend(layer.Scale(), layer.Unit());
+    m_pCoveragePanel->ShowLegend(layer.Scale(), layer.Title(), layer.Unit());
+    const std::string& before = layer.ComparedWith();
+    m_pCoveragePanel->ShowComparison(
+        before.empty() ? QString()
+                       : QString::fromStdString(before.substr(before.find_last_of('/') + 1)));
+    ShowCompareSummary();
 }
 
 QAction* CMainFrame::Command(int nId) const {

@@ -8,7 +8,6 @@
 #include <string>
 
 class QAction;
-class QDialog;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -45,7 +44,6 @@ public:
     QDockWidget* LiveSpectrumDock() const { return m_pSpectrumDock; }
     // The last comparison's summary line in the status bar (empty before any).
     QString CompareSummary() const;
-    QDialog* CompareWindow() const;
 
 signals:
     void aboutRequested();
@@ -65,6 +63,7 @@ private:
     void ConnectInsightCommands();
     void OnChannels();
     void OnCompareWith();
+    void ShowCompareSummary();
 
     QStackedWidget* m_pViews = nullptr;
     CWabrinView* m_pStartupView = nullptr;
@@ -77,7 +76,6 @@ private:
     QDockWidget* m_pSpectrumDock = nullptr;
     CLiveSpectrum* m_pSpectrum = nullptr;
     QLabel* m_pCompareSummary = nullptr;
-    QPointer<QDialog> m_pCompareWindow;
 };
 
 } // namespace wabrin

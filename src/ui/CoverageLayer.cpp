@@ -3,6 +3,7 @@
 #include "coverage/ColourView.h"
 #include "coverage/SurveyPoints.h"
 #include "link/Commands.h"
+#include "platform/Prompts.h"
 #include "survey/SiteData.h"
 #include "survey/StoredPoint.h"
 #include "ui/Markers.h"
@@ -39,6 +40,11 @@ std::string CoverageTitle(const CoverageSettings& settings) {
     return title + ", channel " + std::to_string(ChannelNumberOf(settings.selection.Frequency()));
 }
 
+std::string CCoverageLayer::Title() const {
+    const std::string title = CoverageTitle(m_settings);
+    return m_strBefore.empty() ? title : title + ", after minus before";
+}
+
 void CCoverageLayer::SetSettings(const CoverageSettings& settings) {
     if (!settings.SameGrid(m_settings))
         m_bStale = true;
@@ -61,6 +67,9 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
         m_deleted.clear();
         if (pData && !planSize.isEmpty())
             Recompute(*pData, planSize);
+        if (!m_strBefore.empty() && !ReadBefore())
+            m_strBefore.clear();
+        UpdateDifference();
         UpdateScale();
         return true;
     }
@@ -95,8 +104,10 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
         ++m_nPointUpdates;
         bChanged = true;
     }
-    if (bChanged)
+    if (bChanged) {
+        UpdateDifference();
         UpdateScale();
+    }
     return bChanged;
 }
 
@@ -130,7 +141,65 @@ void CCoverageLayer::Recompute(const CSiteData& data, QSize planSize) {
     m_pGrid->SetSamples(samples);
 }
 
+bool CCoverageLayer::SetComparison(const std::string& strBefore) {
+    m_strBefore = strBefore;
+    const bool bOk = m_strBefore.empty() || ReadBefore();
+    if (!bOk)
+        m_strBefore.clear();
+    UpdateDifference();
+    UpdateScale();
+    return bOk;
+}
+
+bool CCoverageLayer::ReadBefore() {
+    m_pBefore.reset();
+    if (!m_pGrid)
+        return false;
+    std::vector<PointSample> read;
+    if (!ReadPointSamples(m_strBefore, m_settings.metric, m_settings.selection,
+                          m_settings.threshold, read))
+        return false;
+    std::vector<GridSample> samples;
+    for (const PointSample& p : read) {
+        if (p.x >= m_planSize.width() || p.y >= m_planSize.height()) {
+            Prompts().MessageBox("The survey does not lie on this projection.", MsgButtons::Ok);
+            return false;
+        }
+        if (p.value)
+            samples.push_back({p.x, p.y, *p.value});
+    }
+    m_pBefore = std::make_unique<CCoverageGrid>(m_pGrid->Size(), m_settings.nRadius);
+    m_pBefore->SetSamples(samples);
+    return true;
+}
+
+void CCoverageLayer::UpdateDifference() {
+    if (m_strBefore.empty() || !m_pGrid || !m_pBefore) {
+        m_difference.clear();
+        m_summary = {};
+        return;
+    }
+    m_difference = Difference(m_pGrid->Values(), m_pBefore->Values());
+    m_summary = Summarise(m_difference);
+}
+
+const std::vector<double>& CCoverageLayer::Values() const {
+    static const std::vector<double> none;
+    if (!m_strBefore.empty())
+        return m_difference;
+    return m_pGrid ? m_pGrid->Values() : none;
+}
+
 void CCoverageLayer::UpdateScale() {
+    if (!m_strBefore.empty()) {
+        constexpr double kDifferenceDb = 10.0; // either way, as the map command's default
+        m_scale = m_settings.bAutoScale
+                      ? CColourScale::Automatic(CColourScale::Kind::Diverging, m_difference,
+                                                m_settings.opacity)
+                      : CColourScale(CColourScale::Kind::Diverging, -kDifferenceDb, kDifferenceDb,
+                                     m_settings.opacity);
+        return;
+    }
     const CColourScale::Kind kind =
         m_settings.bBands ? CColourScale::Kind::Bands : CColourScale::Kind::Continuous;
     if (m_settings.bAutoScale && m_pGrid)
@@ -142,8 +211,10 @@ void CCoverageLayer::UpdateScale() {
 }
 
 void CCoverageLayer::Draw(QPainter& dc, const PlanWindow& window, QSize client) {
-    if (!m_pGrid || m_pGrid->LiveSampleCount() == 0 || client.isEmpty() ||
-        window.right == window.left || window.bottom == window.top)
+    const std::vector<double>& values = Values();
+    if (!m_pGrid || values.empty() || client.isEmpty() ||
+        (m_strBefore.empty() && m_pGrid->LiveSampleCount() == 0) || window.right == window.left ||
+        window.bottom == window.top)
         return;
     if (m_image.size() != client)
         m_image = QImage(client, QImage::Format_ARGB32);
@@ -158,7 +229,7 @@ void CCoverageLayer::Draw(QPainter& dc, const PlanWindow& window, QSize client) 
     view.planPerPixelY = stepY;
     view.width = client.width();
     view.height = client.height();
-    ColourView(m_pGrid->Values(), m_pGrid->Size(), m_scale, view,
+    ColourView(values, m_pGrid->Size(), m_scale, view,
                reinterpret_cast<std::uint32_t*>(m_image.bits()),
                static_cast<std::size_t>(m_image.bytesPerLine() / 4));
     dc.drawImage(0, 0, m_image);

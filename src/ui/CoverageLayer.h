@@ -6,6 +6,7 @@
 #pragma once
 
 #include "coverage/ColourScale.h"
+#include "coverage/Compare.h"
 #include "coverage/Grid.h"
 #include "coverage/Metrics.h"
 
@@ -52,12 +53,25 @@ public:
     // the survey, the plan or the settings change.
     bool Sync(const CSiteData* pData, QSize planSize, std::int64_t planKey);
 
+    // Compares the survey with another of the same plan (the "before"): the layer then
+    // shows the survey minus before in dB, on a diverging scale, and follows the survey
+    // as before. An empty path ends the comparison. False, with the comparison ended,
+    // when before cannot be read or has a point outside the plan (shown).
+    bool SetComparison(const std::string& strBefore);
+    const std::string& ComparedWith() const { return m_strBefore; }
+    // Over the nodes where both surveys have a value.
+    const ComparisonSummary& Summary() const { return m_summary; }
+
     // Colours the grid over the client area, which shows window of the plan.
     void Draw(QPainter& dc, const PlanWindow& window, QSize client);
 
     // The colour scale the layer draws with (the automatic one spans the grid's values).
     const CColourScale& Scale() const { return m_scale; }
-    const char* Unit() const { return MetricUnit(m_settings.metric); }
+    const char* Unit() const { return m_strBefore.empty() ? MetricUnit(m_settings.metric) : "dB"; }
+    // The legend's title: CoverageTitle, and ", after minus before" when comparing.
+    std::string Title() const;
+    // What the values drawn are: the grid's, or the difference from before.
+    const std::vector<double>& Values() const;
     // Null before the first Sync with a survey.
     const CCoverageGrid* Grid() const { return m_pGrid.get(); }
     int FullRecomputes() const { return m_nFullRecomputes; }
@@ -65,6 +79,8 @@ public:
 
 private:
     void Recompute(const CSiteData& data, QSize planSize);
+    bool ReadBefore();
+    void UpdateDifference();
     void UpdateScale();
 
     CoverageSettings m_settings;
@@ -76,6 +92,10 @@ private:
     std::unique_ptr<CCoverageGrid> m_pGrid;
     std::vector<int> m_sampleIds; // per point of the survey's list: its sample, -1 for none
     std::vector<bool> m_deleted;  // per point: deleted when last seen
+    std::string m_strBefore;
+    std::unique_ptr<CCoverageGrid> m_pBefore;
+    std::vector<double> m_difference;
+    ComparisonSummary m_summary;
     CColourScale m_scale;
     QImage m_image; // the coloured client area, kept between draws
     int m_nFullRecomputes = 0;

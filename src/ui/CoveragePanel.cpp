@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -108,9 +109,16 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
     pForm->addRow(QStringLiteral("Opacity"), pOpacityRow);
 
     m_pLegend = new CCoverageLegend(this);
+    m_pComparison = new QLabel(this);
+    m_pComparison->setWordWrap(true);
+    m_pEndComparison = new QPushButton(QStringLiteral("Show This Survey Alone"), this);
+    connect(m_pEndComparison, &QPushButton::clicked, this, &CCoveragePanel::comparisonEnded);
+    ShowComparison(QString());
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pForm);
     pLayout->addWidget(m_pLegend);
+    pLayout->addWidget(m_pComparison);
+    pLayout->addWidget(m_pEndComparison);
     pLayout->addStretch(1);
 
     for (QComboBox* pBox : {m_pMetric, m_pChannels, m_pScale, m_pColours})
@@ -120,7 +128,7 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
     connect(m_pOpacity, &QSlider::valueChanged, this, &CCoveragePanel::OnChanged);
     m_pThreshold->setEnabled(false);
     m_pOpacityText->setText(QStringLiteral("%1 %").arg(m_pOpacity->value()));
-    ShowLegend(CColourScale(), MetricUnit(defaults.metric));
+    ShowLegend(CColourScale(), CoverageTitle(defaults), MetricUnit(defaults.metric));
 }
 
 CoverageSettings CCoveragePanel::Settings() const {
@@ -142,8 +150,15 @@ CoverageSettings CCoveragePanel::Settings() const {
     return settings;
 }
 
-void CCoveragePanel::ShowLegend(const CColourScale& scale, const char* unit) {
-    m_pLegend->SetScale(scale, CoverageTitle(Settings()), unit);
+void CCoveragePanel::ShowLegend(const CColourScale& scale, const std::string& strTitle,
+                                const char* unit) {
+    m_pLegend->SetScale(scale, strTitle, unit);
+}
+
+void CCoveragePanel::ShowComparison(const QString& strName) {
+    m_pComparison->setText(QStringLiteral("Compared with %1: this survey minus it").arg(strName));
+    m_pComparison->setVisible(!strName.isEmpty());
+    m_pEndComparison->setVisible(!strName.isEmpty());
 }
 
 void CCoveragePanel::OnChanged() {

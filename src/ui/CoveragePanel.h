@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QSlider;
 class QSpinBox;
 
@@ -42,7 +43,9 @@ public:
 
     CoverageSettings Settings() const;
     // Shows the scale the layer draws with.
-    void ShowLegend(const CColourScale& scale, const char* unit);
+    void ShowLegend(const CColourScale& scale, const std::string& strTitle, const char* unit);
+    // "Compared with NAME" and a button to end it; an empty name hides them.
+    void ShowComparison(const QString& strName);
     CCoverageLegend* Legend() const { return m_pLegend; }
 
     // The controls, for tests.
@@ -54,13 +57,17 @@ public:
     QComboBox* m_pColours = nullptr;  // continuous, bands
     QSlider* m_pOpacity = nullptr;    // percent
 
+    QPushButton* m_pEndComparison = nullptr;
+
 signals:
     void settingsChanged();
+    void comparisonEnded();
 
 private:
     void OnChanged();
 
     QLabel* m_pOpacityText = nullptr;
+    QLabel* m_pComparison = nullptr;
     CCoverageLegend* m_pLegend = nullptr;
 };
 

@@ -117,6 +117,17 @@ void CSiteView::SetCoverageSettings(const CoverageSettings& settings) {
     }
 }
 
+bool CSiteView::CompareWith(const std::string& strBefore) {
+    // The grid of the open survey first, also while the layer is off.
+    const QSize plan = m_bProjectionLoaded ? m_bmpPlan.size() : QSize();
+    m_coverage.Sync(m_pSiteData.get(), plan, m_bmpPlan.cacheKey());
+    const bool bOk = m_coverage.SetComparison(strBefore);
+    InvalidatePlanLayer();
+    emit coverageChanged();
+    viewport()->update();
+    return bOk;
+}
+
 void CSiteView::UpdateCoverage() {
     if (!m_bCoverage)
         return;

@@ -54,6 +54,9 @@ public:
     bool CoverageEnabled() const { return m_bCoverage; }
     void SetCoverageSettings(const CoverageSettings& settings);
     const CCoverageLayer& Coverage() const { return m_coverage; }
+    // Compare With: the layer shows the open survey minus the survey at strBefore (empty:
+    // the open survey alone again). False after a failure, which has been shown.
+    bool CompareWith(const std::string& strBefore);
 
     // Handlers, each reached by the command, message or tap of its name.
     void OnOpenProjection();
