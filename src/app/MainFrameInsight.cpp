@@ -118,6 +118,7 @@ void CMainFrame::ShowCompareSummary() {
     }
     m_pCompareSummary->setText(QString::fromStdString(SummaryLine(layer.Summary())));
     statusBar()->clearMessage();
+    m_pCompareSummary->show();
 }
 
 QString CMainFrame::CompareSummary() const {

@@ -10,6 +10,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace wabrin {
@@ -47,12 +49,19 @@ void CCoverageLegend::paintEvent(QPaintEvent*) {
                      legend.height, legend.width * 4, QImage::Format_ARGB32);
     dc.drawImage(kMargin, barY, bar);
     dc.drawRect(kMargin, barY, legend.width - 1, legend.height - 1);
+    // A narrow panel has no room for every tick's label: one that would touch the label
+    // before it is left out.
+    int nLabelEnd = INT_MIN;
     for (const LegendTick& tick : legend.ticks) {
         const int x = kMargin + tick.position;
         dc.drawLine(x, barY + legend.height, x, barY + legend.height + 3);
         const QString label = QString::fromStdString(tick.label);
-        dc.drawText(x - metrics.horizontalAdvance(label) / 2,
-                    barY + legend.height + 4 + metrics.ascent(), label);
+        const int w = metrics.horizontalAdvance(label);
+        const int left = std::clamp(x - w / 2, 0, std::max(width() - w, 0)); // whole labels
+        if (left < nLabelEnd + 6)
+            continue;
+        dc.drawText(left, barY + legend.height + 4 + metrics.ascent(), label);
+        nLabelEnd = left + w;
     }
     dc.drawText(kMargin + legend.width + 6, barY + legend.height, unit);
 }
