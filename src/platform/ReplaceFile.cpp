@@ -1,5 +1,7 @@
 #include "platform/ReplaceFile.h"
 
+#include "platform/Folder.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -68,16 +70,9 @@ Status ReplaceFileWith(const std::string& strPath, std::span<const std::uint8_t>
         ::unlink(strTemp.c_str());
         return SystemFailure("create", strPath, err);
     }
-    SyncFolderOf(strPath);
+    // Best effort: the file is in place whether or not its folder could be flushed.
+    static_cast<void>(SyncFolderOf(strPath));
     return {};
-}
-
-void SyncFolderOf(const std::string& strPath) {
-    const int fd = ::open(FolderOf(strPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 } // namespace wabrin

@@ -16,8 +16,4 @@ namespace wabrin {
 // "write" and the system's reason, and leaves no new file behind.
 Status ReplaceFileWith(const std::string& strPath, std::span<const std::uint8_t> bytes);
 
-// Flushes the folder holding strPath, so that a file created or renamed there survives a
-// power cut. Best effort: a folder that cannot be opened or flushed is not an error.
-void SyncFolderOf(const std::string& strPath);
-
 } // namespace wabrin

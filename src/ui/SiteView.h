@@ -129,6 +129,7 @@ private:
     void SetScrollPositions();
     void RedrawNow();
     void OnScrollAction(Qt::Orientation orientation, int nAction);
+    void OnScrollValue(Qt::Orientation orientation, int nValue);
     std::string DialogFolder() const { return m_strDialogFolder; }
     // Brings the coverage layer in step with the survey and the plan, when it is on.
     void UpdateCoverage();
@@ -136,7 +137,8 @@ private:
     std::unique_ptr<CViewNotifier> m_pNotifier;
     CMarkerPainter m_markers;
     std::string m_strDialogFolder;
-    QImage m_picture; // the off-screen picture, kept between paints
+    bool m_bSettingScroll = false; // the view itself sets the bars' ranges or values
+    QImage m_picture;              // the off-screen picture, kept between paints
     LayerKey m_layerKey;
     bool m_bLayerStale = true;
     bool m_bLayerRebuilt = false; // by the last Render

@@ -36,7 +36,7 @@ const char* const kProjectionFilter = "Projection Files (*.qpf)|*.qpf|All Files 
 
 void CSiteView::OnOpenProjection() {
     FileDialogRequest request;
-    request.strDefaultExt = "QPF";
+    request.strDefaultExt = "qpf";
     request.strInitialName = "DEFAULT";
     request.strFilter = kProjectionFilter;
     request.strInitialDir = DialogFolder();
