@@ -117,6 +117,11 @@ public:
     void Scan(const std::uint8_t* bytes, std::uint32_t index) {
         const ScanRecord scan = DecodeScanRecord(bytes);
         const unsigned record = index % m_record.recordsPerChannel;
+        // A channel's records follow each other: look its number up once.
+        if (scan.frequency != m_nLastFrequency) {
+            m_nLastFrequency = scan.frequency;
+            m_nLastChannel = ChannelNumberOf(scan.frequency);
+        }
         char* p = m_pEnd;
         if (m_bCsv) {
             p = PutUnsigned(p, m_nPoint - 1);
@@ -129,7 +134,7 @@ public:
             *p++ = ',';
             p = PutUnsigned(p, m_record.deleted);
             *p++ = ',';
-            p = PutUnsigned(p, ChannelNumberOf(scan.frequency));
+            p = PutUnsigned(p, m_nLastChannel);
             *p++ = ',';
             p = PutMegahertz(p, scan.frequency);
             *p++ = ',';
@@ -154,7 +159,7 @@ public:
             p = PutText(p, ",\"deleted\":");
             p = PutUnsigned(p, m_record.deleted);
             p = PutText(p, ",\"channel\":");
-            p = PutUnsigned(p, ChannelNumberOf(scan.frequency));
+            p = PutUnsigned(p, m_nLastChannel);
             p = PutText(p, ",\"frequencyMHz\":");
             p = PutMegahertz(p, scan.frequency);
             p = PutText(p, ",\"record\":");
@@ -201,6 +206,8 @@ private:
     char* m_pEnd = nullptr;
     PointRecord m_record;
     std::string m_strTime; // as the rows show it: CSV bare, JSON quoted or null
+    std::uint32_t m_nLastFrequency = 0;
+    std::uint16_t m_nLastChannel = ChannelNumberOf(0);
     std::uint32_t m_nPoint = 0;
     bool m_bFirstRow = true;
     int m_nWriteError = 0;

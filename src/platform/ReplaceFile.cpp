@@ -11,23 +11,16 @@ namespace wabrin {
 
 namespace {
 
-std::string FolderOf(const std::string& strPath) {
-    const std::size_t slash = strPath.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : strPath.substr(0, slash);
-}
-
 // A new file beside strPath, created exclusively (O_EXCL does not follow a link either);
 // its name is returned in strTemp.
 int CreateTemporary(const std::string& strPath, std::string& strTemp) {
     static std::atomic<unsigned> s_nSerial{0};
-    const std::string folder = FolderOf(strPath);
     const std::size_t slash = strPath.find_last_of('/');
-    const std::string name = slash == std::string::npos ? strPath : strPath.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? "" : strPath.substr(0, slash + 1);
+    const std::string name = strPath.substr(folder.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        strTemp = (slash == std::string::npos ? std::string() : folder + "/") + "." + name + "." +
-                  std::to_string(::getpid()) + "." + std::to_string(s_nSerial++) + ".tmp";
+        strTemp = folder + "." + name + "." + std::to_string(::getpid()) + "." +
+                  std::to_string(s_nSerial++) + ".tmp";
         const int fd =
             ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
@@ -70,9 +63,7 @@ Status ReplaceFileWith(const std::string& strPath, std::span<const std::uint8_t>
         ::unlink(strTemp.c_str());
         return SystemFailure("create", strPath, err);
     }
-    // Best effort: the file is in place whether or not its folder could be flushed.
-    static_cast<void>(SyncFolderOf(strPath));
-    return {};
+    return SyncFolderOf(strPath);
 }
 
 } // namespace wabrin

@@ -13,7 +13,8 @@
 namespace wabrin {
 
 // Replaces strPath with bytes. A failure names strPath with the action "create" or
-// "write" and the system's reason, and leaves no new file behind.
+// "write" and the system's reason, and leaves no new file behind; a folder that cannot
+// be flushed after the rename is reported as SyncFolderOf reports it.
 Status ReplaceFileWith(const std::string& strPath, std::span<const std::uint8_t> bytes);
 
 } // namespace wabrin
