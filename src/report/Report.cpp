@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <cstdio>
-#include <span>
 
 namespace wabrin {
 namespace {
@@ -55,12 +54,15 @@ std::string SurveyName(const SiteSurvey& survey) {
 
 bool LoadPlan(const std::string& path, QImage& plan) {
     CSiteProjection projection; // failures are shown by the projection itself
-    return projection.Load(path, [&](std::span<const std::uint8_t> picture) {
+    const bool bLoaded = projection.Load(path, [&](std::span<const std::uint8_t> picture) {
         plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
-        if (plan.isNull())
-            return Show(Refusal("read the picture of", path, "not a picture"));
         return true;
     });
+    if (!bLoaded)
+        return false;
+    if (plan.isNull())
+        return Show(Refusal("read the picture of", path, "not a picture"));
+    return true;
 }
 
 struct CoverSurvey {
