@@ -95,8 +95,10 @@ void CSiteView::OnBoardNotify(unsigned wParam) {
     // data file, so that a later end cannot store it.
     if (wParam == kNotifySweepDone) {
         std::optional<CompletedSweep> sweep = g_receiverState.TakeCompletedSweep();
-        if (sweep && m_pSiteData)
+        if (sweep && m_pSiteData) {
             m_pSiteData->StoreSweep(*sweep);
+            UpdateCoverage();
+        }
         viewport()->update();
     } else if (wParam == kNotifyConnectionLost) {
         if (auto* pFrame = qobject_cast<QMainWindow*>(window()))
@@ -113,6 +115,47 @@ void CSiteView::UpdatePanels() {
     viewport()->update(QRect(0, 0, client.width(), kReadoutPanelHeight));
     viewport()->update(
         QRect(0, client.height() - kStatusBandHeight, client.width(), kStatusBandHeight));
+}
+
+void CSiteView::SetCoverageEnabled(bool bEnabled) {
+    if (bEnabled == m_bCoverage)
+        return;
+    m_bCoverage = bEnabled;
+    UpdateCoverage();
+    InvalidatePlanLayer();
+    viewport()->update();
+}
+
+void CSiteView::SetCoverageSettings(const CoverageSettings& settings) {
+    m_coverage.SetSettings(settings);
+    UpdateCoverage();
+    emit coverageChanged();
+    if (m_bCoverage) {
+        InvalidatePlanLayer();
+        viewport()->update();
+    }
+}
+
+bool CSiteView::CompareWith(const std::string& strBefore) {
+    // The grid of the open survey first, also while the layer is off.
+    const QSize plan = m_bProjectionLoaded ? m_bmpPlan.size() : QSize();
+    m_coverage.Sync(m_pSiteData.get(), plan, m_bmpPlan.cacheKey());
+    const bool bOk = m_coverage.SetComparison(strBefore);
+    InvalidatePlanLayer();
+    emit coverageChanged();
+    viewport()->update();
+    return bOk;
+}
+
+void CSiteView::UpdateCoverage() {
+    if (!m_bCoverage)
+        return;
+    const QSize plan = m_bProjectionLoaded ? m_bmpPlan.size() : QSize();
+    if (m_coverage.Sync(m_pSiteData.get(), plan, m_bmpPlan.cacheKey())) {
+        // Drawn at the next paint, which a changed survey or plan asks for anyway.
+        InvalidatePlanLayer();
+        emit coverageChanged();
+    }
 }
 
 void CSiteView::timerEvent(QTimerEvent* pEvent) {
@@ -208,9 +251,11 @@ void CSiteView::DrawPlanLayer(QPainter& dc, int W, int H) {
                          QRect(source.left, source.top, source.right - source.left,
                                source.bottom - source.top));
         }
+        const PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(),
+                                g_plan.ViewBottom()};
+        if (m_bCoverage)
+            m_coverage.Draw(dc, window, QSize(W, H));
         if (m_bDataFileOpen && m_pSiteData) {
-            const PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(),
-                                    g_plan.ViewBottom()};
             CSiteData& data = *m_pSiteData;
             m_markers.Draw(dc, window, QSize(W, H), data.GetPointCount(),
                            [&data](int i) { return data.GetPointAt(i); },

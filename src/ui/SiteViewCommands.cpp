@@ -76,6 +76,7 @@ void CSiteView::OnOpenProjection() {
     SetScrollRanges(W, H);
     SetScrollPositions();
     m_bProjectionLoaded = true;
+    UpdateCoverage();
     RedrawNow();
 }
 
@@ -110,7 +111,8 @@ void CSiteView::OnOpenDataFile() {
     InvalidatePlanLayer();
     if (!m_pSiteData->m_bOpenFailed)
         m_bDataFileOpen = true;
-    else if (bExisting)
+    UpdateCoverage();
+    if (m_pSiteData->m_bOpenFailed && bExisting)
         return; // its message has been shown; no repaint
     viewport()->update();
 }
@@ -212,8 +214,8 @@ void CSiteView::InspectAtTap(QPoint point) {
         return;
     m_pSiteData->CloseDataFile();
     CInfo dlg(found, this);
-    if (dlg.exec() == CInfo::kDeleteResult)
-        m_pSiteData->DeletePoint();
+    if (dlg.exec() == CInfo::kDeleteResult && m_pSiteData->DeletePoint())
+        UpdateCoverage();
     viewport()->update();
 }
 

@@ -127,14 +127,13 @@ int main(int argc, char** argv) {
     // Compare With the "before" survey.
     prompts.m_files.push_back(work.filePath("Before.wsd").toStdString());
     frame.Command(ID_COMPARE_WITH)->trigger();
-    QDialog* pCompare = frame.CompareWindow();
-    if (!pCompare)
+    if (pView->Coverage().ComparedWith().empty())
         return Fail("no comparison");
     WaitUntil([] { return false; }, 200);
-    if (!pCompare->grab().save(output.filePath("compare.png")))
+    if (!frame.grab().save(output.filePath("compare.png")))
         return Fail("the comparison picture could not be saved");
     std::printf("%s\n", qPrintable(frame.CompareSummary()));
-    pCompare->close();
+    frame.Command(ID_VIEW_COVERAGE_MAP)->setChecked(false);
 
     // The live spectrum during one more sweep, caught half-way; the summary in the status bar.
     frame.Command(ID_LIVE_SPECTRUM)->trigger();
