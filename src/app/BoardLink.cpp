@@ -4,10 +4,12 @@
 #include "link/CommThread.h"
 #include "link/Commands.h"
 #include "link/ReceiverState.h"
+#include "platform/FileError.h"
 #include "platform/Prompts.h"
 #include "sim/SimBoardRunner.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -61,6 +63,11 @@ void CBoardLink::Start() {
     } else {
         CCom::SetPortOverride(m_strPort);
         bOpen = g_com.OpenPort() == 0;
+        // The dialog keeps the collector's own text; a terminal also gets the device
+        // and the system's reason.
+        if (!bOpen && g_com.LastError())
+            std::fprintf(stderr, "wabrin: cannot use %s as the board's serial port: %s\n",
+                         g_com.PortName().c_str(), SystemErrorText(g_com.LastError()).c_str());
     }
     m_strPort = g_com.PortName();
     // A real board gets its time after the port opens. The simulated board serves its

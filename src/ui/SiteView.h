@@ -40,6 +40,10 @@ public:
     // Handlers, each reached by the command, message or tap of its name.
     void OnOpenProjection();
     void OnOpenDataFile();
+    // What the two commands do once a file is chosen: false (after the message) when
+    // the file cannot be used. bExisting: open the data file, else create it.
+    bool OpenProjection(const std::string& strPath);
+    bool OpenDataFile(const std::string& strPath, bool bExisting);
     void OnScanList();
     void OnSnapshot();
     void OnInfoMode();

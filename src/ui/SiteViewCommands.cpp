@@ -8,6 +8,7 @@
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
 #include "survey/SiteData.h"
+#include "ui/DialogFolders.h"
 #include "ui/Info.h"
 #include "ui/ScanList.h"
 #include "ui/SnapshotCommand.h"
@@ -50,24 +51,29 @@ void CSiteView::OnOpenProjection() {
     request.strDefaultExt = "QPF";
     request.strInitialName = "DEFAULT";
     request.strFilter = kProjectionFilter;
-    request.strInitialDir = DialogFolder();
+    request.strInitialDir = StartFolder(FileKind::Projection, DialogFolder());
     request.nFlags = kOfnFileMustExist;
     const std::optional<std::string> path = Prompts().FileDialog(request);
     if (!path) {
         RedrawNow();
         return;
     }
+    RememberFolder(FileKind::Projection, *path);
+    OpenProjection(*path);
+}
+
+bool CSiteView::OpenProjection(const std::string& strPath) {
     CWaitCursor wait;
-    if (!g_projection.Load(*path))
-        return;
+    if (!g_projection.Load(strPath))
+        return false;
     std::vector<std::uint8_t> bytes;
     if (!g_projection.ReadPictureFile(bytes))
-        return; // its file error has been shown
+        return false; // its file error has been shown
     Picture picture;
     PictureError error;
     if (!ReadPicture(bytes, picture, error)) {
         ReportLastError(error.nCode, error.strText);
-        return;
+        return false;
     }
     m_bmpPlan = PlanImage(picture);
     const int W = m_bmpPlan.width();
@@ -78,6 +84,7 @@ void CSiteView::OnOpenProjection() {
     SetScrollPositions();
     m_bProjectionLoaded = true;
     RedrawNow();
+    return true;
 }
 
 void CSiteView::ReportLastError(int nError, const std::string& strText) {
@@ -91,7 +98,7 @@ void CSiteView::OnOpenDataFile() {
     request.strDefaultExt = "wsd";
     request.strInitialName = "Data";
     request.strFilter = kDataFilter;
-    request.strInitialDir = DialogFolder();
+    request.strInitialDir = StartFolder(FileKind::Data, DialogFolder());
     request.nFlags = kOfnPathMustExist;
     const bool bExisting = Prompts().MessageBox("Do you wish to open an existing data file?",
                                                 MsgButtons::YesNo) == MsgResult::Yes;
@@ -104,15 +111,21 @@ void CSiteView::OnOpenDataFile() {
         viewport()->update();
         return;
     }
+    RememberFolder(FileKind::Data, *path);
+    OpenDataFile(*path, bExisting);
+}
+
+bool CSiteView::OpenDataFile(const std::string& strPath, bool bExisting) {
     // The previous survey goes before the new file is tried: a failure leaves the
     // failed object, which holds no points.
     m_pSiteData.reset();
-    m_pSiteData = std::make_unique<CSiteData>(*path, bExisting);
+    m_pSiteData = std::make_unique<CSiteData>(strPath, bExisting);
     if (!m_pSiteData->m_bOpenFailed)
         m_bDataFileOpen = true;
     else if (bExisting)
-        return; // its message has been shown; no repaint
+        return false; // its message has been shown; no repaint
     viewport()->update();
+    return m_bDataFileOpen && !m_pSiteData->m_bOpenFailed;
 }
 
 void CSiteView::OnScanList() {
