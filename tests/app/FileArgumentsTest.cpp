@@ -156,8 +156,9 @@ class FileOptions : public ::testing::TestWithParam<ArgsCase> {};
 TEST_P(FileOptions, FilesAreTakenInOrderBesideTheOptions) {
     const AppOptions options = ParseOptions(GetParam().args);
     EXPECT_EQ(!options.strError.empty(), GetParam().bError) << options.strError;
-    if (!GetParam().bError)
+    if (!GetParam().bError) {
         EXPECT_EQ(options.files, GetParam().files);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
