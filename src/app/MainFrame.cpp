@@ -12,10 +12,13 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "platform/Profile.h"
 #include "platform/Prompts.h"
 
 namespace wabrin {
 namespace {
+constexpr const char* kSettingsSection = "Settings";
+constexpr const char* kLargeIconsEntry = "LargeIcons";
 // Commands the site view handles: off while the start-up view is shown.
 constexpr int kSiteCommands[] = {ID_OPEN_PROJECTION, ID_OPEN_DATA_FILE, ID_SCAN_LIST, ID_ZOOM_IN,
                                  ID_ZOOM_OUT,        ID_SNAPSHOT,       ID_INFO_MODE};
@@ -103,6 +106,16 @@ void CMainFrame::CreateMenus() {
     pStatus->setStatusTip(QStringLiteral("Show or hide the status bar"));
     connect(pStatus, &QAction::toggled, statusBar(), &QWidget::setVisible);
     m_commands[ID_VIEW_STATUS_BAR] = pStatus;
+    QAction* pLarge = pView->addAction(QStringLiteral("&Large Icons"));
+    pLarge->setCheckable(true);
+    pLarge->setStatusTip(QStringLiteral("Show large toolbar icons, for touch screens"));
+    pLarge->setChecked(Profile().GetProfileInt(kSettingsSection, kLargeIconsEntry, 0) != 0);
+    OnLargeIcons(pLarge->isChecked());
+    connect(pLarge, &QAction::toggled, this, [this](bool bLarge) {
+        OnLargeIcons(bLarge);
+        Profile().WriteProfileInt(kSettingsSection, kLargeIconsEntry, bLarge ? 1 : 0);
+    });
+    m_commands[ID_VIEW_LARGE_ICONS] = pLarge;
 
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* pTopics =
@@ -114,6 +127,11 @@ void CMainFrame::CreateMenus() {
     QAction* pAbout =
         pHelp->addAction(QStringLiteral("&About Wabrin..."), this, &CMainFrame::aboutRequested);
     pAbout->setStatusTip(m_commands[ID_APP_ABOUT]->statusTip());
+}
+
+void CMainFrame::OnLargeIcons(bool bLarge) {
+    const int nSize = bLarge ? 32 : 16;
+    m_pToolBar->setIconSize(QSize(nSize, nSize));
 }
 
 void CMainFrame::OnHelpTopics() {

@@ -42,6 +42,9 @@ private:
     void CreateMenus();
     void CreateStatusBar();
     void OnHelpTopics();
+    // View > Large Icons: 32-pixel toolbar icons for fingers on a tablet, kept in the
+    // profile; off, the 16-pixel icons of the toolbar.
+    void OnLargeIcons(bool bLarge);
 
     QStackedWidget* m_pViews = nullptr;
     CWabrinView* m_pStartupView = nullptr;

@@ -16,6 +16,8 @@ enum CommandId : int {
     ID_HELP_FINDER = 57667,
     ID_VIEW_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
+    // Our own commands, beyond the collector's resources.
+    ID_VIEW_LARGE_ICONS = 33001,
 };
 
 } // namespace wabrin

@@ -24,6 +24,7 @@ CSiteView::CSiteView(QWidget* pParent)
       m_brushGreen(QColor(0, 192, 0)), m_brushBlue(QColor(0, 0, 192)),
       m_bmpMarker(ResourcePicture(IDB_MARKER)), m_pNotifier(std::make_unique<CViewNotifier>(this)) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_AcceptTouchEvents); // two-finger drag and pinch
     setFocusPolicy(Qt::StrongFocus);
     for (QScrollBar* pBar : {horizontalScrollBar(), verticalScrollBar()}) {
         pBar->setRange(0, 0);

@@ -10,9 +10,12 @@
 #include <QBrush>
 #include <QImage>
 #include <QPen>
+#include <QPointF>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QTouchEvent;
 
 namespace wabrin {
 
@@ -79,6 +82,10 @@ protected:
     void timerEvent(QTimerEvent* pEvent) override;
     void scrollContentsBy(int, int) override {} // the paint follows the plan geometry
     void resizeEvent(QResizeEvent* pEvent) override;
+    // The wheel, touchpad and touch screen: they only run the zoom commands and the
+    // line steps of the scroll bars.
+    void wheelEvent(QWheelEvent* pEvent) override;
+    bool viewportEvent(QEvent* pEvent) override;
 
 private:
     void SetScrollRanges(int nWidth, int nHeight);
@@ -86,11 +93,23 @@ private:
     void RedrawNow();
     void OnScrollAction(Qt::Orientation orientation, int nAction);
     std::string DialogFolder() const { return m_strDialogFolder; }
+    void ScrollLines(int nRight, int nDown);
+    void PinchBy(double factor);
+    void OnTouch(QTouchEvent* pEvent);
 
     std::unique_ptr<CViewNotifier> m_pNotifier;
     CMarkerPainter m_markers;
     std::string m_strDialogFolder;
     QImage m_picture; // the off-screen picture, kept between paints
+    // What the wheel, a pinch and a drag moved that is not yet a whole step.
+    QPoint m_wheelRest;
+    int m_nZoomWheelRest = 0;
+    double m_pinchRest = 1.0;
+    QPointF m_dragRest;
+    // A touch: its last centre and span, and whether it became a two-finger gesture.
+    QPointF m_touchCentre;
+    double m_touchSpan = 0;
+    bool m_bTouchGesture = false;
 };
 
 } // namespace wabrin
