@@ -11,6 +11,7 @@ namespace wabrin::tool {
 int RunBoard(int argc, char** argv);
 int RunSurvey(int argc, char** argv);
 int RunProjection(int argc, char** argv);
+int RunMap(int argc, char** argv); // a single command: wabrin-tool map SURVEY.wsd ...
 
 // Any --help or -h among the arguments.
 bool WantsHelp(int argc, char** argv);

@@ -1,5 +1,5 @@
 // wabrin-tool: the command-line companion of the collector. Each command family
-// (board, survey, projection) lives in a file of its own and registers here.
+// (board, survey, projection, map) lives in a file of its own and registers here.
 #include "ToolCommands.h"
 
 #include "platform/Prompts.h"
@@ -9,17 +9,19 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: wabrin-tool <family> <command> [options]\n"
-                               "       wabrin-tool --help | --version\n"
-                               "\n"
-                               "families:\n"
-                               "  board       talk to a receiver board (probe, record, simulate)\n"
-                               "  survey      read survey data files (info, export)\n"
-                               "  projection  read and make projection files (info, decode, make)\n"
-                               "\n"
-                               "'wabrin-tool <family> --help' lists a family's commands, and\n"
-                               "'wabrin-tool <family> <command> --help' describes a command.\n"
-                               "Exit status: 0 success, 1 failure, 2 usage error.\n";
+constexpr const char* kUsage =
+    "usage: wabrin-tool <family> <command> [options]\n"
+    "       wabrin-tool --help | --version\n"
+    "\n"
+    "families:\n"
+    "  board       talk to a receiver board (probe, record, simulate)\n"
+    "  survey      read survey data files (info, export)\n"
+    "  projection  read and make projection files (info, decode, make)\n"
+    "  map         draw the coverage map of a survey, or compare two surveys\n"
+    "\n"
+    "'wabrin-tool <family> --help' lists a family's commands, and\n"
+    "'wabrin-tool <family> <command> --help' describes a command.\n"
+    "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
 } // namespace
 
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
         return RunSurvey(argc - 2, argv + 2);
     if (family == "projection")
         return RunProjection(argc - 2, argv + 2);
+    if (family == "map")
+        return RunMap(argc - 2, argv + 2);
     if (family.size() > 1 && family[0] == '-')
         return UsageError("unknown option '" + family + "'", kUsage);
     return UsageError("unknown family '" + family + "'", kUsage);

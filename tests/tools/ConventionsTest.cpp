@@ -148,5 +148,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "wabrin-tool: Cannot open 'DIR/none.png': No such file or directory.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+INSTANTIATE_TEST_SUITE_P(
+    Map, ToolConventions,
+    ::testing::Values(
+        ArgvCase{"NoSurvey", "map", 2, "", "map needs a survey data file"},
+        ArgvCase{"Help", "map --help", 0, "usage: wabrin-tool map SURVEY.wsd", ""},
+        ArgvCase{"HelpAmongOptions", "map DIR/in.wsd --projection DIR/in.qpf -o DIR/out.png -h", 0,
+                 "usage: wabrin-tool map SURVEY.wsd", ""},
+        ArgvCase{"UnknownOption", "map DIR/in.wsd --frobnicate -o DIR/o.csv", 2, "",
+                 "unknown option '--frobnicate'"},
+        ArgvCase{"NoOutput", "map DIR/in.wsd", 2, "", "wabrin-tool: "},
+        ArgvCase{"MissingSurvey", "map DIR/none.wsd -o DIR/o.csv", 1, "",
+                 "wabrin-tool: Cannot open 'DIR/none.wsd': No such file or directory.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace wabrin
