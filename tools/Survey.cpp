@@ -2,6 +2,7 @@
 // opened read-only and checked as the collector checks it; an invalid file gets the
 // collector's own message on stderr and a non-zero exit status.
 #include "SurveyReport.h"
+#include "SurveyStats.h"
 #include "ToolCommands.h"
 
 #include "platform/FileError.h"
@@ -17,8 +18,10 @@ constexpr const char* kSurveyHelp =
     "usage: wabrin-tool survey <command> ...\n"
     "\n"
     "commands:\n"
-    "  info    the points of a survey data file\n"
-    "  export  the scan records of a survey data file as CSV or JSON\n"
+    "  info      the points of a survey data file\n"
+    "  export    the scan records of a survey data file as CSV or JSON\n"
+    "  stats     one row per point and swept channel with its statistics\n"
+    "  channels  every channel over the survey, and which channels to use\n"
     "\n"
     "'wabrin-tool survey <command> --help' describes a command.\n";
 
@@ -86,6 +89,10 @@ int RunSurvey(int argc, char** argv) {
     const std::string command = argv[0];
     if (command == "--help" || command == "-h")
         return Help(kSurveyHelp);
+    if (command == "stats")
+        return RunSurveyStats(argc, argv);
+    if (command == "channels")
+        return RunSurveyChannels(argc, argv);
     if (command != "info" && command != "export")
         return UsageError("unknown survey command '" + command + "'", kSurveyHelp);
     const char* help = command == "info" ? kInfoHelp : kExportHelp;

@@ -15,7 +15,7 @@ constexpr const char* kUsage =
     "\n"
     "families:\n"
     "  board       talk to a receiver board (probe, record, simulate)\n"
-    "  survey      read survey data files (info, export)\n"
+    "  survey      read survey data files (info, export, stats, channels)\n"
     "  projection  read and make projection files (info, decode, make)\n"
     "  map         draw the coverage map of a survey, or compare two surveys\n"
     "\n"

@@ -116,6 +116,7 @@ void CMainFrame::CreateMenus() {
         Profile().WriteProfileInt(kSettingsSection, kLargeIconsEntry, bLarge ? 1 : 0);
     });
     m_commands[ID_VIEW_LARGE_ICONS] = pLarge;
+    CreateInsightMenu(pView);
 
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* pTopics =
@@ -169,10 +170,13 @@ void CMainFrame::SwitchToSiteView() {
         for (const auto& [nId, handler] : handlers)
             connect(m_commands.at(nId), &QAction::triggered, m_pSiteView, handler);
         m_pViews->setCurrentWidget(m_pSiteView);
+        ConnectInsightCommands();
         m_pSiteView->OnInitialUpdate();
     }
     m_pViews->setCurrentWidget(m_pSiteView);
     for (int nId : kSiteCommands)
+        m_commands[nId]->setEnabled(true);
+    for (int nId : {ID_POINT_DETAILS, ID_CHANNELS, ID_COMPARE_WITH})
         m_commands[nId]->setEnabled(true);
     m_pSiteView->setFocus();
     m_pSiteView->viewport()->update();

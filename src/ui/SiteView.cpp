@@ -83,6 +83,7 @@ void CSiteView::OnBoardNotify(unsigned wParam) {
     if (wParam == kNotifySweepDone && m_pSiteData)
         m_pSiteData->StoreSweep(g_receiver.CopyCompletedSweep());
     viewport()->update();
+    emit boardNotified(wParam);
 }
 
 void CSiteView::timerEvent(QTimerEvent* pEvent) {

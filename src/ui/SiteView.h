@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPen>
 #include <QPointF>
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ class QTouchEvent;
 
 namespace wabrin {
 
+class CPointDetails;
 class CSiteData;
 class CViewNotifier;
 
@@ -59,6 +61,10 @@ public:
     void OnTimer();
     void RecordAtTap(QPoint point);
     void InspectAtTap(QPoint point);
+    // Point Details: the next tap near a point opens its stored data.
+    void OnPointDetailsMode();
+    void DetailsAtTap(QPoint point);
+    CPointDetails* PointDetailsWindow() const; // the last one opened, while it is open
     void ReportLastError(int nError, const std::string& strText);
 
     // The view's state; the commands and the paint read and set it.
@@ -71,8 +77,13 @@ public:
     QImage m_bmpMarker; // the centre marker
     std::unique_ptr<CSiteData> m_pSiteData;
     bool m_bInfoMode = false;
+    bool m_bDetailsMode = false;
     // The texts the panels showed at the last paint, top panel first.
     std::vector<std::string> m_panelTexts;
+
+signals:
+    // Every board link message the view handles, for panels that follow the sweep.
+    void boardNotified(unsigned wParam);
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -110,6 +121,7 @@ private:
     QPointF m_touchCentre;
     double m_touchSpan = 0;
     bool m_bTouchGesture = false;
+    QPointer<CPointDetails> m_pPointDetails; // the last Point Details window opened
 };
 
 } // namespace wabrin

@@ -139,6 +139,7 @@ void CSiteView::OnSnapshot() {
 
 void CSiteView::OnInfoMode() {
     m_bInfoMode = true;
+    m_bDetailsMode = false;
     viewport()->update();
 }
 
@@ -169,6 +170,13 @@ void CSiteView::OnLButtonDown(QPoint point) {
             return; // the mode stays on until a data file is open
         m_bInfoMode = false;
         InspectAtTap(point);
+        return;
+    }
+    if (m_bDetailsMode) {
+        if (!m_bDataFileOpen)
+            return; // as Location Information: the mode waits for a data file
+        m_bDetailsMode = false;
+        DetailsAtTap(point);
         return;
     }
     if (m_bDataFileOpen) {
