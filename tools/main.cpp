@@ -3,6 +3,7 @@
 #include "ToolCommands.h"
 
 #include "platform/Prompts.h"
+#include "platform/Signals.h"
 
 #include <cstdio>
 #include <string>
@@ -27,6 +28,7 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     using namespace wabrin::tool;
+    wabrin::IgnoreFileSizeSignal();
     // Messages of the collector's own code, printed when it runs in the tool.
     wabrin::SetConsoleProgramName("wabrin-tool");
     if (argc < 2)

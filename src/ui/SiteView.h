@@ -103,6 +103,7 @@ private:
     void SetScrollPositions();
     void RedrawNow();
     void OnScrollAction(Qt::Orientation orientation, int nAction);
+    void OnScrollValue(Qt::Orientation orientation, int nValue);
     std::string DialogFolder() const { return m_strDialogFolder; }
     void ScrollLines(int nRight, int nDown);
     void PinchBy(double factor);
@@ -111,7 +112,8 @@ private:
     std::unique_ptr<CViewNotifier> m_pNotifier;
     CMarkerPainter m_markers;
     std::string m_strDialogFolder;
-    QImage m_picture; // the off-screen picture, kept between paints
+    bool m_bSettingScroll = false; // the view itself sets the bars' ranges or values
+    QImage m_picture;              // the off-screen picture, kept between paints
     // What the wheel, a pinch and a drag moved that is not yet a whole step.
     QPoint m_wheelRest;
     int m_nZoomWheelRest = 0;

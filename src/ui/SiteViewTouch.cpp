@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QNativeGestureEvent>
-#include <QScrollBar>
 #include <QTouchEvent>
 #include <QWheelEvent>
 #include <cmath>
@@ -34,8 +33,7 @@ void CSiteView::ScrollLines(int nRight, int nDown) {
         nRight > 0 ? g_plan.ScrollRight(kLineStep) : g_plan.ScrollLeft(kLineStep);
     for (int i = 0; i < std::abs(nDown); ++i)
         nDown > 0 ? g_plan.ScrollDown(kLineStep) : g_plan.ScrollUp(kLineStep);
-    horizontalScrollBar()->setValue(g_plan.CentreX());
-    verticalScrollBar()->setValue(g_plan.CentreY());
+    SetScrollPositions();
     viewport()->update();
 }
 
