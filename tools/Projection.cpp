@@ -63,7 +63,7 @@ std::uint32_t Le32(const std::uint8_t* p) {
            std::uint32_t{p[3]} << 24;
 }
 
-bool WriteFile(const std::string& strPath, const Bytes& bytes) {
+bool WriteFile(const std::string& strPath, std::span<const std::uint8_t> bytes) {
     CPlanFile file;
     if (!file.Open(strPath, CPlanFile::Mode::Create)) {
         std::fprintf(stderr, "wabrin-tool: %s\n",
@@ -138,10 +138,13 @@ int Info(const std::string& strPath) {
 int Decode(const std::string& strPath, const std::string& strOut) {
     // Failures are shown on stderr by the console prompts.
     CSiteProjection projection;
-    Bytes picture;
-    if (!projection.Load(strPath) || !projection.ReadPictureFile(picture))
+    bool bWritten = false;
+    if (!projection.Load(strPath, [&](std::span<const std::uint8_t> picture) {
+            bWritten = WriteFile(strOut, picture);
+            return bWritten;
+        }))
         return 1;
-    return WriteFile(strOut, picture) ? 0 : 1;
+    return bWritten ? 0 : 1;
 }
 
 bool ParseReference(const char* pText, std::array<double, 6>& values) {
@@ -164,18 +167,30 @@ int Make(const std::string& strPicture, const std::string& strOut,
     else
         return Fail(FileErrorText("open", strPicture, errno));
     QImageReader reader(QString::fromStdString(strPicture));
-    const QImage image = reader.read();
+    const QSize size = reader.size();
+    if (size.isValid() &&
+        std::uint64_t(size.width()) * std::uint64_t(size.height()) > kMaxPicturePixels) {
+        std::fprintf(stderr,
+                     "wabrin-tool: the picture '%s' is %d x %d pixels, more than the %llu pixels "
+                     "a projection picture may have\n",
+                     strPicture.c_str(), size.width(), size.height(),
+                     static_cast<unsigned long long>(kMaxPicturePixels));
+        return 1;
+    }
+    // Qt refuses images above its allocation limit (128 MB unless raised): allow the
+    // largest picture at up to 8 bytes a pixel (16 bits per colour).
+    QImageReader::setAllocationLimit(static_cast<int>(kMaxPicturePixels * 8 >> 20));
+    QImage image = reader.read();
     if (image.isNull()) {
         return Fail("cannot read the picture '" + strPicture +
                     "': " + reader.errorString().toStdString());
     }
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const int w = rgb.width();
-    const int h = rgb.height();
-    std::vector<std::uint32_t> pixels(std::size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(pixels.data() + std::size_t(y) * w, rgb.constScanLine(y), std::size_t(w) * 4);
-    const Bytes bitmap = MakeBitmap24(w, h, pixels.data());
+    image.convertTo(QImage::Format_RGB32);
+    const int w = image.width();
+    const int h = image.height();
+    // 32-bit rows have no padding: the image's pixels are the rows one after the other.
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(image.constBits());
+    const Bytes bitmap = MakeBitmap24(w, h, pixels);
     Bytes stream;
     std::string strError;
     if (!EncodeStream(bitmap, stream, strError)) {

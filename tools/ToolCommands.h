@@ -12,6 +12,7 @@ int RunBoard(int argc, char** argv);
 int RunSurvey(int argc, char** argv);
 int RunProjection(int argc, char** argv);
 int RunMap(int argc, char** argv); // a single command: wabrin-tool map SURVEY.wsd ...
+int RunReport(int argc, char** argv); // a single command: wabrin-tool report SITE.wabrin ...
 
 // Any --help or -h among the arguments.
 bool WantsHelp(int argc, char** argv);

@@ -19,6 +19,7 @@ constexpr const char* kUsage =
     "  survey      read survey data files (info, export, stats, channels)\n"
     "  projection  read and make projection files (info, decode, make)\n"
     "  map         draw the coverage map of a survey, or compare two surveys\n"
+    "  report      the PDF report of a site project\n"
     "\n"
     "'wabrin-tool <family> --help' lists a family's commands, and\n"
     "'wabrin-tool <family> <command> --help' describes a command.\n"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
         return RunProjection(argc - 2, argv + 2);
     if (family == "map")
         return RunMap(argc - 2, argv + 2);
+    if (family == "report")
+        return RunReport(argc - 2, argv + 2);
     if (family.size() > 1 && family[0] == '-')
         return UsageError("unknown option '" + family + "'", kUsage);
     return UsageError("unknown family '" + family + "'", kUsage);

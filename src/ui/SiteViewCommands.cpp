@@ -3,13 +3,13 @@
 #include "ui/SiteView.h"
 
 #include "link/Commands.h"
-#include "plan/Picture.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
 #include "survey/SiteData.h"
 #include "ui/DialogFolders.h"
 #include "ui/Info.h"
+#include "ui/PlanImage.h"
 #include "ui/ScanList.h"
 #include "ui/SnapshotCommand.h"
 
@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <cstdio>
-#include <cstring>
 
 namespace wabrin {
 namespace {
@@ -33,16 +32,6 @@ public:
 
 const char* const kDataFilter = "Data Files (*.wsd)|*.wsd|All Files (*.*)|*.*||";
 const char* const kProjectionFilter = "Projection Files (*.qpf)|*.qpf|All Files (*.*)|*.*||";
-
-// The decoded picture's pixels (0xFFRRGGBB, top row first) as the plan image.
-QImage PlanImage(const Picture& picture) {
-    QImage image(picture.nWidth, picture.nHeight, QImage::Format_RGB32);
-    for (int y = 0; y < picture.nHeight; ++y)
-        std::memcpy(image.scanLine(y),
-                    picture.pixels.data() + static_cast<std::size_t>(y) * picture.nWidth,
-                    static_cast<std::size_t>(picture.nWidth) * 4);
-    return image;
-}
 
 } // namespace
 
@@ -64,18 +53,21 @@ void CSiteView::OnOpenProjection() {
 
 bool CSiteView::OpenProjection(const std::string& strPath) {
     CWaitCursor wait;
-    if (!g_projection.Load(strPath))
+    // The new picture is read while the projection shown before stays whole; it goes as
+    // soon as the load has succeeded.
+    QImage plan;
+    const bool bLoaded =
+        g_projection.Load(strPath, [this, &plan](std::span<const std::uint8_t> picture) {
+            PictureError error;
+            if (ReadPlanImage(picture, plan, error))
+                return true;
+            ReportLastError(error.nCode, error.strText);
+            return false;
+        });
+    if (!bLoaded)
         return false;
-    std::vector<std::uint8_t> bytes;
-    if (!g_projection.ReadPictureFile(bytes))
-        return false; // its file error has been shown
-    Picture picture;
-    PictureError error;
-    if (!ReadPicture(bytes, picture, error)) {
-        ReportLastError(error.nCode, error.strText);
-        return false;
-    }
-    m_bmpPlan = PlanImage(picture);
+    m_bmpPlan = std::move(plan);
+    InvalidatePlanLayer();
     const int W = m_bmpPlan.width();
     const int H = m_bmpPlan.height();
     const QSize client = ClientSize();
@@ -120,6 +112,7 @@ bool CSiteView::OpenDataFile(const std::string& strPath, bool bExisting) {
     // failed object, which holds no points.
     m_pSiteData.reset();
     m_pSiteData = std::make_unique<CSiteData>(strPath, bExisting);
+    InvalidatePlanLayer();
     if (!m_pSiteData->m_bOpenFailed)
         m_bDataFileOpen = true;
     else if (bExisting)

@@ -171,5 +171,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "wabrin-tool: Cannot open 'DIR/none.wsd': No such file or directory.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+INSTANTIATE_TEST_SUITE_P(
+    Report, ToolConventions,
+    ::testing::Values(ArgvCase{"NoProject", "report", 2, "", "wabrin-tool: "},
+                      ArgvCase{"Help", "report --help", 0, "usage: wabrin-tool report SITE.wabrin",
+                               ""},
+                      ArgvCase{"HelpAmongOptions", "report DIR/site.wabrin -o DIR/out.pdf -h", 0,
+                               "usage: wabrin-tool report SITE.wabrin", ""},
+                      ArgvCase{"UnknownOption", "report DIR/site.wabrin --frobnicate -o DIR/o.pdf",
+                               2, "", "'--frobnicate'"},
+                      ArgvCase{"MissingProject", "report DIR/none.wabrin -o DIR/o.pdf", 1, "",
+                               "'DIR/none.wabrin': No such file or directory."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace wabrin
