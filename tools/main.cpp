@@ -5,6 +5,8 @@
 #include "platform/Prompts.h"
 #include "platform/Signals.h"
 
+#include <QString>
+#include <QtGlobal>
 #include <cstdio>
 #include <string>
 
@@ -32,6 +34,10 @@ int main(int argc, char** argv) {
     wabrin::IgnoreFileSizeSignal();
     // Messages of the collector's own code, printed when it runs in the tool.
     wabrin::SetConsoleProgramName("wabrin-tool");
+    // And Qt's own warnings (fonts, the runtime folder) carry the tool's name too.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        std::fprintf(stderr, "wabrin-tool: %s\n", text.toLocal8Bit().constData());
+    });
     if (argc < 2)
         return UsageError("no family given", kUsage);
     const std::string family = argv[1];
