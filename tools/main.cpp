@@ -12,19 +12,20 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: wabrin-tool <family> <command> [options]\n"
-                               "       wabrin-tool --help | --version\n"
-                               "\n"
-                               "families:\n"
-                               "  board       talk to a receiver board (probe, record, simulate)\n"
-                               "  survey      read survey data files (info, export, stats, channels)\n"
-                               "  projection  read and make projection files (info, decode, make)\n"
-                               "  map         draw the coverage map of a survey, or compare two surveys\n"
-                               "  report      the PDF report of a site project\n"
-                               "\n"
-                               "'wabrin-tool <family> --help' lists a family's commands, and\n"
-                               "'wabrin-tool <family> <command> --help' describes a command.\n"
-                               "Exit status: 0 success, 1 failure, 2 usage error.\n";
+constexpr const char* kUsage =
+    "usage: wabrin-tool <family> <command> [options]\n"
+    "       wabrin-tool --help | --version\n"
+    "\n"
+    "families:\n"
+    "  board       talk to a receiver board (probe, record, simulate)\n"
+    "  survey      read survey data files (info, export, stats, channels)\n"
+    "  projection  read and make projection files (info, decode, make)\n"
+    "  map         draw the coverage map of a survey, or compare two surveys\n"
+    "  report      the PDF report of a site project\n"
+    "\n"
+    "'wabrin-tool <family> --help' lists a family's commands, and\n"
+    "'wabrin-tool <family> <command> --help' describes a command.\n"
+    "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
 } // namespace
 
