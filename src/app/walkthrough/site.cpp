@@ -4,6 +4,7 @@
 // the floor as "after", then the Coverage Map with its covered area and the scale bar.
 // Usage: wabrin-site-walkthrough OUTPUT.png
 #include "app/walkthrough/Walkthrough.h"
+#include "plan/SitePlan.h"
 #include "survey/SiteData.h"
 #include "ui/CommandIds.h"
 #include "ui/CoveragePanel.h"
@@ -58,12 +59,14 @@ int main(int argc, char** argv) {
     frame.Command(ID_ADD_SURVEY)->trigger();
 
     // The coverage map on the automatic scale (the simulated board's powers differ
-    // little), with a radius that joins the rooms, shown whole.
+    // little), with a radius that joins the rooms, the middle of the plan in view.
     frame.Command(ID_VIEW_COVERAGE_MAP)->setChecked(true);
     frame.CoveragePanel()->m_pScale->setCurrentIndex(1);
     frame.CoveragePanel()->m_pRadius->setValue(250);
     frame.CoveragePanel()->m_pCoveredLevel->setValue(-60);
-    view.OnZoomOut();
+    g_plan.SetCentreX(view.m_bmpPlan.width() / 2);
+    g_plan.SetCentreY(view.m_bmpPlan.height() / 2);
+    view.viewport()->update();
     WaitUntil([] { return false; }, 300);
     if (!frame.grab().save(output))
         return walk.Fail("the picture could not be saved");
