@@ -2,8 +2,9 @@
 // zlib's Huffman-only inflate, on a 4000 x 3000 24-bit floor plan (36 MB decoded) and on
 // random bytes; and the whole load of that plan with the reading of its picture.
 #include "plan/Compression.h"
+#include "bitmap/BitmapFile.h"
 #include "plan/Encoder.h"
-#include "plan/Picture.h"
+#include "bitmap/Picture.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
 

@@ -1,5 +1,5 @@
 // Fuzzes the reader of decoded projection pictures (bitmap files) with any bytes.
-#include "plan/Picture.h"
+#include "bitmap/Picture.h"
 
 #include <cstdlib>
 

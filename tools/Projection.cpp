@@ -2,12 +2,13 @@
 // collector does, and make a projection file from a surveyor's own floor plan picture.
 #include "ToolCommands.h"
 
+#include "bitmap/BitmapFile.h"
+#include "bitmap/Picture.h"
 #include "plan/Compression.h"
 #include "plan/Encoder.h"
-#include "plan/Picture.h"
-#include "plan/PlanFile.h"
 #include "plan/SiteProjection.h"
 #include "platform/FileError.h"
+#include "platform/PosixFile.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -154,6 +155,11 @@ int Make(const std::string& strPicture, const std::string& strOut,
     for (int y = 0; y < h; ++y)
         std::memcpy(pixels.data() + std::size_t(y) * w, rgb.constScanLine(y), std::size_t(w) * 4);
     const Bytes bitmap = MakeBitmap24(w, h, pixels.data());
+    if (bitmap.empty()) {
+        std::fprintf(stderr, "wabrin-tool: the picture '%s' is too large for a bitmap\n",
+                     strPicture.c_str());
+        return 1;
+    }
     Bytes stream;
     std::string strError;
     if (!EncodeStream(bitmap, stream, strError)) {

@@ -1,4 +1,6 @@
-#include "plan/Picture.h"
+#include "bitmap/Picture.h"
+
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,15 +8,6 @@
 namespace wabrin {
 
 namespace {
-
-std::uint16_t Le16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
 
 bool Fault(PictureError& error, int nCode, const char* pText) {
     error.nCode = nCode;
@@ -56,7 +49,7 @@ struct Channel {
 
 std::vector<std::uint32_t> ReadColours(std::span<const std::uint8_t> file,
                                        const PictureInfo& info) {
-    const std::size_t entry = info.nHeaderSize == 12 ? 3 : 4;
+    const std::size_t entry = info.nHeaderSize == kBitmapCoreHeaderSize ? 3 : 4;
     std::vector<std::uint32_t> colours(std::size_t{1} << (info.nBitCount <= 8 ? info.nBitCount : 0),
                                        kBlack);
     for (std::uint32_t i = 0; i < info.nColours && info.nBitCount <= 8; ++i) {
@@ -85,7 +78,7 @@ void ReadRow(const std::uint8_t* p, const PictureInfo& info,
     }
     case 16:
         for (std::int32_t x = 0; x < w; ++x) {
-            const std::uint32_t v = Le16(p + 2 * x);
+            const std::uint32_t v = le::U16(p + 2 * x);
             out[x] = Rgb(channels[0](v), channels[1](v), channels[2](v));
         }
         break;
@@ -95,7 +88,7 @@ void ReadRow(const std::uint8_t* p, const PictureInfo& info,
         break;
     case 32:
         for (std::int32_t x = 0; x < w; ++x) {
-            const std::uint32_t v = Le32(p + 4 * x);
+            const std::uint32_t v = le::U32(p + 4 * x);
             out[x] = Rgb(channels[0](v), channels[1](v), channels[2](v));
         }
         break;
@@ -157,29 +150,32 @@ bool ReadHeaders(std::span<const std::uint8_t> file, PictureInfo& info, PictureE
     const std::uint8_t* d = file.data();
     if (size < 18)
         return Fault(error, kPictureTooShort, "The picture file is too short for its headers.");
-    info.nOffBits = Le32(d + 10);
-    info.nHeaderSize = Le32(d + 14);
+    info.nOffBits = le::U32(d + kOffBitsOffset);
+    info.nHeaderSize = le::U32(d + kBitmapFileHeaderSize);
     const std::uint32_t hs = info.nHeaderSize;
-    if (hs != 12 && hs != 40 && hs != 108 && hs != 124)
+    if (hs != kBitmapCoreHeaderSize && hs != kBitmapInfoHeaderSize && hs != kBitmapV4HeaderSize &&
+        hs != kBitmapV5HeaderSize)
         return Fault(error, kPictureHeaderSize, "The picture's info header has an unknown size.");
-    if (size < 14 + hs)
+    if (size < kBitmapFileHeaderSize + hs)
         return Fault(error, kPictureTooShort, "The picture file is too short for its headers.");
 
     std::uint16_t nPlanes;
     std::int64_t nHeight;
     std::uint32_t nColoursUsed = 0;
-    if (hs == 12) {
-        info.nWidth = Le16(d + 18);
-        nHeight = Le16(d + 20);
-        nPlanes = Le16(d + 22);
-        info.nBitCount = Le16(d + 24);
+    const std::uint8_t* pInfo = d + kBitmapFileHeaderSize;
+    if (hs == kBitmapCoreHeaderSize) {
+        info.nWidth = le::U16(pInfo + 4);
+        nHeight = le::U16(pInfo + 6);
+        nPlanes = le::U16(pInfo + 8);
+        info.nBitCount = le::U16(pInfo + 10);
     } else {
-        info.nWidth = static_cast<std::int32_t>(Le32(d + 18));
-        nHeight = static_cast<std::int32_t>(Le32(d + 22));
-        nPlanes = Le16(d + 26);
-        info.nBitCount = Le16(d + 28);
-        info.nCompression = Le32(d + 30);
-        nColoursUsed = Le32(d + 46);
+        const BitmapInfoHeader header = LoadInfoHeader(pInfo);
+        info.nWidth = header.biWidth;
+        nHeight = header.biHeight;
+        nPlanes = header.biPlanes;
+        info.nBitCount = header.biBitCount;
+        info.nCompression = header.biCompression;
+        nColoursUsed = header.biClrUsed;
     }
     info.bTopDown = nHeight < 0;
     nHeight = nHeight < 0 ? -nHeight : nHeight;
@@ -191,7 +187,7 @@ bool ReadHeaders(std::span<const std::uint8_t> file, PictureInfo& info, PictureE
 
     const std::uint16_t bpp = info.nBitCount;
     const bool bCoreDepth = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24;
-    if (!(bCoreDepth || (hs != 12 && (bpp == 16 || bpp == 32))))
+    if (!(bCoreDepth || (hs != kBitmapCoreHeaderSize && (bpp == 16 || bpp == 32))))
         return Fault(error, kPictureBitCount, "The picture's bits per pixel are not supported.");
     const std::uint32_t c = info.nCompression;
     const bool bCompressionFits = c == kBiRgb || (c == kBiRle8 && bpp == 8) ||
@@ -204,15 +200,17 @@ bool ReadHeaders(std::span<const std::uint8_t> file, PictureInfo& info, PictureE
     if (bRunLength && info.bTopDown)
         return Fault(error, kPictureCompression, "A run-length coded picture cannot be top-down.");
 
-    std::uint64_t nTableAt = 14 + std::uint64_t{hs};
+    std::uint64_t nTableAt = kBitmapFileHeaderSize + std::uint64_t{hs};
     if (c == kBiBitfields) {
-        const std::uint64_t nMasksAt = hs == 40 ? nTableAt : 14 + 40;
-        if (hs == 40)
+        // Behind a 40-byte header the masks precede the colour table; V4 and V5 headers
+        // hold them at the same place as fields of their own.
+        const std::uint64_t nMasksAt = kBitmapFileHeaderSize + kBitmapInfoHeaderSize;
+        if (hs == kBitmapInfoHeaderSize)
             nTableAt += 12;
         if (size < nMasksAt + 12)
             return Fault(error, kPictureTooShort, "The picture file is too short for its headers.");
         for (int i = 0; i < 3; ++i)
-            info.masks[i] = Le32(d + nMasksAt + 4 * i);
+            info.masks[i] = le::U32(d + nMasksAt + 4 * i);
     } else if (bpp == 16) {
         info.masks[0] = 0x7C00;
         info.masks[1] = 0x03E0;
@@ -225,7 +223,7 @@ bool ReadHeaders(std::span<const std::uint8_t> file, PictureInfo& info, PictureE
     if (bpp <= 8) {
         const std::uint32_t nFull = 1u << bpp;
         info.nColours = nColoursUsed && nColoursUsed < nFull ? nColoursUsed : nFull;
-        const std::uint64_t nEntry = hs == 12 ? 3 : 4;
+        const std::uint64_t nEntry = hs == kBitmapCoreHeaderSize ? 3 : 4;
         if (nTableAt + nEntry * info.nColours > size)
             return Fault(error, kPictureColourTable, "The picture's colour table is incomplete.");
     }

@@ -5,6 +5,8 @@
 // top-down. The result is 32-bit pixels that the site view turns into its plan image.
 #pragma once
 
+#include "bitmap/BitmapFormat.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -48,11 +50,6 @@ enum PictureFault {
     kPictureColourTable = 8,
     kPicturePixelBits = 9,
 };
-
-inline constexpr std::uint32_t kBiRgb = 0;
-inline constexpr std::uint32_t kBiRle8 = 1;
-inline constexpr std::uint32_t kBiRle4 = 2;
-inline constexpr std::uint32_t kBiBitfields = 3;
 
 // The most pixels a picture may have (512 MiB of 32-bit pixels). Run-length coded
 // pictures are held to 1024 pixels per byte of coded bits as well (at least 2^20), so a

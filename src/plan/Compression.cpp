@@ -1,7 +1,7 @@
 #include "plan/Compression.h"
 
 #include "plan/FastTable.h"
-#include "plan/PlanFile.h"
+#include "platform/PosixFile.h"
 #include "platform/FileError.h"
 
 #include <algorithm>

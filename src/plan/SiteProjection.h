@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plan/PlanFile.h"
+#include "platform/PosixFile.h"
 
 namespace wabrin {
 

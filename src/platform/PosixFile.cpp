@@ -1,4 +1,4 @@
-#include "plan/PlanFile.h"
+#include "platform/PosixFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

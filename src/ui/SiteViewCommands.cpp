@@ -3,7 +3,7 @@
 #include "ui/SiteView.h"
 
 #include "link/Commands.h"
-#include "plan/Picture.h"
+#include "bitmap/Picture.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"

@@ -2,8 +2,8 @@
 
 #include "platform/FileError.h"
 #include "platform/Prompts.h"
-#include "snapshot/BitmapFile.h"
-#include "snapshot/SnapshotName.h"
+#include "bitmap/BitmapFile.h"
+#include "ui/SnapshotName.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

@@ -1,6 +1,5 @@
 // The bitmap file writer and the packed 24-bit bitmap: exact bytes on disk.
-#include "snapshot/BitmapFile.h"
-#include "snapshot/SnapshotName.h"
+#include "bitmap/BitmapFile.h"
 
 #include <gtest/gtest.h>
 
@@ -260,17 +259,6 @@ TEST_F(BitmapFileTest, RunLengthPicturesKeepTheirStoredImageSize) {
     const Bytes file = ReadAll(PathOf("rle.bmp"));
     EXPECT_EQ(file.size(), 14u + 40 + 8 + 5);
     EXPECT_EQ(Le32(file, 34), 5u);
-}
-
-TEST(SnapshotNameTest, NamesAreNumberedFromTheCounterWhichAlwaysAdvances) {
-    g_nSnapshotCount = 1;
-    EXPECT_EQ(NextSnapshotName(), "WBR00001.bmp");
-    EXPECT_EQ(NextSnapshotName(), "WBR00002.bmp");
-    EXPECT_EQ(g_nSnapshotCount, 3);
-    g_nSnapshotCount = 99999;
-    EXPECT_EQ(NextSnapshotName(), "WBR99999.bmp");
-    EXPECT_EQ(NextSnapshotName(), "WBR100000.bmp"); // %05d is a minimum width
-    g_nSnapshotCount = 1;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "plan/Picture.h"
-#include "plan/Encoder.h"
+#include "bitmap/Picture.h"
+#include "bitmap/BitmapFile.h"
 
 #include <filesystem>
 #include <fstream>

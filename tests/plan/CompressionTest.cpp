@@ -1,5 +1,6 @@
 #include "plan/Compression.h"
 #include "PlanTestSupport.h"
+#include "bitmap/BitmapFile.h"
 #include "plan/Encoder.h"
 
 #include <gtest/gtest.h>

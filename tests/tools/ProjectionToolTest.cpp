@@ -1,5 +1,5 @@
-#include "plan/Encoder.h"
-#include "plan/Picture.h"
+#include "bitmap/BitmapFile.h"
+#include "bitmap/Picture.h"
 #include "tools/ToolRunner.h"
 
 #include <array>
