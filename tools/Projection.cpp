@@ -7,6 +7,7 @@
 #include "plan/Compression.h"
 #include "plan/Encoder.h"
 #include "plan/SiteProjection.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileError.h"
 #include "platform/PosixFile.h"
 
@@ -39,11 +40,6 @@ void PrintProjectionUsage(std::FILE* out) {
                "                           reference values (default 0) in the order info\n"
                "                           shows them\n",
                out);
-}
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
 }
 
 bool WriteFile(const std::string& strPath, const Bytes& bytes) {
@@ -86,11 +82,11 @@ int Info(const std::string& strPath) {
         return 1;
     }
     const std::uint8_t* stream = head.data() + CSiteProjection::kHeaderBytes;
-    std::printf("N:         %u bytes%s\n", Le32(stream),
-                Le32(stream) > nLength - CSiteProjection::kHeaderBytes
+    std::printf("N:         %u bytes%s\n", le::U32(stream),
+                le::U32(stream) > nLength - CSiteProjection::kHeaderBytes
                     ? " (beyond the end of the file)"
                     : "");
-    std::printf("L:         %u bytes\n", Le32(stream + 4));
+    std::printf("L:         %u bytes\n", le::U32(stream + 4));
 
     auto pDecoder = std::make_unique<CCompression>("", "");
     pDecoder->SetFrequencies(stream + 8);

@@ -43,7 +43,7 @@ struct SummaryVisitor {
     }
     void Scan(const std::uint8_t* scan, std::uint32_t) {
         PointSummary& point = points.back();
-        const std::int16_t power = GetI16(scan + kScanTotalPowerOffset);
+        const std::int16_t power = le::I16(scan + kScanTotalPowerOffset);
         if (power > point.maxPower)
             point.maxPower = power;
         ++point.recordsPresent;

@@ -1,8 +1,9 @@
 #include "plan/Compression.h"
 
 #include "plan/FastTable.h"
-#include "platform/PosixFile.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileError.h"
+#include "platform/PosixFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,11 +13,6 @@ namespace wabrin {
 namespace {
 
 constexpr std::size_t kInChunk = 64 * 1024;
-
-std::uint32_t ReadLe32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
 
 std::string ShortHeadText(const std::string& strWhat) {
     return strWhat + " is shorter than its head of " + std::to_string(CCompression::kHeadBytes) +
@@ -45,7 +41,7 @@ DecompressResult CCompression::Fail(std::string strError) const {
 void CCompression::SetFrequencies(const std::uint8_t* pTable) {
     std::fill(std::begin(m_weight), std::end(m_weight), 0u);
     for (int i = 0; i < 256; ++i)
-        m_weight[i] = ReadLe32(pTable + 4 * i);
+        m_weight[i] = le::U32(pTable + 4 * i);
 }
 
 void CCompression::SetFrequencies(const std::uint32_t* pFrequencies) {
@@ -148,7 +144,7 @@ DecompressResult CCompression::Decompress() {
         return Fail(FileErrorText("read", m_strInPath, in.Error()));
     if (static_cast<std::size_t>(nHead) < kHeadBytes)
         return Fail("Cannot read '" + m_strInPath + "': " + ShortHeadText("the picture block"));
-    const std::uint32_t nLength = ReadLe32(head + 4);
+    const std::uint32_t nLength = le::U32(head + 4);
     if (nLength > kMaxPictureBytes)
         return Fail("Cannot decode '" + m_strInPath +
                     "': " + TooLargeText("the picture block", nLength));
@@ -197,7 +193,7 @@ DecompressResult CCompression::DecompressBytes(std::span<const std::uint8_t> str
     out.clear();
     if (stream.size() < kHeadBytes)
         return Fail(ShortHeadText("The picture block"));
-    const std::uint32_t nLength = ReadLe32(stream.data() + 4);
+    const std::uint32_t nLength = le::U32(stream.data() + 4);
     if (nLength > kMaxPictureBytes)
         return Fail(TooLargeText("The picture block", nLength));
     SetFrequencies(stream.data() + 8);

@@ -1,6 +1,7 @@
 #include "plan/SiteProjection.h"
 
 #include "plan/Compression.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileError.h"
 #include "platform/Prompts.h"
 
@@ -21,13 +22,6 @@ void ShowError(const std::string& strText) {
     Prompts().MessageBox(strText, MsgButtons::Ok);
 }
 
-double ReadLeDouble(const std::uint8_t* p) {
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = bits << 8 | p[i];
-    return std::bit_cast<double>(bits);
-}
-
 // Closes the projection file whichever way Load ends.
 struct CloseOnExit {
     CPlanFile& file;
@@ -40,7 +34,7 @@ std::array<double, 6> CSiteProjection::ReferenceOf(const std::uint8_t* pHeader) 
     static constexpr std::size_t kOffsets[6] = {14, 22, 46, 54, 38, 70};
     std::array<double, 6> values{};
     for (int i = 0; i < 6; ++i)
-        values[i] = ReadLeDouble(pHeader + kOffsets[i]);
+        values[i] = std::bit_cast<double>(le::U64(pHeader + kOffsets[i]));
     return values;
 }
 
@@ -94,10 +88,7 @@ bool CSiteProjection::ExtractPictureBlock() {
     }
     // N counts from offset 146 with its own four bytes; a file ending earlier gives the
     // bytes it has.
-    const std::uint64_t nBlock = got == 4 ? std::uint64_t{field[0]} | std::uint64_t{field[1]} << 8 |
-                                                std::uint64_t{field[2]} << 16 |
-                                                std::uint64_t{field[3]} << 24
-                                          : 0;
+    const std::uint64_t nBlock = got == 4 ? le::U32(field) : 0;
     if (!m_file.Seek(kHeaderBytes)) {
         ShowError(FileErrorText("read", m_strLoading, m_file.Error()));
         return false;

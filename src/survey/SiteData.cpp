@@ -35,7 +35,7 @@ struct LoadVisitor {
         nLeftInSlot = record.recordsPerChannel;
     }
     void Scan(const std::uint8_t* scan, std::uint32_t) {
-        const std::int16_t power = GetI16(scan + kScanTotalPowerOffset);
+        const std::int16_t power = le::I16(scan + kScanTotalPowerOffset);
         if (power > maxPower)
             maxPower = power;
         if (--nLeftInSlot == 0) {
@@ -103,8 +103,8 @@ bool CSiteData::CreateDataFile() {
     std::uint8_t bytes[kSurveyHeaderSize + kRecordSizePairSize];
     m_header = MakeSurveyHeader(now);
     std::copy(m_header.begin(), m_header.end(), bytes);
-    PutU32(bytes + kSurveyHeaderSize, kPointRecordSize);
-    PutU32(bytes + kSurveyHeaderSize + 4, kScanRecordSize);
+    le::PutU32(bytes + kSurveyHeaderSize, kPointRecordSize);
+    le::PutU32(bytes + kSurveyHeaderSize + 4, kScanRecordSize);
     m_nPointRecordSize = kPointRecordSize;
     m_nScanRecordSize = kScanRecordSize;
     const bool bOk = m_file.WriteAt(0, bytes, sizeof bytes);

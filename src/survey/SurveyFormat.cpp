@@ -7,13 +7,13 @@ namespace wabrin {
 
 SurveyHeader MakeSurveyHeader(std::int64_t creationTime) {
     SurveyHeader header{};
-    PutU32(header.data(), kSurveyHeaderSize);
+    le::PutU32(header.data(), kSurveyHeaderSize);
     std::memcpy(header.data() + 4, kSurveyMagic, 4);
-    PutU16(header.data() + 8, 1);
-    PutU16(header.data() + 10, 0);
+    le::PutU16(header.data() + 8, 1);
+    le::PutU16(header.data() + 10, 0);
     header[12] = 0;
-    PutI64(header.data() + 13, creationTime);
-    PutU32(header.data() + 21, kSurveyHeaderSize);
+    le::PutI64(header.data() + 13, creationTime);
+    le::PutU32(header.data() + 21, kSurveyHeaderSize);
     return header;
 }
 
@@ -49,9 +49,9 @@ PointRecord DecodePointRecord(const std::uint8_t* p) {
     r.time.hour = p[34];
     r.time.minute = p[35];
     r.time.second = p[36];
-    r.x = GetU16(p + 37);
-    r.y = GetU16(p + 39);
-    r.recordsPerChannel = GetU16(p + 41);
+    r.x = le::U16(p + 37);
+    r.y = le::U16(p + 39);
+    r.recordsPerChannel = le::U16(p + 41);
     r.channelCount = p[43];
     r.deleted = p[kPointDeletedOffset];
     return r;
@@ -65,28 +65,28 @@ void EncodePointRecord(const PointRecord& r, std::uint8_t* p) {
     p[34] = r.time.hour;
     p[35] = r.time.minute;
     p[36] = r.time.second;
-    PutU16(p + 37, r.x);
-    PutU16(p + 39, r.y);
-    PutU16(p + 41, r.recordsPerChannel);
+    le::PutU16(p + 37, r.x);
+    le::PutU16(p + 39, r.y);
+    le::PutU16(p + 41, r.recordsPerChannel);
     p[43] = r.channelCount;
     p[kPointDeletedOffset] = r.deleted;
 }
 
 ScanRecord DecodeScanRecord(const std::uint8_t* p) {
     ScanRecord r;
-    r.frequency = GetU32(p);
+    r.frequency = le::U32(p);
     std::memcpy(r.board.data(), p + 4, kBoardRecordSize);
     return r;
 }
 
 void EncodeScanRecord(std::uint32_t frequency, const BoardRecord& board, std::uint8_t* p) {
-    PutU32(p, frequency);
+    le::PutU32(p, frequency);
     std::memcpy(p + 4, board.data(), kBoardRecordSize);
 }
 
 BoardRecord FillerBoardRecord() {
     BoardRecord board{};
-    PutU16(board.data() + 31, static_cast<std::uint16_t>(kMaxPowerFloor));
+    le::PutU16(board.data() + 31, static_cast<std::uint16_t>(kMaxPowerFloor));
     return board;
 }
 
