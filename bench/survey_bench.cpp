@@ -29,8 +29,8 @@ CompletedSweep MakeSweep(int channels, int records) {
         sweep.frequencyList[slot] = 48240 + 100 * static_cast<std::uint32_t>(slot);
         for (int j = 0; j < records; ++j) {
             BoardRecord r{};
-            le::PutU16(r.data(), static_cast<std::uint16_t>(j));
-            le::PutU16(r.data() + 31, static_cast<std::uint16_t>(-(j % 900) - 200));
+            SetRecordIndex(r.data(), static_cast<std::uint16_t>(j));
+            SetTotalPower(r.data(), static_cast<std::int16_t>(-(j % 900) - 200));
             sweep.records.push_back(r);
         }
     }

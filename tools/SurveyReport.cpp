@@ -31,7 +31,7 @@ std::string FormatTime(const PointTime& t) {
 struct PointSummary {
     std::uint64_t offset = 0;
     PointRecord record;
-    std::int16_t maxPower = kMaxPowerFloor;
+    std::int16_t maxPower = kPowerFloor;
     std::uint32_t recordsPresent = 0;
     bool bComplete = true;
 };
@@ -78,7 +78,7 @@ public:
             bCsv ? m_strTime : (m_strTime.empty() ? "null" : JsonString(m_strTime));
         const unsigned record = index % m_record.recordsPerChannel;
         const std::string frequency = FormatMegahertz(scan.frequency);
-        const std::string total = FormatSixteenths(scan.TotalPower());
+        const std::string total = FormatSixteenths(TotalPower(scan.board));
         if (bCsv)
             std::snprintf(head, sizeof head, format, m_nPoint - 1, m_record.x, m_record.y,
                           time.c_str(), m_record.deleted, ChannelNumberOf(scan.frequency),
@@ -90,8 +90,8 @@ public:
                           total.c_str());
         m_bFirstRow = false;
         m_text += head;
-        for (int i = 0; i < 5; ++i) {
-            const std::int16_t range = scan.RangePower(i);
+        for (int i = 0; i < kRangePowerCount; ++i) {
+            const std::int16_t range = RangePower(scan.board, i);
             const std::string value = range ? FormatSixteenths(range) : (bCsv ? "" : "null");
             if (bCsv)
                 m_text += "," + value;

@@ -11,9 +11,10 @@
 namespace wabrin {
 namespace {
 
-// The largest sweep the receiver can hold (32 channel slots of 1000 records): a point
+// The largest sweep the receiver can hold (every record of every channel slot): a point
 // cut short is completed with filler records up to this many bytes.
-constexpr std::uint64_t kMaxFillBytes = std::uint64_t{32} * 1000 * kScanRecordSize;
+constexpr std::uint64_t kMaxFillBytes =
+    std::uint64_t{kChannelSlots} * kRecordsPerSlot * kScanRecordSize;
 
 // Appends the points it meets from index firstIndex on that the list does not hold yet.
 struct LoadVisitor {
@@ -24,14 +25,14 @@ struct LoadVisitor {
     bool bBeyondOffsets = false; // a point lay beyond what a 32-bit offset can address
     std::uint64_t offset = 0;
     PointRecord record;
-    std::int16_t maxPower = kMaxPowerFloor;
-    std::int16_t maxAtSlotEnd = kMaxPowerFloor; // over the complete channel slots only
+    std::int16_t maxPower = kPowerFloor;
+    std::int16_t maxAtSlotEnd = kPowerFloor; // over the complete channel slots only
     std::uint32_t nLeftInSlot = 0;
 
     void BeginPoint(std::uint64_t pointOffset, const PointRecord& pointRecord) {
         offset = pointOffset;
         record = pointRecord;
-        maxPower = maxAtSlotEnd = kMaxPowerFloor;
+        maxPower = maxAtSlotEnd = kPowerFloor;
         nLeftInSlot = record.recordsPerChannel;
     }
     void Scan(const std::uint8_t* scan, std::uint32_t) {
@@ -201,7 +202,7 @@ bool CSiteData::RepairTail(const WalkEnd& walk, std::int16_t maxAtSlotEnd, std::
     const std::uint32_t slots = walk.recordsPresent / record.recordsPerChannel;
     const std::uint8_t channelCount = static_cast<std::uint8_t>(slots);
     end = q + m_layout.pointRecordSize + std::uint64_t{slots} * record.recordsPerChannel * scanSize;
-    if (!m_file.WriteAt(q + 43, &channelCount, 1) || !m_file.Truncate(end))
+    if (!m_file.WriteAt(q + kPointChannelCountOffset, &channelCount, 1) || !m_file.Truncate(end))
         return false;
     if (!m_listPoints.empty() && m_listPoints.back().offset == q)
         m_listPoints.back().maxPower = maxAtSlotEnd;
@@ -228,7 +229,7 @@ bool CSiteData::StoreSweep(const CompletedSweep& sweep) {
         }
     }
     WalkEnd walk;
-    std::int16_t maxAtSlotEnd = kMaxPowerFloor;
+    std::int16_t maxAtSlotEnd = kPowerFloor;
     if (!WalkAndAppend(start, firstIndex, walk, maxAtSlotEnd)) {
         CloseDataFile();
         return false;
@@ -261,7 +262,7 @@ bool CSiteData::StoreSweep(const CompletedSweep& sweep) {
     for (int slot = 0; slot < sweep.channelCount; ++slot) {
         for (int j = 0; j < sweep.recordsPerChannel; ++j, out += scanSize) {
             const std::size_t k = static_cast<std::size_t>(slot) * sweep.recordsPerChannel + j;
-            const std::uint32_t frequency = slot < 32 ? sweep.frequencyList[slot] : 0;
+            const std::uint32_t frequency = slot < kChannelSlots ? sweep.frequencyList[slot] : 0;
             EncodeScanRecord(frequency, k < sweep.records.size() ? sweep.records[k] : filler, out);
         }
     }

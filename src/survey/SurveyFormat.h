@@ -19,7 +19,6 @@ constexpr std::uint32_t kScanRecordSize = 37;
 // file is treated as not valid, so one record never asks for an absurd buffer.
 constexpr std::uint32_t kMaxStoredRecordSize = 65535;
 constexpr std::uint8_t kSurveyMagic[4] = {0x20, 0x44, 0x53, 0x57}; // " DSW"
-constexpr std::int16_t kMaxPowerFloor = -2000; // -125 dBm: where every maximum starts
 
 using SurveyHeader = std::array<std::uint8_t, kSurveyHeaderSize>;
 
@@ -59,20 +58,28 @@ struct PointRecord {
     }
 };
 
+// A point record's fields: bytes 0-30 zero, then month, day, year, hour, minute, second,
+// x, y (uint16), records per channel (uint16), channel count, deleted.
+constexpr int kPointTimeOffset = 31;
+constexpr int kPointXOffset = 37;
+constexpr int kPointYOffset = 39;
+constexpr int kPointRecordsPerChannelOffset = 41;
+constexpr int kPointChannelCountOffset = 43;
 constexpr int kPointDeletedOffset = 44;
-constexpr int kScanTotalPowerOffset = 35;
+
+// A scan record's fields: the frequency (uint32), then the board record.
+constexpr int kScanFrequencyOffset = 0;
+constexpr int kScanBoardOffset = 4;
+constexpr int kScanTotalPowerOffset = kScanBoardOffset + kTotalPowerOffset;
 
 PointRecord DecodePointRecord(const std::uint8_t* p);               // at least 45 bytes
 void EncodePointRecord(const PointRecord& record, std::uint8_t* p); // writes 45 bytes
 
-// One scan record: the channel's frequency (50 kHz units) and the board record.
+// One scan record: the channel's frequency (50 kHz units) and the board record, whose
+// fields BoardRecord.h reads.
 struct ScanRecord {
     std::uint32_t frequency = 0;
     BoardRecord board{};
-
-    std::uint16_t BoardIndex() const { return le::U16(board.data()); }
-    std::int16_t TotalPower() const { return le::I16(board.data() + 31); }
-    std::int16_t RangePower(int i) const { return le::I16(board.data() + 13 + 4 * i); } // i 0-4
 };
 
 ScanRecord DecodeScanRecord(const std::uint8_t* p); // at least 37 bytes
