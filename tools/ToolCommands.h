@@ -7,5 +7,6 @@ namespace wabrin::tool {
 int RunBoard(int argc, char** argv);
 int RunSurvey(int argc, char** argv);
 int RunProjection(int argc, char** argv);
+int RunMap(int argc, char** argv); // a single command: wabrin-tool map SURVEY.wsd ...
 
 } // namespace wabrin::tool

@@ -1,5 +1,5 @@
 // wabrin-tool: the command-line companion of the collector. Each command family
-// (board, survey, projection) lives in a file of its own and registers here.
+// (board, survey, projection, map) lives in a file of its own and registers here.
 #include "ToolCommands.h"
 
 #include <cstdio>
@@ -15,6 +15,7 @@ void PrintUsage(std::FILE* out) {
                "  board       talk to a receiver board (probe, record, simulate)\n"
                "  survey      read survey data files (info, export)\n"
                "  projection  read and make projection files (info, decode, make)\n"
+               "  map         draw the coverage map of a survey, or compare two surveys\n"
                "\n"
                "'wabrin-tool <family> --help' lists a family's commands.\n",
                out);
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
         return wabrin::tool::RunSurvey(argc - 2, argv + 2);
     if (family == "projection")
         return wabrin::tool::RunProjection(argc - 2, argv + 2);
+    if (family == "map")
+        return wabrin::tool::RunMap(argc - 2, argv + 2);
     std::fprintf(stderr, "wabrin-tool: unknown family '%s'\n", family.c_str());
     PrintUsage(stderr);
     return 2;

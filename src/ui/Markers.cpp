@@ -15,23 +15,9 @@ QRect CircleBox(QPoint at) {
 }
 } // namespace
 
-int CoverageBand(std::int16_t maxPower) {
-    const int p = maxPower / 16; // truncates toward zero: -1455 is -90 dBm
-    if (p < -90)
-        return 0;
-    if (p < -70)
-        return 1;
-    if (p < -50)
-        return 2;
-    if (p < -30)
-        return 3;
-    return 4;
-}
-
 QColor BandColour(int band) {
-    static const QColor colours[5] = {QColor(0, 0, 0), QColor(192, 0, 0), QColor(0, 192, 0),
-                                      QColor(0, 0, 192), QColor(255, 255, 255)};
-    return colours[std::clamp(band, 0, 4)];
+    const Rgb c = BandRgb(band);
+    return QColor(c.r, c.g, c.b);
 }
 
 QPen DashPen() {

@@ -2,6 +2,7 @@
 // colour of its coverage band, and lines joining the points in recording order.
 #pragma once
 
+#include "coverage/Bands.h"
 #include "survey/ScanData.h"
 #include "ui/CoverageMask.h"
 
@@ -21,9 +22,7 @@ class QPainter;
 
 namespace wabrin {
 
-// Coverage band 0..4 of a peak power in 1/16 dBm (whole dBm truncated toward zero):
-// below -90, -90..-71, -70..-51, -50..-31, -30 and up.
-int CoverageBand(std::int16_t maxPower);
+// The colour of coverage band 0..4 (CoverageBand of a peak power).
 QColor BandColour(int band);
 
 // The outline pen of markers and path lines: black dashes, width 1.

@@ -1,0 +1,58 @@
+#include "coverage/Compare.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace wabrin {
+namespace {
+constexpr double kChangeDb = 3.0;
+// A difference of sums in floating point may miss 3 dB by a rounding error.
+constexpr double kRounding = 1e-9;
+
+// One decimal, without a "-0.0".
+std::string OneDecimal(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    return std::string(text) == "-0.0" ? "0.0" : text;
+}
+} // namespace
+
+std::vector<double> Difference(const std::vector<double>& after,
+                               const std::vector<double>& before) {
+    std::vector<double> d(std::min(after.size(), before.size()), NAN);
+    for (std::size_t i = 0; i < d.size(); ++i)
+        if (after[i] == after[i] && before[i] == before[i])
+            d[i] = after[i] - before[i];
+    return d;
+}
+
+ComparisonSummary Summarise(const std::vector<double>& difference) {
+    std::vector<double> both;
+    both.reserve(difference.size());
+    std::size_t better = 0, worse = 0;
+    for (const double d : difference) {
+        if (d != d)
+            continue;
+        both.push_back(d);
+        better += d >= kChangeDb - kRounding;
+        worse += d <= -kChangeDb + kRounding;
+    }
+    ComparisonSummary s;
+    s.nodes = both.size();
+    if (both.empty())
+        return s;
+    auto median = both.begin() + static_cast<std::ptrdiff_t>((both.size() + 1) / 2 - 1);
+    std::nth_element(both.begin(), median, both.end());
+    s.medianDb = *median;
+    s.betterPercent = 100.0 * better / both.size();
+    s.worsePercent = 100.0 * worse / both.size();
+    return s;
+}
+
+std::string SummaryLine(const ComparisonSummary& s) {
+    return "median " + OneDecimal(s.medianDb) + " dB; better by >=3 dB " +
+           OneDecimal(s.betterPercent) + " %; worse by >=3 dB " + OneDecimal(s.worsePercent) + " %";
+}
+
+} // namespace wabrin

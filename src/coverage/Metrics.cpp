@@ -1,0 +1,142 @@
+#include "coverage/Metrics.h"
+
+#include "survey/BoardRecord.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wabrin {
+namespace {
+
+constexpr const char* kMetricNames[kMetricCount] = {
+    "peak", "mean", "median", "p90", "occupancy", "range1", "range2", "range3", "range4", "range5"};
+
+constexpr int kBoardOffset = 4; // the board record follows the frequency in a scan record
+
+std::uint32_t FrequencyOf(const std::uint8_t* scan) {
+    return le::U32(scan);
+}
+
+// Milliwatts of every power above the floor, looked up instead of computed per reading.
+const std::vector<double>& MilliwattTable() {
+    static const std::vector<double> table = [] {
+        std::vector<double> t(32768 - kPowerFloor);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = std::pow(10.0, (static_cast<double>(i) + kPowerFloor) / 160.0);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+const char* MetricName(Metric metric) {
+    return kMetricNames[static_cast<int>(metric)];
+}
+
+std::optional<Metric> ParseMetric(const std::string& name) {
+    for (int i = 0; i < kMetricCount; ++i)
+        if (name == kMetricNames[i])
+            return static_cast<Metric>(i);
+    return std::nullopt;
+}
+
+std::optional<double> PointMetrics::Value(Metric metric) const {
+    if (readings == 0)
+        return std::nullopt;
+    switch (metric) {
+    case Metric::Peak:
+        return peak / 16.0;
+    case Metric::Mean:
+        return meanDbm;
+    case Metric::Median:
+        return median / 16.0;
+    case Metric::P90:
+        return p90 / 16.0;
+    case Metric::Occupancy:
+        return occupancyPercent;
+    default: {
+        const std::int16_t r = range[static_cast<int>(metric) - static_cast<int>(Metric::Range1)];
+        if (r == 0)
+            return std::nullopt;
+        return r / 16.0;
+    }
+    }
+}
+
+void CMetricsAccumulator::Reset() {
+    m_powers.clear();
+    m_milliwatts = 0;
+    m_nAtThreshold = 0;
+    m_range = {};
+}
+
+void CMetricsAccumulator::Add(const std::uint8_t* scan) {
+    const std::uint8_t* board = scan + kBoardOffset;
+    const std::int16_t power = TotalPower(board);
+    if (power <= kPowerFloor)
+        return;
+    m_powers.push_back(power);
+    m_milliwatts += MilliwattTable()[static_cast<std::size_t>(power - kPowerFloor)];
+    if (power >= m_thresholdSixteenths)
+        ++m_nAtThreshold;
+    for (int i = 0; i < kRangePowerCount; ++i) {
+        const std::int16_t r = RangePower(board, i);
+        if (r != 0 && (m_range[i] == 0 || r > m_range[i]))
+            m_range[i] = r;
+    }
+}
+
+PointMetrics CMetricsAccumulator::Result() {
+    PointMetrics m;
+    const std::size_t n = m_powers.size();
+    m.readings = static_cast<std::uint32_t>(n);
+    if (n == 0)
+        return m;
+    // Nearest rank k (1-based) of p = a/b is ceil(a n / b), in integers.
+    auto atRank = [&](std::size_t k) {
+        auto it = m_powers.begin() + static_cast<std::ptrdiff_t>(k - 1);
+        std::nth_element(m_powers.begin(), it, m_powers.end());
+        return *it;
+    };
+    m.median = atRank((n + 1) / 2);
+    m.p90 = atRank((9 * n + 9) / 10);
+    m.peak = *std::max_element(m_powers.begin(), m_powers.end());
+    m.meanDbm = 10.0 * std::log10(m_milliwatts / static_cast<double>(n));
+    m.occupancyPercent = 100.0 * m_nAtThreshold / static_cast<double>(n);
+    m.range = m_range;
+    return m;
+}
+
+PointMetrics ComputeMetrics(ScanRecordSpan records, const ChannelSelection& selection,
+                            double thresholdDbm) {
+    CMetricsAccumulator acc(thresholdDbm);
+    const std::uint8_t* p = records.data;
+    for (std::size_t i = 0; i < records.count; ++i, p += records.stride)
+        if (selection.Selects(FrequencyOf(p)))
+            acc.Add(p);
+    return acc.Result();
+}
+
+std::vector<ChannelMetrics> ComputeChannelMetrics(ScanRecordSpan records, double thresholdDbm) {
+    std::vector<ChannelMetrics> channels;
+    std::vector<std::uint32_t> frequencies;
+    const std::uint8_t* p = records.data;
+    for (std::size_t i = 0; i < records.count; ++i, p += records.stride) {
+        const std::uint32_t f = FrequencyOf(p);
+        if (f != 0 && std::find(frequencies.begin(), frequencies.end(), f) == frequencies.end())
+            frequencies.push_back(f);
+    }
+    CMetricsAccumulator acc(thresholdDbm);
+    for (const std::uint32_t f : frequencies) {
+        acc.Reset();
+        p = records.data;
+        for (std::size_t i = 0; i < records.count; ++i, p += records.stride)
+            if (FrequencyOf(p) == f)
+                acc.Add(p);
+        channels.push_back({f, acc.Result()});
+    }
+    return channels;
+}
+
+} // namespace wabrin

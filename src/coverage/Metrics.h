@@ -1,0 +1,82 @@
+// What a survey point measured over a channel selection, from its stored scan records:
+// the one implementation behind coverage maps, survey statistics, Point Details and
+// reports. Every reading of the selected channels is pooled; a record whose total power
+// is -2000 (1/16 dBm) or lower, or whose frequency is not a selected channel's (filler
+// records have frequency 0), is not a reading.
+#pragma once
+
+#include "coverage/Channels.h"
+#include "survey/SurveyFormat.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wabrin {
+
+enum class Metric { Peak, Mean, Median, P90, Occupancy, Range1, Range2, Range3, Range4, Range5 };
+constexpr int kMetricCount = 10;
+
+// "peak", "mean", "median", "p90", "occupancy", "range1".."range5".
+const char* MetricName(Metric metric);
+std::optional<Metric> ParseMetric(const std::string& name);
+
+constexpr double kDefaultThresholdDbm = -85.0;
+
+// A point's scan records as the file stores them: count records of stride bytes each
+// (the stored scan record size, 37 or more).
+struct ScanRecordSpan {
+    const std::uint8_t* data = nullptr;
+    std::size_t count = 0;
+    std::size_t stride = kScanRecordSize;
+};
+
+struct PointMetrics {
+    std::uint32_t readings = 0;
+    std::int16_t peak = 0;               // 1/16 dBm
+    double meanDbm = 0;                  // 10 log10 of the mean of milliwatts
+    std::int16_t median = 0;             // 1/16 dBm, nearest rank: rank ceil(n/2) of the sorted
+    std::int16_t p90 = 0;                // 1/16 dBm, rank ceil(9n/10)
+    double occupancyPercent = 0;         // readings at or above the threshold
+    std::array<std::int16_t, 5> range{}; // highest range power i, 1/16 dBm; 0 = no value
+
+    bool HasValue() const { return readings > 0; }
+    // In dBm (percent for occupancy); nothing without readings or for a range power of 0.
+    std::optional<double> Value(Metric metric) const;
+};
+
+// Pools readings one record at a time, so callers need not hold a point's records.
+class CMetricsAccumulator {
+public:
+    explicit CMetricsAccumulator(double thresholdDbm = kDefaultThresholdDbm)
+        : m_thresholdSixteenths(thresholdDbm * 16.0) {}
+    void Reset();
+    // A scan record whose channel the caller selected; records that are not readings
+    // (the power floor or below) are left out here.
+    void Add(const std::uint8_t* scanRecord);
+    PointMetrics Result();
+
+private:
+    double m_thresholdSixteenths;
+    std::vector<std::int16_t> m_powers;
+    double m_milliwatts = 0;
+    std::uint32_t m_nAtThreshold = 0;
+    std::array<std::int16_t, 5> m_range{};
+};
+
+PointMetrics ComputeMetrics(ScanRecordSpan records, const ChannelSelection& selection,
+                            double thresholdDbm = kDefaultThresholdDbm);
+
+struct ChannelMetrics {
+    std::uint32_t frequency = 0; // 50 kHz units
+    PointMetrics metrics;
+};
+// One entry per swept channel of the point (frequency 0 left out), in the order the
+// channels were stored, also for channels without a reading.
+std::vector<ChannelMetrics> ComputeChannelMetrics(ScanRecordSpan records,
+                                                  double thresholdDbm = kDefaultThresholdDbm);
+
+} // namespace wabrin

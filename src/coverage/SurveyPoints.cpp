@@ -1,0 +1,64 @@
+#include "coverage/SurveyPoints.h"
+
+#include "survey/PointWalk.h"
+
+#include <cstring>
+
+namespace wabrin {
+namespace {
+
+class CPointCollector {
+public:
+    CPointCollector(const SurveyLayout& layout, const std::function<void(const SurveyPoint&)>& f)
+        : m_nStride(layout.scanRecordSize), m_f(f) {}
+    void BeginPoint(std::uint64_t offset, const PointRecord& record) {
+        m_point.offset = offset;
+        m_point.record = record;
+        m_records.clear();
+    }
+    void Scan(const std::uint8_t* scan, std::uint32_t) {
+        m_records.insert(m_records.end(), scan, scan + m_nStride);
+    }
+    void EndPoint(bool bComplete) {
+        m_point.bComplete = bComplete;
+        m_point.scans = {m_records.data(), m_records.size() / m_nStride, m_nStride};
+        m_f(m_point);
+        ++m_point.index;
+    }
+
+private:
+    std::size_t m_nStride;
+    const std::function<void(const SurveyPoint&)>& m_f;
+    SurveyPoint m_point;
+    std::vector<std::uint8_t> m_records;
+};
+
+} // namespace
+
+bool ForEachSurveyPoint(CSurveyFile& file, const SurveyLayout& layout,
+                        const std::function<void(const SurveyPoint&)>& f) {
+    CPointCollector collector(layout, f);
+    const WalkEnd end = WalkPoints(file.Fd(), layout, layout.dataStart, collector);
+    if (end.kind == WalkEnd::ReadError) {
+        file.ShowError("read", end.error);
+        return false;
+    }
+    return true;
+}
+
+bool ReadPointSamples(const std::string& path, Metric metric, const ChannelSelection& selection,
+                      double thresholdDbm, std::vector<PointSample>& samples) {
+    CSurveyFile file(path);
+    SurveyLayout layout;
+    if (!file.Open(SurveyOpenMode::Read) || !file.ReadLayout(layout))
+        return false;
+    samples.clear();
+    return ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
+        if (point.record.deleted)
+            return;
+        const PointMetrics m = ComputeMetrics(point.scans, selection, thresholdDbm);
+        samples.push_back({point.record.x, point.record.y, m.Value(metric)});
+    });
+}
+
+} // namespace wabrin

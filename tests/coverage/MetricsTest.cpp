@@ -1,0 +1,179 @@
+// The metrics of one point, on hand-made scan records.
+#include "coverage/Metrics.h"
+#include "coverage/CoverageFixtures.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <random>
+#include <string>
+
+namespace wabrin {
+namespace {
+
+using test::CScanRecords;
+using test::Sixteenths;
+
+PointMetrics Metrics(const CScanRecords& records, double threshold = kDefaultThresholdDbm) {
+    return ComputeMetrics(records.Span(), ChannelSelection::All(), threshold);
+}
+
+struct PercentileCase {
+    const char* name;
+    std::vector<double> powers;
+    double median;
+    double p90;
+};
+
+void PrintTo(const PercentileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Percentiles : public ::testing::TestWithParam<PercentileCase> {};
+
+TEST_P(Percentiles, TakeTheValueAtTheNearestRank) {
+    const PercentileCase& c = GetParam();
+    const PointMetrics m = Metrics(CScanRecords().AddDbm(test::kChannel1, c.powers));
+    EXPECT_EQ(m.readings, c.powers.size());
+    EXPECT_EQ(*m.Value(Metric::Median), c.median);
+    EXPECT_EQ(*m.Value(Metric::P90), c.p90);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranks, Percentiles,
+    ::testing::Values(
+        PercentileCase{"OneReading", {-50}, -50, -50},
+        // 0.9 * 10 is 9.000000000000002 in floating point: the rank is 9, not 10.
+        PercentileCase{
+            "TenReadings", {-91, -92, -93, -94, -95, -96, -97, -98, -99, -100}, -96, -92},
+        PercentileCase{
+            "ElevenReadings", {-90, -91, -92, -93, -94, -95, -96, -97, -98, -99, -100}, -95, -91},
+        PercentileCase{"FourUnsorted", {-80, -60, -70, -90}, -80, -60},
+        PercentileCase{"SixteenthsKept", {-70.0625, -70.125, -70.1875}, -70.125, -70.0625}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PointMetrics, MeanIsTheAverageOfMilliwattsInDbm) {
+    struct Case {
+        std::vector<double> powers;
+        double mean;
+    } cases[] = {
+        {{-60, -70}, 10 * std::log10((1e-6 + 1e-7) / 2)},
+        {{-50, -50, -50}, -50},
+        {{-40, -80}, 10 * std::log10((1e-4 + 1e-8) / 2)},
+    };
+    for (const Case& c : cases) {
+        const PointMetrics m = Metrics(CScanRecords().AddDbm(test::kChannel6, c.powers));
+        EXPECT_NEAR(*m.Value(Metric::Mean), c.mean, 1e-9) << c.powers.front();
+    }
+}
+
+TEST(PointMetrics, OccupancyCountsReadingsAtOrAboveTheThreshold) {
+    const CScanRecords records =
+        CScanRecords().AddDbm(test::kChannel1, {-85, -85.0625, -84.9375, -100});
+    struct Case {
+        double threshold;
+        double percent;
+    } cases[] = {{-85, 50}, {-85.0625, 75}, {-84.9375, 25}, {-100, 100}, {-84, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(*Metrics(records, c.threshold).Value(Metric::Occupancy), c.percent)
+            << c.threshold;
+}
+
+TEST(PointMetrics, RangePowerIsTheHighestAndZeroIsNoValue) {
+    CScanRecords records;
+    records.Add(test::kChannel1, Sixteenths(-60), {0, 0, Sixteenths(-90), Sixteenths(-70), 0});
+    records.Add(test::kChannel1, Sixteenths(-61), {0, Sixteenths(-80), Sixteenths(-70), 0, 0});
+    const PointMetrics m = Metrics(records);
+    EXPECT_FALSE(m.Value(Metric::Range1)) << "0 in every reading";
+    EXPECT_EQ(*m.Value(Metric::Range2), -80) << "0 is no value, not the highest";
+    EXPECT_EQ(*m.Value(Metric::Range3), -70);
+    EXPECT_EQ(*m.Value(Metric::Range4), -70);
+    EXPECT_FALSE(m.Value(Metric::Range5));
+}
+
+TEST(PointMetrics, FillerAndFloorRecordsAreNotReadings) {
+    CScanRecords records;
+    records.Add(0, kPowerFloor, {Sixteenths(-10), 0, 0, 0, 0}); // a filler record
+    records.Add(0, Sixteenths(-20));                            // frequency 0 is no channel
+    records.Add(test::kChannel1, kPowerFloor, {Sixteenths(-10), 0, 0, 0, 0});
+    records.Add(test::kChannel1, kPowerFloor - 1);
+    records.Add(test::kChannel1, kPowerFloor + 1);
+    records.Add(test::kChannel1, Sixteenths(-90));
+    const PointMetrics m = Metrics(records);
+    EXPECT_EQ(m.readings, 2u);
+    EXPECT_EQ(m.peak, Sixteenths(-90));
+    EXPECT_EQ(m.median, kPowerFloor + 1);
+    EXPECT_FALSE(m.Value(Metric::Range1)) << "range powers of non-readings count";
+}
+
+TEST(PointMetrics, SelectionPoolsTheReadingsOfItsChannels) {
+    CScanRecords records;
+    records.AddDbm(test::kChannel1, {-60, -62})
+        .AddDbm(test::kChannel6, {-50})
+        .AddDbm(test::kChannel14, {-70})
+        .AddDbm(test::kChannel36, {-40})
+        .AddDbm(test::kChannel161, {-45});
+    struct Case {
+        const char* name;
+        ChannelSelection selection;
+        std::uint32_t readings;
+        double peak;
+    } cases[] = {
+        {"all", ChannelSelection::All(), 6, -40},
+        {"2.4 GHz", ChannelSelection::Band24(), 4, -50},
+        {"5 GHz", ChannelSelection::Band5(), 2, -40},
+        {"channel 1", ChannelSelection::Channel(test::kChannel1), 2, -60},
+        {"channel 14", ChannelSelection::Channel(test::kChannel14), 1, -70},
+    };
+    for (const Case& c : cases) {
+        const PointMetrics m = ComputeMetrics(records.Span(), c.selection);
+        EXPECT_EQ(m.readings, c.readings) << c.name;
+        EXPECT_EQ(*m.Value(Metric::Peak), c.peak) << c.name;
+    }
+    const PointMetrics none = ComputeMetrics(records.Span(), ChannelSelection::Channel(49140));
+    for (int k = 0; k < kMetricCount; ++k)
+        EXPECT_FALSE(none.Value(static_cast<Metric>(k))) << MetricName(static_cast<Metric>(k));
+}
+
+TEST(PointMetrics, StoredRecordSizeIsTheStride) {
+    CScanRecords wide(50), plain;
+    for (CScanRecords* r : {&wide, &plain})
+        r->AddDbm(test::kChannel1, {-60, -70})
+            .Add(test::kChannel6, Sixteenths(-55), {-1, 0, 0, 0, 0});
+    const PointMetrics a = Metrics(wide), b = Metrics(plain);
+    for (int k = 0; k < kMetricCount; ++k)
+        EXPECT_EQ(a.Value(static_cast<Metric>(k)), b.Value(static_cast<Metric>(k)));
+}
+
+TEST(ChannelMetrics, EachChannelEqualsTheOneChannelSelection) {
+    std::mt19937 random(7);
+    const std::uint32_t channels[] = {test::kChannel36, test::kChannel1, test::kChannel6};
+    CScanRecords records;
+    for (const std::uint32_t f : channels)
+        for (int i = 0; i < 50; ++i)
+            records.Add(f, static_cast<std::int16_t>(-2010 + random() % 1500),
+                        {static_cast<std::int16_t>(-(random() % 3) * 700), 0, 0, 0, 0});
+    records.Add(0, kPowerFloor); // filler: no channel of its own
+
+    const std::vector<ChannelMetrics> perChannel = ComputeChannelMetrics(records.Span(), -90);
+    ASSERT_EQ(perChannel.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(perChannel[i].frequency, channels[i]) << "in stored order";
+        const PointMetrics one =
+            ComputeMetrics(records.Span(), ChannelSelection::Channel(channels[i]), -90);
+        for (int k = 0; k < kMetricCount; ++k)
+            EXPECT_EQ(perChannel[i].metrics.Value(static_cast<Metric>(k)),
+                      one.Value(static_cast<Metric>(k)));
+        EXPECT_LE(one.median, one.p90);
+        EXPECT_LE(one.p90, one.peak);
+    }
+}
+
+TEST(MetricNames, ParseBackAndRejectOthers) {
+    for (int k = 0; k < kMetricCount; ++k)
+        EXPECT_EQ(ParseMetric(MetricName(static_cast<Metric>(k))), static_cast<Metric>(k));
+    EXPECT_FALSE(ParseMetric("Peak"));
+    EXPECT_FALSE(ParseMetric("range6"));
+}
+
+} // namespace
+} // namespace wabrin

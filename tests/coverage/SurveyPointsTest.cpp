@@ -1,0 +1,100 @@
+// Map samples read from survey data files: live points only, at the stored strides.
+#include "coverage/SurveyPoints.h"
+#include "coverage/Grid.h"
+#include "survey/SurveyFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace wabrin {
+namespace {
+
+using test::AddPoint;
+using test::AddPointWithPowers;
+using test::AddScan;
+
+class SurveyPoints : public test::CSurveyFileTest {
+protected:
+    std::vector<PointSample> Read(const std::string& path, Metric metric = Metric::Peak,
+                                  ChannelSelection selection = ChannelSelection::All()) {
+        std::vector<PointSample> samples;
+        EXPECT_TRUE(ReadPointSamples(path, metric, selection, kDefaultThresholdDbm, samples));
+        return samples;
+    }
+};
+
+TEST_F(SurveyPoints, DeletedPointsTakeNoPartAndPointsWithoutReadingsHaveNoValue) {
+    test::Bytes withDeleted = test::FileStart();
+    test::Bytes without = test::FileStart();
+    AddPointWithPowers(withDeleted, 10, 20, 2, 2, {-960, -970, -800, -1600});
+    AddPointWithPowers(withDeleted, 30, 40, 1, 2, {-480, -490}, 1); // deleted
+    AddPointWithPowers(withDeleted, 50, 60, 1, 1, {-2000});         // no reading
+    AddPointWithPowers(without, 10, 20, 2, 2, {-960, -970, -800, -1600});
+    AddPointWithPowers(without, 50, 60, 1, 1, {-2000});
+    test::WriteBytes(m_path, withDeleted);
+    const std::string other = m_dir.File("Without.wsd");
+    test::WriteBytes(other, without);
+
+    const std::vector<PointSample> samples = Read(m_path);
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[0].x, 10);
+    EXPECT_EQ(samples[0].y, 20);
+    EXPECT_EQ(samples[0].value, -50.0) << "-800/16 on the second channel";
+    EXPECT_EQ(samples[1].x, 50);
+    EXPECT_FALSE(samples[1].value);
+
+    const std::vector<PointSample> channel1 =
+        Read(m_path, Metric::Median, ChannelSelection::Channel(48240));
+    EXPECT_EQ(channel1[0].value, -60.625) << "nearest rank 1 of -60.625 and -60";
+
+    auto grid = [](const std::vector<PointSample>& points) {
+        std::vector<GridSample> s;
+        for (const PointSample& p : points)
+            if (p.value)
+                s.push_back({p.x, p.y, *p.value});
+        CCoverageGrid g({20, 20, 4}, 30);
+        g.SetSamples(s);
+        return g.Values();
+    };
+    const std::vector<double> a = grid(samples), b = grid(Read(other));
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 0; k < a.size(); ++k)
+        EXPECT_TRUE(a[k] == b[k] || (a[k] != a[k] && b[k] != b[k])) << k;
+}
+
+TEST_F(SurveyPoints, PassReadsLargerStoredRecordsAndCutShortPoints) {
+    test::Bytes bytes = test::FileStart(50, 40);
+    AddPoint(bytes, 1, 2, 1, 2, 0, 50);
+    AddScan(bytes, 48240, -960, 40);
+    AddScan(bytes, 48240, -640, 40);
+    AddPoint(bytes, 3, 4, 1, 3, 0, 50);
+    AddScan(bytes, 48740, -320, 40); // two of three records are missing
+    test::WriteBytes(m_path, bytes);
+
+    CSurveyFile file(m_path);
+    SurveyLayout layout;
+    ASSERT_TRUE(file.Open(SurveyOpenMode::Read) && file.ReadLayout(layout));
+    std::vector<SurveyPoint> points;
+    std::vector<double> peaks;
+    ASSERT_TRUE(ForEachSurveyPoint(file, layout, [&](const SurveyPoint& p) {
+        points.push_back(p);
+        peaks.push_back(*ComputeMetrics(p.scans, ChannelSelection::All()).Value(Metric::Peak));
+    }));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].index, 0u);
+    EXPECT_EQ(points[0].scans.count, 2u);
+    EXPECT_TRUE(points[0].bComplete);
+    EXPECT_EQ(points[1].index, 1u);
+    EXPECT_EQ(points[1].scans.count, 1u);
+    EXPECT_FALSE(points[1].bComplete);
+    EXPECT_EQ(peaks, (std::vector<double>{-40, -20}));
+}
+
+TEST_F(SurveyPoints, MissingFileIsShownAndFails) {
+    std::vector<PointSample> samples;
+    EXPECT_FALSE(ReadPointSamples(m_dir.File("none.wsd"), Metric::Peak, ChannelSelection::All(),
+                                  kDefaultThresholdDbm, samples));
+    EXPECT_FALSE(m_prompts.m_messages.empty());
+}
+
+} // namespace
+} // namespace wabrin

@@ -1,0 +1,384 @@
+// wabrin-tool map: the interpolated coverage map of a survey as a picture or as the
+// grid's values, and with --compare the difference of two surveys. The maps come from
+// the coverage library; only the picture's pixels and text meet Qt here.
+#include "ToolCommands.h"
+
+#include "coverage/ColourView.h"
+#include "coverage/Compare.h"
+#include "coverage/Grid.h"
+#include "coverage/SurveyPoints.h"
+#include "link/Commands.h"
+#include "plan/SiteProjection.h"
+#include "platform/FileError.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wabrin::tool {
+namespace {
+
+void PrintMapUsage(std::FILE* out) {
+    std::fputs(
+        "usage: wabrin-tool map SURVEY.wsd [--projection PLAN.qpf]\n"
+        "         [--metric peak|mean|median|p90|occupancy|range1|range2|range3|range4|range5]\n"
+        "         [--channel N | --band 2.4|5] [--radius PX] [--cell PX] [--threshold DBM]\n"
+        "         [--scale MIN,MAX|auto] [--colours continuous|bands] [--opacity A]\n"
+        "         [--compare BEFORE.wsd] -o OUT.png|OUT.csv\n"
+        "\n"
+        "The metric of every live point, interpolated within the radius on a grid of nodes\n"
+        "every cell plan pixels from (0, 0). Defaults: peak over all channels, radius 150,\n"
+        "cell 4, threshold -85 dBm (occupancy), scale -95,-30, opacity 0.6.\n"
+        "OUT.csv  x,y,value per node (y outer), empty where there is no value\n"
+        "OUT.png  the plan with the map and its legend (--projection), or the map alone\n"
+        "--compare  SURVEY minus BEFORE in dB where both have a value, on a diverging\n"
+        "           scale (default -10,10); the summary is the last line printed\n",
+        out);
+}
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "wabrin-tool map: %s\n", problem.c_str());
+    PrintMapUsage(stderr);
+    return 2;
+}
+
+struct Options {
+    std::string strSurvey;
+    std::string strProjection;
+    std::string strCompare;
+    std::string strOut;
+    Metric metric = Metric::Peak;
+    std::optional<int> channel;
+    std::optional<ChannelSelection> band;
+    int nRadius = 150;
+    int nCell = 4;
+    double threshold = kDefaultThresholdDbm;
+    std::optional<std::pair<double, double>> scale; // none: the default of the map
+    bool bAutoScale = false;
+    bool bBands = false;
+    double opacity = kDefaultOpacity;
+    bool bPng = false;
+};
+
+bool EndsWith(const std::string& s, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+bool ParseNumber(const std::string& text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(value);
+}
+
+bool ParseInt(const std::string& text, int lo, int hi, int& value) {
+    double v;
+    if (!ParseNumber(text, v) || v != std::floor(v) || v < lo || v > hi)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+constexpr const char* kOptions[] = {"--metric",    "--channel", "--band",    "--radius", "--cell",
+                                    "--threshold", "--scale",   "--colours", "--opacity"};
+
+// Empty text: parsed; otherwise what is wrong.
+std::string Parse(int argc, char** argv, Options& o) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto needs = [&](const char* what) { return arg + " needs " + what; };
+        const bool bOption = arg.size() > 1 && arg[0] == '-';
+        if (bOption && i + 1 == argc)
+            return arg == "-o" || arg == "--projection" || arg == "--compare" ? needs("a file name")
+                   : std::find(std::begin(kOptions), std::end(kOptions), arg) != std::end(kOptions)
+                       ? needs("a value")
+                       : "unknown option '" + arg + "'";
+        const std::string value = bOption ? argv[i + 1] : "";
+        if (arg == "--projection" || arg == "--compare" || arg == "-o") {
+            (arg == "-o" ? o.strOut : arg == "--compare" ? o.strCompare : o.strProjection) = value;
+        } else if (arg == "--metric") {
+            const std::optional<Metric> m = ParseMetric(value);
+            if (!m)
+                return "unknown metric '" + value + "'";
+            o.metric = *m;
+        } else if (arg == "--channel") {
+            int n;
+            if (!ParseInt(value, 1, 65535, n))
+                return needs("a channel number");
+            o.channel = n;
+        } else if (arg == "--band") {
+            if (value == "2.4")
+                o.band = ChannelSelection::Band24();
+            else if (value == "5")
+                o.band = ChannelSelection::Band5();
+            else
+                return needs("2.4 or 5");
+        } else if (arg == "--radius" || arg == "--cell") {
+            if (!ParseInt(value, 1, 100000, arg == "--radius" ? o.nRadius : o.nCell))
+                return needs("a whole number of plan pixels, 1 or more");
+        } else if (arg == "--threshold") {
+            if (!ParseNumber(value, o.threshold))
+                return needs("a power in dBm");
+        } else if (arg == "--scale") {
+            const std::size_t comma = value.find(',');
+            double lo, hi;
+            if (value == "auto")
+                o.bAutoScale = true;
+            else if (comma == std::string::npos || !ParseNumber(value.substr(0, comma), lo) ||
+                     !ParseNumber(value.substr(comma + 1), hi) || !(lo < hi))
+                return needs("MIN,MAX with MIN below MAX, or auto");
+            else
+                o.scale = std::make_pair(lo, hi);
+        } else if (arg == "--colours") {
+            if (value != "continuous" && value != "bands")
+                return needs("continuous or bands");
+            o.bBands = value == "bands";
+        } else if (arg == "--opacity") {
+            if (!ParseNumber(value, o.opacity) || o.opacity < 0 || o.opacity > 1)
+                return needs("a number from 0 to 1");
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return "unknown option '" + arg + "'";
+        } else if (o.strSurvey.empty()) {
+            o.strSurvey = arg;
+            continue;
+        } else {
+            return "one survey data file only";
+        }
+        ++i; // every option takes a value
+    }
+    if (o.strSurvey.empty())
+        return "no survey data file given";
+    if (o.strOut.empty())
+        return "no output given (-o OUT.png or OUT.csv)";
+    o.bPng = EndsWith(o.strOut, ".png");
+    if (!o.bPng && !EndsWith(o.strOut, ".csv"))
+        return "the output must end in .png or .csv";
+    if (o.channel && o.band)
+        return "--channel and --band exclude each other";
+    if (o.bBands && !o.strCompare.empty())
+        return "a comparison has its own diverging colours";
+    return {};
+}
+
+std::optional<ChannelSelection> Selection(const Options& o) {
+    if (o.band)
+        return o.band;
+    if (!o.channel)
+        return ChannelSelection::All();
+    for (const ChannelEntry& entry : ChannelTable)
+        if (entry.channel == *o.channel)
+            return ChannelSelection::Channel(entry.frequency);
+    return std::nullopt;
+}
+
+// The grid of a survey's samples; extent grows to the points' largest x and y.
+CCoverageGrid MakeGrid(const std::vector<PointSample>& points, const GridSize& size, int radius) {
+    std::vector<GridSample> samples;
+    for (const PointSample& p : points)
+        if (p.value)
+            samples.push_back({p.x, p.y, *p.value});
+    CCoverageGrid grid(size, radius);
+    grid.SetSamples(samples);
+    return grid;
+}
+
+std::string FormatValue(double v) {
+    if (v != v)
+        return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", v);
+    std::string s = text;
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+bool WriteCsv(const std::string& path, const std::vector<double>& values, const GridSize& size) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
+        std::fprintf(stderr, "wabrin-tool: %s\n", FileErrorText("create", path, errno).c_str());
+        return false;
+    }
+    std::string text = "x,y,value\n";
+    for (int j = 0; j < size.rows; ++j)
+        for (int i = 0; i < size.columns; ++i) {
+            text += std::to_string(i * size.cell) + ',' + std::to_string(j * size.cell) + ',' +
+                    FormatValue(values[static_cast<std::size_t>(j) * size.columns + i]) + '\n';
+            if (text.size() > (1 << 16)) {
+                std::fwrite(text.data(), 1, text.size(), out);
+                text.clear();
+            }
+        }
+    std::fwrite(text.data(), 1, text.size(), out);
+    const bool bFailed = std::ferror(out) != 0;
+    if (std::fclose(out) != 0 || bFailed) {
+        std::fprintf(stderr, "wabrin-tool: %s\n", FileErrorText("write", path, errno).c_str());
+        return false;
+    }
+    return true;
+}
+
+// The legend in the bottom-left corner: a white box, the bar, ticks, labels and unit.
+void DrawLegend(QImage& image, const CColourScale& scale, const std::string& title,
+                const std::string& unit) {
+    const int barWidth = std::clamp(image.width() / 3, 120, 320);
+    const Legend legend = MakeLegend(scale, barWidth, 12, unit);
+    QPainter painter(&image);
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    const int margin = 8, boxW = barWidth + 2 * margin + 30, boxH = 56;
+    const QRect box(margin, image.height() - boxH - margin, boxW, boxH);
+    painter.fillRect(box, QColor(255, 255, 255, 220));
+    painter.setPen(Qt::black);
+    painter.drawText(box.left() + margin, box.top() + 14, QString::fromStdString(title));
+    const QImage bar(reinterpret_cast<const uchar*>(legend.pixels.data()), legend.width,
+                     legend.height, legend.width * 4, QImage::Format_ARGB32);
+    const int barX = box.left() + margin, barY = box.top() + 20;
+    painter.drawImage(barX, barY, bar);
+    painter.drawRect(barX, barY, legend.width - 1, legend.height - 1);
+    for (const LegendTick& tick : legend.ticks) {
+        const int x = barX + tick.position;
+        painter.drawLine(x, barY + legend.height, x, barY + legend.height + 3);
+        const QString label = QString::fromStdString(tick.label);
+        const int w = painter.fontMetrics().horizontalAdvance(label);
+        painter.drawText(x - w / 2, barY + legend.height + 15, label);
+    }
+    painter.drawText(barX + legend.width + 6, barY + legend.height,
+                     QString::fromStdString(legend.unit));
+}
+
+bool WritePng(const Options& o, const std::vector<double>& values, const GridSize& size,
+              const CColourScale& scale, const QImage* pPlan, const std::string& title,
+              const std::string& unit) {
+    const int w = pPlan ? pPlan->width() : size.columns * size.cell;
+    const int h = pPlan ? pPlan->height() : size.rows * size.cell;
+    QImage map(w, h, QImage::Format_ARGB32);
+    ColourView(values, size, scale, {0, 0, 1, w, h}, reinterpret_cast<std::uint32_t*>(map.bits()),
+               static_cast<std::size_t>(map.bytesPerLine() / 4));
+    QImage image = map;
+    if (pPlan) {
+        // Text needs the fonts of a GUI application; the tool never shows a window.
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        int argc = 1;
+        char name[] = "wabrin-tool";
+        char* argv[] = {name, nullptr};
+        QGuiApplication app(argc, argv);
+        image = pPlan->convertToFormat(QImage::Format_ARGB32);
+        QPainter(&image).drawImage(0, 0, map);
+        DrawLegend(image, scale, title, unit);
+    }
+    if (!image.save(QString::fromStdString(o.strOut), "PNG")) {
+        std::fprintf(stderr, "wabrin-tool: cannot write the picture '%s'\n", o.strOut.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string Title(const Options& o) {
+    std::string title = MetricName(o.metric);
+    if (o.channel)
+        title += ", channel " + std::to_string(*o.channel);
+    else if (o.band)
+        title += o.band->GetKind() == ChannelSelection::Kind::Band24 ? ", 2.4 GHz" : ", 5 GHz";
+    else
+        title += ", all channels";
+    return o.strCompare.empty() ? title : title + ", after minus before";
+}
+
+int RunMap(const Options& o, const ChannelSelection& selection) {
+    std::vector<PointSample> after, before;
+    if (!ReadPointSamples(o.strSurvey, o.metric, selection, o.threshold, after))
+        return 1;
+    if (!o.strCompare.empty() &&
+        !ReadPointSamples(o.strCompare, o.metric, selection, o.threshold, before))
+        return 1;
+    QImage plan;
+    GridSize size;
+    if (!o.strProjection.empty()) {
+        // Failures are shown on stderr by the console prompts.
+        CSiteProjection projection;
+        std::vector<std::uint8_t> picture;
+        if (!projection.Load(o.strProjection) || !projection.ReadPictureFile(picture))
+            return 1;
+        plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
+        if (plan.isNull()) {
+            std::fprintf(stderr, "wabrin-tool: cannot read the picture of '%s'\n",
+                         o.strProjection.c_str());
+            return 1;
+        }
+        size = GridOnPlan(plan.width(), plan.height(), o.nCell);
+    } else {
+        int maxX = 0, maxY = 0;
+        for (const auto* points : {&after, &before})
+            for (const PointSample& p : *points) {
+                maxX = std::max(maxX, p.x);
+                maxY = std::max(maxY, p.y);
+            }
+        size = GridReaching(maxX, maxY, o.nCell);
+    }
+    const CCoverageGrid grid = MakeGrid(after, size, o.nRadius);
+    std::vector<double> values = grid.Values();
+    std::optional<ComparisonSummary> summary;
+    if (!o.strCompare.empty()) {
+        values = Difference(values, MakeGrid(before, size, o.nRadius).Values());
+        summary = Summarise(values);
+    }
+    bool bOk = true;
+    if (!o.bPng) {
+        bOk = WriteCsv(o.strOut, values, size);
+    } else {
+        const auto kind = summary    ? CColourScale::Kind::Diverging
+                          : o.bBands ? CColourScale::Kind::Bands
+                                     : CColourScale::Kind::Continuous;
+        const auto [lo, hi] =
+            o.scale.value_or(summary ? std::make_pair(-10.0, 10.0)
+                                     : std::make_pair(kDefaultScaleMin, kDefaultScaleMax));
+        const CColourScale scale = o.bAutoScale ? CColourScale::Automatic(kind, values, o.opacity)
+                                                : CColourScale(kind, lo, hi, o.opacity);
+        const std::string unit = summary ? "dB" : o.metric == Metric::Occupancy ? "%" : "dBm";
+        bOk = WritePng(o, values, size, scale, plan.isNull() ? nullptr : &plan, Title(o), unit);
+    }
+    if (summary) {
+        if (summary->nodes == 0) {
+            std::fprintf(stderr, "wabrin-tool: the surveys have no node with a value in common\n");
+            return 1;
+        }
+        std::printf("%s\n", SummaryLine(*summary).c_str());
+    }
+    return bOk ? 0 : 1;
+}
+
+} // namespace
+
+int RunMap(int argc, char** argv) {
+    if (argc < 1 || !std::strcmp(argv[0], "--help") || !std::strcmp(argv[0], "-h")) {
+        PrintMapUsage(argc < 1 ? stderr : stdout);
+        return argc < 1 ? 2 : 0;
+    }
+    Options options;
+    const std::string problem = Parse(argc, argv, options);
+    if (!problem.empty())
+        return Usage(problem);
+    const std::optional<ChannelSelection> selection = Selection(options);
+    if (!selection)
+        return Usage("channel " + std::to_string(*options.channel) +
+                     " is not a channel the board "
+                     "sweeps");
+    return RunMap(options, *selection);
+}
+
+} // namespace wabrin::tool
