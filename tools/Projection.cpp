@@ -43,8 +43,8 @@ void PrintProjectionUsage(std::FILE* out) {
 }
 
 bool WriteFile(const std::string& strPath, const Bytes& bytes) {
-    CPlanFile file;
-    if (!file.Open(strPath, CPlanFile::Mode::Create)) {
+    CPosixFile file;
+    if (!file.Open(strPath, CPosixFile::Mode::Create)) {
         std::fprintf(stderr, "wabrin-tool: %s\n",
                      FileErrorText("create", strPath, file.Error()).c_str());
         return false;
@@ -58,9 +58,9 @@ bool WriteFile(const std::string& strPath, const Bytes& bytes) {
 }
 
 int Info(const std::string& strPath) {
-    CPlanFile file;
+    CPosixFile file;
     std::uint64_t nLength = 0;
-    if (!file.Open(strPath, CPlanFile::Mode::Read) || !file.Length(nLength)) {
+    if (!file.Open(strPath, CPosixFile::Mode::Read) || !file.Length(nLength)) {
         std::fprintf(stderr, "wabrin-tool: %s\n",
                      FileErrorText("open", strPath, file.Error()).c_str());
         return 1;
@@ -74,7 +74,7 @@ int Info(const std::string& strPath) {
         return 1;
     }
     head.resize(static_cast<std::size_t>(got));
-    std::printf("file:      %s\n", FileNameOf(strPath).c_str());
+    std::printf("file:      %s\n", LastPathComponent(strPath).c_str());
     std::printf("length:    %llu bytes\n", static_cast<unsigned long long>(nLength));
     if (head.size() < CSiteProjection::kHeaderBytes + CCompression::kHeadBytes) {
         std::fprintf(stderr, "wabrin-tool: '%s' ends before the head of its picture block\n",
@@ -164,8 +164,8 @@ int Make(const std::string& strPicture, const std::string& strOut,
     }
     if (!WriteFile(strOut, MakeProjectionFile(reference, stream)))
         return 1;
-    std::printf("%s: %d x %d picture, %zu bytes coded into %zu\n", FileNameOf(strOut).c_str(), w, h,
-                bitmap.size(), stream.size());
+    std::printf("%s: %d x %d picture, %zu bytes coded into %zu\n",
+                LastPathComponent(strOut).c_str(), w, h, bitmap.size(), stream.size());
     return 0;
 }
 

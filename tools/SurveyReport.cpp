@@ -2,6 +2,7 @@
 
 #include "link/Commands.h"
 #include "platform/FileError.h"
+#include "platform/PosixFile.h"
 #include "platform/Prompts.h"
 #include "survey/PointWalk.h"
 
@@ -12,11 +13,6 @@
 
 namespace wabrin::tool {
 namespace {
-
-std::string LastPathComponent(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string FormatTime(const PointTime& t) {
     if (!t.IsKnown())

@@ -131,11 +131,11 @@ std::size_t CCompression::DecodeReference(const std::uint8_t* pIn, std::size_t n
 }
 
 DecompressResult CCompression::Decompress() {
-    CPlanFile in;
-    CPlanFile out;
-    if (!in.Open(m_strInPath, CPlanFile::Mode::Read))
+    CPosixFile in;
+    CPosixFile out;
+    if (!in.Open(m_strInPath, CPosixFile::Mode::Read))
         return Fail(FileErrorText("open", m_strInPath, in.Error()));
-    if (!out.Open(m_strOutPath, CPlanFile::Mode::Create))
+    if (!out.Open(m_strOutPath, CPosixFile::Mode::Create))
         return Fail(FileErrorText("create", m_strOutPath, out.Error()));
 
     std::uint8_t head[kHeadBytes];

@@ -24,7 +24,7 @@ void ShowError(const std::string& strText) {
 
 // Closes the projection file whichever way Load ends.
 struct CloseOnExit {
-    CPlanFile& file;
+    CPosixFile& file;
     ~CloseOnExit() { file.Close(); }
 };
 
@@ -39,9 +39,8 @@ std::array<double, 6> CSiteProjection::ReferenceOf(const std::uint8_t* pHeader) 
 }
 
 bool CSiteProjection::Load(const std::string& strPath) {
-    m_strLoading = strPath;
     CloseOnExit closer{m_file};
-    if (!OpenFile())
+    if (!OpenFile(strPath))
         return false;
     std::uint64_t nLength = 0;
     if (!m_file.Length(nLength)) {
@@ -54,11 +53,11 @@ bool CSiteProjection::Load(const std::string& strPath) {
         ShowError(FileErrorText("read", strPath, m_file.Error()));
         return false;
     }
-    if (!ExtractPictureBlock() || !DecompressPicture())
+    if (!ExtractPictureBlock(strPath) || !DecompressPicture(strPath))
         return false;
 
     m_strPath = strPath;
-    m_strFileName = FileNameOf(strPath);
+    m_strFileName = LastPathComponent(strPath);
     m_nFileLength = nLength;
     m_header = header;
     m_strPicturePath = strPath + "b";
@@ -66,31 +65,31 @@ bool CSiteProjection::Load(const std::string& strPath) {
     return true;
 }
 
-bool CSiteProjection::OpenFile() {
-    if (m_file.Open(m_strLoading, CPlanFile::Mode::Read))
+bool CSiteProjection::OpenFile(const std::string& strPath) {
+    if (m_file.Open(strPath, CPosixFile::Mode::Read))
         return true;
-    ShowError(FileErrorText("open", m_strLoading, m_file.Error()));
+    ShowError(FileErrorText("open", strPath, m_file.Error()));
     return false;
 }
 
-bool CSiteProjection::ExtractPictureBlock() {
-    const std::string strBlock = m_strLoading + "c";
-    CPlanFile block;
-    if (!block.Open(strBlock, CPlanFile::Mode::Create)) {
+bool CSiteProjection::ExtractPictureBlock(const std::string& strPath) {
+    const std::string strBlock = strPath + "c";
+    CPosixFile block;
+    if (!block.Open(strBlock, CPosixFile::Mode::Create)) {
         ShowError(FileErrorText("create", strBlock, block.Error()));
         return false;
     }
     std::uint8_t field[4] = {};
     const std::int64_t got = m_file.ReadAt(kHeaderBytes, field, sizeof field);
     if (got < 0) {
-        ShowError(FileErrorText("read", m_strLoading, m_file.Error()));
+        ShowError(FileErrorText("read", strPath, m_file.Error()));
         return false;
     }
     // N counts from offset 146 with its own four bytes; a file ending earlier gives the
     // bytes it has.
     const std::uint64_t nBlock = got == 4 ? le::U32(field) : 0;
     if (!m_file.Seek(kHeaderBytes)) {
-        ShowError(FileErrorText("read", m_strLoading, m_file.Error()));
+        ShowError(FileErrorText("read", strPath, m_file.Error()));
         return false;
     }
     std::vector<std::uint8_t> buffer(
@@ -100,7 +99,7 @@ bool CSiteProjection::ExtractPictureBlock() {
             static_cast<std::size_t>(std::min<std::uint64_t>(left, kCopyChunk));
         const std::int64_t n = m_file.Read(buffer.data(), want);
         if (n < 0) {
-            ShowError(FileErrorText("read", m_strLoading, m_file.Error()));
+            ShowError(FileErrorText("read", strPath, m_file.Error()));
             return false;
         }
         if (!block.Write(buffer.data(), static_cast<std::size_t>(n))) {
@@ -118,8 +117,8 @@ bool CSiteProjection::ExtractPictureBlock() {
     return true;
 }
 
-bool CSiteProjection::DecompressPicture() {
-    auto pCompression = std::make_unique<CCompression>(m_strLoading + "c", m_strLoading + "b");
+bool CSiteProjection::DecompressPicture(const std::string& strPath) {
+    auto pCompression = std::make_unique<CCompression>(strPath + "c", strPath + "b");
     const DecompressResult result = pCompression->Decompress();
     if (!result.bOk)
         ShowError(result.strError);
@@ -127,9 +126,9 @@ bool CSiteProjection::DecompressPicture() {
 }
 
 bool CSiteProjection::ReadPictureFile(std::vector<std::uint8_t>& bytes) const {
-    CPlanFile file;
+    CPosixFile file;
     std::uint64_t nLength = 0;
-    if (!file.Open(m_strPicturePath, CPlanFile::Mode::Read)) {
+    if (!file.Open(m_strPicturePath, CPosixFile::Mode::Read)) {
         ShowError(FileErrorText("open", m_strPicturePath, file.Error()));
         return false;
     }

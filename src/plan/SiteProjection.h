@@ -46,19 +46,19 @@ public:
     static std::array<double, 6> ReferenceOf(const std::uint8_t* pHeader);
 
 private:
-    bool OpenFile();
-    bool ExtractPictureBlock();
-    bool DecompressPicture();
+    // The steps of Load on the projection file at strPath.
+    bool OpenFile(const std::string& strPath);
+    bool ExtractPictureBlock(const std::string& strPath);
+    bool DecompressPicture(const std::string& strPath);
 
     std::array<double, 6> m_dReference = {};
-    CPlanFile m_file;
+    CPosixFile m_file;
     std::string m_strFileName;
     std::string m_strPath;
     std::uint64_t m_nFileLength = 0;
     std::string m_strPicturePath;
     std::array<std::uint8_t, kHeaderBytes> m_header = {};
     std::vector<_tap> m_taps;
-    std::string m_strLoading; // the path being loaded, while Load runs
 };
 
 // The one projection of the program.

@@ -1,5 +1,5 @@
-// A file opened for one operation and closed at its end (or when the object goes), with
-// the operating system's error number kept for the collector's file error texts.
+// A POSIX file opened for one operation and closed at its end (or when the object goes),
+// with the operating system's error number kept for the collector's file error texts.
 #pragma once
 
 #include <cstddef>
@@ -8,23 +8,37 @@
 
 namespace wabrin {
 
-class CPlanFile {
+class CPosixFile {
 public:
-    enum class Mode { Read, Create };
+    enum class Mode {
+        Read,      // an existing file, read only
+        Create,    // created or truncated, write only
+        ReadWrite, // an existing file, read and write
+        CreateKeep // created if missing, write only, not emptied (lock it, then Truncate)
+    };
 
-    CPlanFile() = default;
-    ~CPlanFile() { Close(); }
-    CPlanFile(const CPlanFile&) = delete;
-    CPlanFile& operator=(const CPlanFile&) = delete;
+    CPosixFile() = default;
+    ~CPosixFile() { Close(); }
+    CPosixFile(const CPosixFile&) = delete;
+    CPosixFile& operator=(const CPosixFile&) = delete;
 
-    // Read: an existing file, read only. Create: created or truncated, write only.
+    // A folder does not open (EISDIR).
     bool Open(const std::string& strPath, Mode mode);
     bool IsOpen() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
+    // An advisory lock on the whole file, shared or exclusive, without waiting: EBUSY
+    // when another holder has it.
+    bool Lock(bool bShared);
     // Reads up to n bytes, fewer only at the end of the file; the count, or -1.
     std::int64_t Read(void* pBuffer, std::size_t n);
+    // The same at an offset, leaving the file position alone.
     std::int64_t ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t n);
     bool Seek(std::uint64_t nOffset);
     bool Write(const void* pBuffer, std::size_t n);
+    // Writes all n bytes at an offset, leaving the file position alone.
+    bool WriteAt(std::uint64_t nOffset, const void* pBuffer, std::size_t n);
+    bool Truncate(std::uint64_t nLength);
+    bool Sync(); // to stable storage
     bool Length(std::uint64_t& nLength);
     bool Close();
     // errno of the last failure.
@@ -36,6 +50,6 @@ private:
 };
 
 // The last path component: "plans/hall.qpf" gives "hall.qpf".
-std::string FileNameOf(const std::string& strPath);
+std::string LastPathComponent(const std::string& strPath);
 
 } // namespace wabrin

@@ -1,5 +1,6 @@
 #include "survey/SiteData.h"
 
+#include "platform/PosixFile.h"
 #include "platform/Prompts.h"
 #include "survey/PointWalk.h"
 
@@ -55,11 +56,6 @@ struct LoadVisitor {
             {record.x, record.y, maxPower, static_cast<std::uint32_t>(offset), record.deleted});
     }
 };
-
-std::string LastPathComponent(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 } // namespace
 

@@ -4,54 +4,35 @@
 #include "platform/Prompts.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace wabrin {
 
 bool CSurveyFile::Open(SurveyOpenMode mode) {
     Close();
-    int flags = O_CLOEXEC;
+    CPosixFile::Mode fileMode = CPosixFile::Mode::Read;
     switch (mode) {
     case SurveyOpenMode::Create:
-        // No O_TRUNC: the file is emptied only once the lock is ours.
-        flags |= O_WRONLY | O_CREAT;
+        // Not emptied on opening: the file is emptied only once the lock is ours.
+        fileMode = CPosixFile::Mode::CreateKeep;
         break;
     case SurveyOpenMode::ReadWrite:
-        flags |= O_RDWR;
+        fileMode = CPosixFile::Mode::ReadWrite;
         break;
     case SurveyOpenMode::Read:
-        flags |= O_RDONLY;
+        fileMode = CPosixFile::Mode::Read;
         break;
     }
-    int fd;
-    do {
-        fd = ::open(m_strPath.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        ShowError(mode == SurveyOpenMode::Create ? "create" : "open", errno);
+    if (!m_file.Open(m_strPath, fileMode)) {
+        ShowError(mode == SurveyOpenMode::Create ? "create" : "open", m_file.Error());
         return false;
     }
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        ShowError("open", EISDIR);
-        return false;
-    }
-    const int lock = (mode == SurveyOpenMode::Read ? LOCK_SH : LOCK_EX) | LOCK_NB;
-    int rc;
-    do {
-        rc = ::flock(fd, lock);
-    } while (rc < 0 && errno == EINTR);
-    if (rc < 0) {
-        const int err = errno == EWOULDBLOCK ? EBUSY : errno; // held by another program
-        ::close(fd);
+    // Another program holding the lock is reported as EBUSY.
+    if (!m_file.Lock(mode == SurveyOpenMode::Read)) {
+        const int err = m_file.Error();
+        m_file.Close();
         ShowError("open", err);
         return false;
     }
-    m_nFd = fd;
     if (mode == SurveyOpenMode::Create && !Truncate(0)) {
         Close();
         return false;
@@ -60,10 +41,7 @@ bool CSurveyFile::Open(SurveyOpenMode mode) {
 }
 
 void CSurveyFile::Close() {
-    if (m_nFd >= 0) {
-        ::close(m_nFd); // also releases the lock
-        m_nFd = -1;
-    }
+    m_file.Close(); // also releases the lock
 }
 
 bool CSurveyFile::ReadLayout(SurveyLayout& layout) {
@@ -101,69 +79,39 @@ bool CSurveyFile::ReadLayout(SurveyLayout& layout) {
 }
 
 bool CSurveyFile::ReadAt(std::uint64_t pos, std::uint8_t* p, std::size_t n, std::size_t& got) {
-    got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(m_nFd, p + got, n - got, static_cast<off_t>(pos + got));
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            ShowError("read", errno);
-            return false;
-        }
-        if (r == 0)
-            break;
-        got += static_cast<std::size_t>(r);
-    }
-    return true;
+    const std::int64_t r = m_file.ReadAt(pos, p, n);
+    got = r < 0 ? 0 : static_cast<std::size_t>(r);
+    if (r < 0)
+        ShowError("read", m_file.Error());
+    return r >= 0;
 }
 
 bool CSurveyFile::WriteAt(std::uint64_t pos, const std::uint8_t* p, std::size_t n) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pwrite(m_nFd, p + done, n - done, static_cast<off_t>(pos + done));
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            ShowError("write", errno);
-            return false;
-        }
-        if (r == 0) {
-            ShowError("write", ENOSPC);
-            return false;
-        }
-        done += static_cast<std::size_t>(r);
-    }
-    return true;
+    if (m_file.WriteAt(pos, p, n))
+        return true;
+    ShowError("write", m_file.Error());
+    return false;
 }
 
 bool CSurveyFile::Truncate(std::uint64_t length) {
-    int rc;
-    do {
-        rc = ::ftruncate(m_nFd, static_cast<off_t>(length));
-    } while (rc < 0 && errno == EINTR);
-    if (rc < 0) {
-        ShowError("write", errno);
-        return false;
-    }
-    return true;
+    if (m_file.Truncate(length))
+        return true;
+    ShowError("write", m_file.Error());
+    return false;
 }
 
 bool CSurveyFile::Sync() {
-    if (::fsync(m_nFd) < 0) {
-        ShowError("write", errno);
-        return false;
-    }
-    return true;
+    if (m_file.Sync())
+        return true;
+    ShowError("write", m_file.Error());
+    return false;
 }
 
 bool CSurveyFile::Length(std::uint64_t& length) {
-    struct stat st;
-    if (::fstat(m_nFd, &st) < 0) {
-        ShowError("read", errno);
-        return false;
-    }
-    length = static_cast<std::uint64_t>(st.st_size);
-    return true;
+    if (m_file.Length(length))
+        return true;
+    ShowError("read", m_file.Error());
+    return false;
 }
 
 void CSurveyFile::ShowError(const char* verb, int err) const {

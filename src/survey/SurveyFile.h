@@ -3,6 +3,7 @@
 // shown through Prompts() in the collector's own texts before it is returned.
 #pragma once
 
+#include "platform/PosixFile.h"
 #include "survey/SurveyFormat.h"
 
 #include <cstddef>
@@ -28,7 +29,7 @@ struct SurveyLayout {
 class CSurveyFile {
 public:
     explicit CSurveyFile(std::string path) : m_strPath(std::move(path)) {}
-    ~CSurveyFile() { Close(); }
+    ~CSurveyFile() = default;
     CSurveyFile(const CSurveyFile&) = delete;
     CSurveyFile& operator=(const CSurveyFile&) = delete;
 
@@ -36,8 +37,8 @@ public:
     // so other programs may read the file but not write it meanwhile.
     bool Open(SurveyOpenMode mode);
     void Close();
-    bool IsOpen() const { return m_nFd >= 0; }
-    int Fd() const { return m_nFd; }
+    bool IsOpen() const { return m_file.IsOpen(); }
+    int Fd() const { return m_file.Fd(); }
     const std::string& Path() const { return m_strPath; }
 
     // Reads the header and the record-size pair. "This is not a valid data file." when
@@ -58,7 +59,7 @@ public:
 
 private:
     std::string m_strPath;
-    int m_nFd = -1;
+    CPosixFile m_file;
 };
 
 } // namespace wabrin
