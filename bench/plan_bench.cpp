@@ -1,10 +1,10 @@
 // Decoding projection pictures: the fast decoder against the bit-by-bit walk, memcpy and
 // zlib's Huffman-only inflate, on a 4000 x 3000 24-bit floor plan (36 MB decoded) and on
 // random bytes; and the whole load of that plan with the reading of its picture.
-#include "plan/Compression.h"
 #include "bitmap/BitmapFile.h"
-#include "plan/Encoder.h"
 #include "bitmap/Picture.h"
+#include "plan/Compression.h"
+#include "plan/Encoder.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
 
@@ -212,12 +212,16 @@ void BM_PlanLoadAndReadPicture(benchmark::State& state) {
     CSiteProjection projection;
     for (auto _ : state) {
         Bytes bytes;
-        Picture picture;
-        PictureError error;
-        if (!projection.Load(path) || !projection.ReadPictureFile(bytes) ||
-            !ReadPicture(bytes, picture, error))
+        if (!projection.Load(path) || !projection.ReadPictureFile(bytes)) {
             state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(picture.pixels.data());
+            break;
+        }
+        const Result<Picture> picture = ReadPicture(bytes);
+        if (!picture) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        benchmark::DoNotOptimize(picture->pixels.data());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(Data().bitmap.size()));
     std::filesystem::remove_all(dir);

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> reference;
     const auto a = pFast->DecompressBytes(stream, fast, false);
     const auto b = pReference->DecompressBytes(stream, reference, true);
-    if (a.bOk != b.bOk || a.nDecoded != b.nDecoded || fast != reference)
+    if (a.ok() != b.ok() || (a.ok() && a.value() != b.value()) || fast != reference)
         std::abort();
     return 0;
 }

@@ -95,17 +95,19 @@ int Info(const std::string& strPath) {
         head.size() - CSiteProjection::kHeaderBytes - CCompression::kHeadBytes;
     Bytes picture(8 * nCoded + CCompression::kOutSlack);
     picture.resize(pDecoder->DecodeFast(stream + CCompression::kHeadBytes, nCoded, picture.data()));
-    PictureInfo info;
-    PictureError error;
-    if (ReadPictureHeaders(picture, info, error))
+    const Result<PictureInfo> headers = ReadPictureHeaders(picture);
+    if (headers) {
+        const PictureInfo& info = headers.value();
         std::printf("picture:   %d x %d, %u bits per pixel%s%s\n", info.nWidth, info.nHeight,
                     info.nBitCount,
                     info.nCompression == kBiRle8 || info.nCompression == kBiRle4
                         ? ", run-length coded"
                         : "",
                     info.bTopDown ? ", top-down" : "");
-    else
-        std::printf("picture:   unreadable (Error: %d: %s)\n", error.nCode, error.strText.c_str());
+    } else {
+        std::printf("picture:   unreadable (Error: %d: %s)\n", headers.error().code,
+                    headers.error().reason.c_str());
+    }
     const auto reference = CSiteProjection::ReferenceOf(head.data());
     std::printf("reference:");
     for (double v : reference)

@@ -12,22 +12,21 @@ namespace {
 // The largest block we make or write: the file sizes are 32-bit.
 constexpr std::int64_t kMaxBlock = std::numeric_limits<std::int32_t>::max();
 
-// The headers a block is written behind. kWriteOk with nBody 0 for a header that is
-// not 40 bytes (nothing is written), kWriteLockFailed for a block shorter than its
-// header declares.
+// The headers a block is written behind. False for a block shorter than its header
+// declares; true with nBody 0 for a header that is not 40 bytes (nothing is written).
 struct FileFrame {
     std::uint8_t fileHeader[kBitmapFileHeaderSize] = {};
     std::uint8_t infoHeader[kBitmapInfoHeaderSize] = {};
     std::size_t nBody = 0; // the info header and what follows it in the block
 };
 
-int FrameBlock(const PackedBitmap& block, FileFrame& frame) {
+bool FrameBlock(const PackedBitmap& block, FileFrame& frame) {
     if (block.size() < 4)
-        return kWriteLockFailed;
+        return false;
     if (le::U32(block.data()) != kBitmapInfoHeaderSize)
-        return kWriteOk; // only 40-byte headers are written
+        return true; // only 40-byte headers are written
     if (block.size() < kBitmapInfoHeaderSize)
-        return kWriteLockFailed;
+        return false;
 
     BitmapInfoHeader header = LoadInfoHeader(block.data());
     const std::int64_t nTable = ColourTableBytes(header);
@@ -38,7 +37,7 @@ int FrameBlock(const PackedBitmap& block, FileFrame& frame) {
     // Never read past the block: one that is shorter than its header says is unusable.
     if (nImage < 0 || nBody > kMaxBlock - kBitmapFileHeaderSize ||
         static_cast<std::int64_t>(block.size()) < nBody)
-        return kWriteLockFailed;
+        return false;
     header.biSizeImage = static_cast<std::uint32_t>(nImage);
 
     std::uint8_t* f = frame.fileHeader;
@@ -50,7 +49,12 @@ int FrameBlock(const PackedBitmap& block, FileFrame& frame) {
                static_cast<std::uint32_t>(kBitmapFileHeaderSize + kBitmapInfoHeaderSize + nTable));
     StoreInfoHeader(header, frame.infoHeader);
     frame.nBody = static_cast<std::size_t>(nBody);
-    return kWriteOk;
+    return true;
+}
+
+Failure Coded(Failure failure, int nCode) {
+    failure.code = nCode;
+    return failure;
 }
 
 // Bottom row first; each pixel blue, green, red; the padding stays zero.
@@ -133,21 +137,21 @@ std::optional<PackedBitmap> MakePackedBitmap(const std::uint32_t* pPixels, int n
     });
 }
 
-int WriteBitmapFile(const PackedBitmap* pPacked, const std::string& path, int* pErrno) {
+Status WriteBitmapFile(const PackedBitmap* pPacked, const std::string& path) {
     if (pPacked == nullptr)
-        return kWriteNoBlock;
+        return Coded(Refusal("write", path, "there is no picture"), kWriteNoBlock);
     std::FILE* pFile = std::fopen(path.c_str(), "wb"); // an existing file is replaced
-    if (pFile == nullptr) {
-        if (pErrno)
-            *pErrno = errno;
-        return kWriteFileFailed;
-    }
+    if (pFile == nullptr)
+        return Coded(SystemFailure("write", path, errno), kWriteFileFailed);
     const PackedBitmap& block = *pPacked;
     FileFrame frame;
-    const int nStatus = FrameBlock(block, frame);
-    if (nStatus != kWriteOk || frame.nBody == 0) {
+    const bool bFramed = FrameBlock(block, frame);
+    if (!bFramed || frame.nBody == 0) {
         std::fclose(pFile); // the file stays empty
-        return nStatus;
+        if (!bFramed)
+            return Coded(Refusal("write", path, "the picture is shorter than its header declares"),
+                         kWriteLockFailed);
+        return {};
     }
 
     const std::size_t nRest = frame.nBody - kBitmapInfoHeaderSize;
@@ -162,14 +166,16 @@ int WriteBitmapFile(const PackedBitmap* pPacked, const std::string& path, int* p
     const int nWriteErrno = errno;
     if (std::fclose(pFile) != 0)
         bWritten = false;
-    if (!bWritten && pErrno)
-        *pErrno = nWriteErrno != 0 ? nWriteErrno : (errno != 0 ? errno : EIO);
-    return bWritten ? kWriteOk : kWriteFileFailed;
+    if (!bWritten)
+        return Coded(SystemFailure("write", path,
+                                   nWriteErrno != 0 ? nWriteErrno : (errno != 0 ? errno : EIO)),
+                     kWriteFileFailed);
+    return {};
 }
 
 std::vector<std::uint8_t> BitmapFileBytes(const PackedBitmap& block) {
     FileFrame frame;
-    if (FrameBlock(block, frame) != kWriteOk || frame.nBody == 0)
+    if (!FrameBlock(block, frame) || frame.nBody == 0)
         return {};
     std::vector<std::uint8_t> file(frame.fileHeader, frame.fileHeader + kBitmapFileHeaderSize);
     file.insert(file.end(), frame.infoHeader, frame.infoHeader + kBitmapInfoHeaderSize);

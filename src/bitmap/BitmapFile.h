@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bitmap/BitmapFormat.h"
+#include "platform/Result.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,17 +31,16 @@ std::optional<PackedBitmap> MakePackedBitmap(const std::uint8_t* pPixels, int nW
 std::optional<PackedBitmap> MakePackedBitmap(const std::uint32_t* pPixels, int nWidth, int nHeight,
                                              std::int32_t nPelsPerMeter = 0);
 
-// Status of WriteBitmapFile.
+// The code of a Failure of WriteBitmapFile.
 enum : int {
-    kWriteOk = 0,         // written; also a header that is not 40 bytes (the file stays empty)
     kWriteLockFailed = 3, // the block does not hold what its header declares
-    kWriteFileFailed = 4, // the file could not be created or written
+    kWriteFileFailed = 4, // the file could not be created or written (sysErr says why)
     kWriteNoBlock = 20,   // no block: no file is created
 };
 
-// Stores the block behind a 14-byte file header at path, replacing any file there.
-// On kWriteFileFailed, *pErrno (when given) holds the system's reason.
-int WriteBitmapFile(const PackedBitmap* pPacked, const std::string& path, int* pErrno = nullptr);
+// Stores the block behind a 14-byte file header at path, replacing any file there. A
+// header that is not 40 bytes leaves the file empty and is no failure.
+Status WriteBitmapFile(const PackedBitmap* pPacked, const std::string& path);
 
 // The bytes WriteBitmapFile stores for the block; empty where it would write no bytes.
 std::vector<std::uint8_t> BitmapFileBytes(const PackedBitmap& packed);

@@ -9,10 +9,12 @@ namespace wabrin {
 
 namespace {
 
-bool Fault(PictureError& error, int nCode, const char* pText) {
-    error.nCode = nCode;
-    error.strText = pText;
-    return false;
+// The reader's faults carry their number (shown with the text) and a text that is a
+// sentence of its own.
+Failure Fault(int nCode, const char* pText) {
+    Failure failure = Refusal("read", "", pText);
+    failure.code = nCode;
+    return failure;
 }
 
 constexpr std::uint32_t kBlack = 0xFF000000u;
@@ -143,21 +145,20 @@ void ReadRunLength(std::span<const std::uint8_t> file, const PictureInfo& info,
     }
 }
 
-bool ReadHeaders(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error,
-                 bool bPixelBits) {
-    info = {};
+Result<PictureInfo> ReadHeaders(std::span<const std::uint8_t> file, bool bPixelBits) {
+    PictureInfo info;
     const std::size_t size = file.size();
     const std::uint8_t* d = file.data();
     if (size < 18)
-        return Fault(error, kPictureTooShort, "The picture file is too short for its headers.");
+        return Fault(kPictureTooShort, "The picture file is too short for its headers.");
     info.nOffBits = le::U32(d + kOffBitsOffset);
     info.nHeaderSize = le::U32(d + kBitmapFileHeaderSize);
     const std::uint32_t hs = info.nHeaderSize;
     if (hs != kBitmapCoreHeaderSize && hs != kBitmapInfoHeaderSize && hs != kBitmapV4HeaderSize &&
         hs != kBitmapV5HeaderSize)
-        return Fault(error, kPictureHeaderSize, "The picture's info header has an unknown size.");
+        return Fault(kPictureHeaderSize, "The picture's info header has an unknown size.");
     if (size < kBitmapFileHeaderSize + hs)
-        return Fault(error, kPictureTooShort, "The picture file is too short for its headers.");
+        return Fault(kPictureTooShort, "The picture file is too short for its headers.");
 
     std::uint16_t nPlanes;
     std::int64_t nHeight;
@@ -180,25 +181,25 @@ bool ReadHeaders(std::span<const std::uint8_t> file, PictureInfo& info, PictureE
     info.bTopDown = nHeight < 0;
     nHeight = nHeight < 0 ? -nHeight : nHeight;
     if (info.nWidth <= 0 || nHeight <= 0 || nHeight > INT32_MAX)
-        return Fault(error, kPictureDimensions, "The picture has no width or no height.");
+        return Fault(kPictureDimensions, "The picture has no width or no height.");
     info.nHeight = static_cast<std::int32_t>(nHeight);
     if (nPlanes != 1)
-        return Fault(error, kPicturePlanes, "The picture has more than one colour plane.");
+        return Fault(kPicturePlanes, "The picture has more than one colour plane.");
 
     const std::uint16_t bpp = info.nBitCount;
     const bool bCoreDepth = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24;
     if (!(bCoreDepth || (hs != kBitmapCoreHeaderSize && (bpp == 16 || bpp == 32))))
-        return Fault(error, kPictureBitCount, "The picture's bits per pixel are not supported.");
+        return Fault(kPictureBitCount, "The picture's bits per pixel are not supported.");
     const std::uint32_t c = info.nCompression;
     const bool bCompressionFits = c == kBiRgb || (c == kBiRle8 && bpp == 8) ||
                                   (c == kBiRle4 && bpp == 4) ||
                                   (c == kBiBitfields && (bpp == 16 || bpp == 32));
     if (!bCompressionFits)
-        return Fault(error, kPictureCompression,
+        return Fault(kPictureCompression,
                      "The picture's compression is not supported for its bits per pixel.");
     const bool bRunLength = c == kBiRle8 || c == kBiRle4;
     if (bRunLength && info.bTopDown)
-        return Fault(error, kPictureCompression, "A run-length coded picture cannot be top-down.");
+        return Fault(kPictureCompression, "A run-length coded picture cannot be top-down.");
 
     std::uint64_t nTableAt = kBitmapFileHeaderSize + std::uint64_t{hs};
     if (c == kBiBitfields) {
@@ -208,7 +209,7 @@ bool ReadHeaders(std::span<const std::uint8_t> file, PictureInfo& info, PictureE
         if (hs == kBitmapInfoHeaderSize)
             nTableAt += 12;
         if (size < nMasksAt + 12)
-            return Fault(error, kPictureTooShort, "The picture file is too short for its headers.");
+            return Fault(kPictureTooShort, "The picture file is too short for its headers.");
         for (int i = 0; i < 3; ++i)
             info.masks[i] = le::U32(d + nMasksAt + 4 * i);
     } else if (bpp == 16) {
@@ -225,43 +226,45 @@ bool ReadHeaders(std::span<const std::uint8_t> file, PictureInfo& info, PictureE
         info.nColours = nColoursUsed && nColoursUsed < nFull ? nColoursUsed : nFull;
         const std::uint64_t nEntry = hs == kBitmapCoreHeaderSize ? 3 : 4;
         if (nTableAt + nEntry * info.nColours > size)
-            return Fault(error, kPictureColourTable, "The picture's colour table is incomplete.");
+            return Fault(kPictureColourTable, "The picture's colour table is incomplete.");
     }
     info.nColourTable = static_cast<std::uint32_t>(nTableAt);
 
     const std::uint64_t nPixels = std::uint64_t(info.nWidth) * std::uint64_t(info.nHeight);
-    if (!bPixelBits)
-        return nPixels <= kMaxPicturePixels ||
-               Fault(error, kPictureTooLarge, "The picture is too large.");
+    if (!bPixelBits) {
+        if (nPixels > kMaxPicturePixels)
+            return Fault(kPictureTooLarge, "The picture is too large.");
+        return info;
+    }
     if (info.nOffBits > size)
-        return Fault(error, kPicturePixelBits, "The picture's pixel bits lie beyond its end.");
+        return Fault(kPicturePixelBits, "The picture's pixel bits lie beyond its end.");
     const std::uint64_t nBitsBytes = size - info.nOffBits;
     if (nPixels > kMaxPicturePixels ||
         (bRunLength && nPixels > std::max<std::uint64_t>(1u << 20, 1024 * nBitsBytes)))
-        return Fault(error, kPictureTooLarge, "The picture is too large.");
+        return Fault(kPictureTooLarge, "The picture is too large.");
     if (!bRunLength) {
         const std::uint64_t nStride = (std::uint64_t(info.nWidth) * bpp + 31) / 32 * 4;
         if (nStride * std::uint64_t(info.nHeight) > nBitsBytes)
-            return Fault(error, kPicturePixelBits, "The picture's pixel bits are incomplete.");
+            return Fault(kPicturePixelBits, "The picture's pixel bits are incomplete.");
     }
-    return true;
+    return info;
 }
 
 } // namespace
 
-bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error) {
-    return ReadHeaders(file, info, error, true);
+Result<PictureInfo> ReadPictureInfo(std::span<const std::uint8_t> file) {
+    return ReadHeaders(file, true);
 }
 
-bool ReadPictureHeaders(std::span<const std::uint8_t> head, PictureInfo& info,
-                        PictureError& error) {
-    return ReadHeaders(head, info, error, false);
+Result<PictureInfo> ReadPictureHeaders(std::span<const std::uint8_t> head) {
+    return ReadHeaders(head, false);
 }
 
-bool ReadPicture(std::span<const std::uint8_t> file, Picture& picture, PictureError& error) {
-    PictureInfo info;
-    if (!ReadPictureInfo(file, info, error))
-        return false;
+Result<Picture> ReadPicture(std::span<const std::uint8_t> file) {
+    Result<PictureInfo> headers = ReadPictureInfo(file);
+    if (!headers)
+        return headers.error();
+    const PictureInfo& info = headers.value();
     const std::vector<std::uint32_t> colours = ReadColours(file, info);
     const std::size_t w = static_cast<std::size_t>(info.nWidth);
     const std::size_t h = static_cast<std::size_t>(info.nHeight);
@@ -281,8 +284,7 @@ bool ReadPicture(std::span<const std::uint8_t> file, Picture& picture, PictureEr
                     result.pixels.data() + y * w);
         }
     }
-    picture = std::move(result);
-    return true;
+    return result;
 }
 
 } // namespace wabrin

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "bitmap/BitmapFormat.h"
+#include "platform/Result.h"
 
 #include <cstdint>
 #include <span>
@@ -33,12 +34,8 @@ struct PictureInfo {
     std::uint32_t masks[3] = {};    // red, green, blue for 16 and 32 bits per pixel
 };
 
-// Why a picture could not be taken; the window shows "Error: %d: %s" with code and text.
-struct PictureError {
-    int nCode = 0;
-    std::string strText;
-};
-
+// Why a picture could not be taken: a Failure whose code is one of these and whose
+// reason is a sentence; the window shows "Error: %d: %s" with the two.
 enum PictureFault {
     kPictureTooShort = 1,
     kPictureHeaderSize = 2,
@@ -58,10 +55,10 @@ inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 27;
 
 // Reads and checks the headers and the colour table's place, and that the pixel bits are
 // all there.
-bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error);
+Result<PictureInfo> ReadPictureInfo(std::span<const std::uint8_t> file);
 // The same for the first bytes of a picture file: the pixel bits are not looked at.
-bool ReadPictureHeaders(std::span<const std::uint8_t> head, PictureInfo& info, PictureError& error);
+Result<PictureInfo> ReadPictureHeaders(std::span<const std::uint8_t> head);
 // Reads the whole picture.
-bool ReadPicture(std::span<const std::uint8_t> file, Picture& picture, PictureError& error);
+Result<Picture> ReadPicture(std::span<const std::uint8_t> file);
 
 } // namespace wabrin

@@ -2,7 +2,6 @@
 
 #include "plan/FastTable.h"
 #include "platform/ByteOrder.h"
-#include "platform/FileError.h"
 #include "platform/PosixFile.h"
 
 #include <algorithm>
@@ -14,14 +13,16 @@ namespace {
 
 constexpr std::size_t kInChunk = 64 * 1024;
 
-std::string ShortHeadText(const std::string& strWhat) {
-    return strWhat + " is shorter than its head of " + std::to_string(CCompression::kHeadBytes) +
-           " bytes (lengths and frequency table).";
+// The reasons in words; the subject is the block file, or none for a stream in memory.
+std::string ShortHead() {
+    return "the picture block is shorter than its head of " +
+           std::to_string(CCompression::kHeadBytes) + " bytes (lengths and frequency table)";
 }
 
-std::string TooLargeText(const std::string& strWhat, std::uint64_t nBytes) {
-    return strWhat + " would decode to " + std::to_string(nBytes) + " bytes, more than the " +
-           std::to_string(CCompression::kMaxPictureBytes) + " bytes a projection picture may have.";
+std::string TooLarge(std::uint64_t nBytes) {
+    return "the picture block would decode to " + std::to_string(nBytes) +
+           " bytes, more than the " + std::to_string(CCompression::kMaxPictureBytes) +
+           " bytes a projection picture may have";
 }
 
 } // namespace
@@ -31,12 +32,6 @@ CCompression::CCompression(std::string strInPath, std::string strOutPath)
       m_pFast(std::make_unique<FastTable>()) {}
 
 CCompression::~CCompression() = default;
-
-DecompressResult CCompression::Fail(std::string strError) const {
-    DecompressResult result;
-    result.strError = std::move(strError);
-    return result;
-}
 
 void CCompression::SetFrequencies(const std::uint8_t* pTable) {
     std::fill(std::begin(m_weight), std::end(m_weight), 0u);
@@ -130,24 +125,23 @@ std::size_t CCompression::DecodeReference(const std::uint8_t* pIn, std::size_t n
     return count;
 }
 
-DecompressResult CCompression::Decompress() {
+Result<std::uint32_t> CCompression::Decompress() {
     CPosixFile in;
     CPosixFile out;
     if (!in.Open(m_strInPath, CPosixFile::Mode::Read))
-        return Fail(FileErrorText("open", m_strInPath, in.Error()));
+        return SystemFailure("open", m_strInPath, in.Error());
     if (!out.Open(m_strOutPath, CPosixFile::Mode::Create))
-        return Fail(FileErrorText("create", m_strOutPath, out.Error()));
+        return SystemFailure("create", m_strOutPath, out.Error());
 
     std::uint8_t head[kHeadBytes];
     const std::int64_t nHead = in.Read(head, kHeadBytes);
     if (nHead < 0)
-        return Fail(FileErrorText("read", m_strInPath, in.Error()));
+        return SystemFailure("read", m_strInPath, in.Error());
     if (static_cast<std::size_t>(nHead) < kHeadBytes)
-        return Fail("Cannot read '" + m_strInPath + "': " + ShortHeadText("the picture block"));
+        return Refusal("read", m_strInPath, ShortHead());
     const std::uint32_t nLength = le::U32(head + 4);
     if (nLength > kMaxPictureBytes)
-        return Fail("Cannot decode '" + m_strInPath +
-                    "': " + TooLargeText("the picture block", nLength));
+        return Refusal("decode", m_strInPath, TooLarge(nLength));
     SetFrequencies(head + 8);
     BuildTree();
 
@@ -157,17 +151,16 @@ DecompressResult CCompression::Decompress() {
     for (;;) {
         const std::int64_t got = in.Read(inBuffer.data(), inBuffer.size());
         if (got < 0)
-            return Fail(FileErrorText("read", m_strInPath, in.Error()));
+            return SystemFailure("read", m_strInPath, in.Error());
         if (got == 0)
             break;
         const std::size_t k =
             DecodeFast(inBuffer.data(), static_cast<std::size_t>(got), outBuffer.data());
         nDecoded += k;
         if (nDecoded > kMaxPictureBytes)
-            return Fail("Cannot decode '" + m_strInPath +
-                        "': " + TooLargeText("the picture block", nDecoded));
+            return Refusal("decode", m_strInPath, TooLarge(nDecoded));
         if (!out.Write(outBuffer.data(), k))
-            return Fail(FileErrorText("write", m_strOutPath, out.Error()));
+            return SystemFailure("write", m_strOutPath, out.Error());
     }
     if (nDecoded < nLength) {
         std::fill(outBuffer.begin(), outBuffer.end(), 0xFF);
@@ -175,27 +168,25 @@ DecompressResult CCompression::Decompress() {
             const std::size_t k =
                 static_cast<std::size_t>(std::min<std::uint64_t>(left, outBuffer.size()));
             if (!out.Write(outBuffer.data(), k))
-                return Fail(FileErrorText("write", m_strOutPath, out.Error()));
+                return SystemFailure("write", m_strOutPath, out.Error());
             left -= k;
         }
     }
     in.Close();
     if (!out.Close())
-        return Fail(FileErrorText("write", m_strOutPath, out.Error()));
-    DecompressResult result;
-    result.bOk = true;
-    result.nDecoded = static_cast<std::uint32_t>(nDecoded);
-    return result;
+        return SystemFailure("write", m_strOutPath, out.Error());
+    return static_cast<std::uint32_t>(nDecoded);
 }
 
-DecompressResult CCompression::DecompressBytes(std::span<const std::uint8_t> stream,
-                                               std::vector<std::uint8_t>& out, bool bReference) {
+Result<std::uint32_t> CCompression::DecompressBytes(std::span<const std::uint8_t> stream,
+                                                    std::vector<std::uint8_t>& out,
+                                                    bool bReference) {
     out.clear();
     if (stream.size() < kHeadBytes)
-        return Fail(ShortHeadText("The picture block"));
+        return Refusal("decode", "", ShortHead());
     const std::uint32_t nLength = le::U32(stream.data() + 4);
     if (nLength > kMaxPictureBytes)
-        return Fail(TooLargeText("The picture block", nLength));
+        return Refusal("decode", "", TooLarge(nLength));
     SetFrequencies(stream.data() + 8);
     BuildTree();
 
@@ -208,15 +199,12 @@ DecompressResult CCompression::DecompressBytes(std::span<const std::uint8_t> str
         nDecoded += bReference ? DecodeReference(pIn, n, pOut) : DecodeFast(pIn, n, pOut);
         out.resize(nDecoded);
         if (nDecoded > kMaxPictureBytes)
-            return Fail(TooLargeText("The picture block", nDecoded));
+            return Refusal("decode", "", TooLarge(nDecoded));
         pos += n;
     }
     if (nDecoded < nLength)
         out.resize(nLength, 0xFF);
-    DecompressResult result;
-    result.bOk = true;
-    result.nDecoded = static_cast<std::uint32_t>(nDecoded);
-    return result;
+    return static_cast<std::uint32_t>(nDecoded);
 }
 
 } // namespace wabrin

@@ -119,10 +119,10 @@ bool CSiteProjection::ExtractPictureBlock(const std::string& strPath) {
 
 bool CSiteProjection::DecompressPicture(const std::string& strPath) {
     auto pCompression = std::make_unique<CCompression>(strPath + "c", strPath + "b");
-    const DecompressResult result = pCompression->Decompress();
-    if (!result.bOk)
-        ShowError(result.strError);
-    return result.bOk;
+    const Result<std::uint32_t> decoded = pCompression->Decompress();
+    if (!decoded)
+        ShowError(decoded.error().Text());
+    return decoded.ok();
 }
 
 bool CSiteProjection::ReadPictureFile(std::vector<std::uint8_t>& bytes) const {

@@ -2,8 +2,8 @@
 // zoom, and recording or inspecting a survey point.
 #include "ui/SiteView.h"
 
-#include "link/Commands.h"
 #include "bitmap/Picture.h"
+#include "link/Commands.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
@@ -63,13 +63,12 @@ void CSiteView::OnOpenProjection() {
     std::vector<std::uint8_t> bytes;
     if (!g_projection.ReadPictureFile(bytes))
         return; // its file error has been shown
-    Picture picture;
-    PictureError error;
-    if (!ReadPicture(bytes, picture, error)) {
-        ReportLastError(error.nCode, error.strText);
+    const Result<Picture> picture = ReadPicture(bytes);
+    if (!picture) {
+        ReportLastError(picture.error().code, picture.error().reason);
         return;
     }
-    m_bmpPlan = PlanImage(picture);
+    m_bmpPlan = PlanImage(picture.value());
     const int W = m_bmpPlan.width();
     const int H = m_bmpPlan.height();
     const QSize client = ClientSize();
