@@ -7,6 +7,36 @@
 #include <unistd.h>
 
 namespace wabrin {
+namespace {
+
+// Repeats step(done), which moves bytes from offset done on, until n bytes have moved,
+// the file ends (step gives 0) or it fails other than by an interruption: the count
+// moved, or -1 with the system's reason in nError.
+template <class Step> std::int64_t Transfer(std::size_t n, int& nError, Step step) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t moved = step(done);
+        if (moved < 0) {
+            if (errno == EINTR)
+                continue;
+            nError = errno;
+            return -1;
+        }
+        if (moved == 0)
+            break;
+        done += static_cast<std::size_t>(moved);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+// A write that moved fewer bytes than asked without a reason found no room.
+bool WroteAll(std::size_t n, int& nError, std::int64_t moved) {
+    if (moved >= 0 && static_cast<std::size_t>(moved) < n)
+        nError = ENOSPC;
+    return moved >= 0 && static_cast<std::size_t>(moved) == n;
+}
+
+} // namespace
 
 bool CPosixFile::Open(const std::string& strPath, Mode mode) {
     Close();
@@ -55,20 +85,9 @@ bool CPosixFile::Lock(bool bShared) {
 }
 
 std::int64_t CPosixFile::Read(void* pBuffer, std::size_t n) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::read(m_fd, static_cast<char*>(pBuffer) + done, n - done);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            m_nError = errno;
-            return -1;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<std::int64_t>(done);
+    char* p = static_cast<char*>(pBuffer);
+    return Transfer(n, m_nError,
+                    [&](std::size_t done) { return ::read(m_fd, p + done, n - done); });
 }
 
 bool CPosixFile::Seek(std::uint64_t nOffset) {
@@ -80,41 +99,18 @@ bool CPosixFile::Seek(std::uint64_t nOffset) {
 }
 
 std::int64_t CPosixFile::ReadAt(std::uint64_t nOffset, void* pBuffer, std::size_t n) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::pread(m_fd, static_cast<char*>(pBuffer) + done, n - done,
-                                    static_cast<off_t>(nOffset + done));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            m_nError = errno;
-            return -1;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<std::int64_t>(done);
+    char* p = static_cast<char*>(pBuffer);
+    return Transfer(n, m_nError, [&](std::size_t done) {
+        return ::pread(m_fd, p + done, n - done, static_cast<off_t>(nOffset + done));
+    });
 }
 
 bool CPosixFile::WriteAt(std::uint64_t nOffset, const void* pBuffer, std::size_t n) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t put = ::pwrite(m_fd, static_cast<const char*>(pBuffer) + done, n - done,
-                                     static_cast<off_t>(nOffset + done));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            m_nError = errno;
-            return false;
-        }
-        if (put == 0) {
-            m_nError = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
+    const char* p = static_cast<const char*>(pBuffer);
+    return WroteAll(n, m_nError, Transfer(n, m_nError, [&](std::size_t done) {
+                        return ::pwrite(m_fd, p + done, n - done,
+                                        static_cast<off_t>(nOffset + done));
+                    }));
 }
 
 bool CPosixFile::Truncate(std::uint64_t nLength) {
@@ -138,18 +134,10 @@ bool CPosixFile::Sync() {
 }
 
 bool CPosixFile::Write(const void* pBuffer, std::size_t n) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t put = ::write(m_fd, static_cast<const char*>(pBuffer) + done, n - done);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            m_nError = errno;
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
+    const char* p = static_cast<const char*>(pBuffer);
+    return WroteAll(n, m_nError, Transfer(n, m_nError, [&](std::size_t done) {
+                        return ::write(m_fd, p + done, n - done);
+                    }));
 }
 
 bool CPosixFile::Length(std::uint64_t& nLength) {
