@@ -2,6 +2,7 @@
 // opened read-only and checked as the collector checks it; an invalid file gets the
 // collector's own message on stderr and a non-zero exit status.
 #include "SurveyReport.h"
+#include "SurveyStats.h"
 #include "ToolCommands.h"
 
 #include "platform/FileError.h"
@@ -17,13 +18,19 @@ namespace {
 void PrintSurveyUsage(std::FILE* out) {
     std::fputs("usage: wabrin-tool survey info FILE.wsd [--json]\n"
                "       wabrin-tool survey export FILE.wsd [--format csv|json] [-o OUT]\n"
+               "       wabrin-tool survey stats FILE.wsd [--channel N | --band 2.4|5]\n"
+               "                  [--threshold DBM] [--format csv|json] [-o OUT]\n"
+               "       wabrin-tool survey channels FILE.wsd [--threshold DBM] [--format text|json]\n"
                "\n"
                "info    the file name, length and point count, then one line per point\n"
                "        (index, x, y, peak power, channels x records, time stored, deleted);\n"
                "        --json prints the points as the collector holds them (maxPower in\n"
                "        1/16 dBm)\n"
                "export  one row per scan record, CSV with a header line (default) or JSON,\n"
-               "        to OUT or standard output\n",
+               "        to OUT or standard output\n"
+               "stats   one row per point and swept channel with its statistics\n"
+               "channels  every channel over the survey, and which channels to use\n"
+               "('wabrin-tool survey stats --help' says more)\n",
                out);
 }
 
@@ -83,6 +90,10 @@ int RunSurvey(int argc, char** argv) {
         PrintSurveyUsage(argc < 1 ? stderr : stdout);
         return argc < 1 ? 2 : 0;
     }
+    if (!std::strcmp(argv[0], "stats"))
+        return RunSurveyStats(argc, argv);
+    if (!std::strcmp(argv[0], "channels"))
+        return RunSurveyChannels(argc, argv);
     if (std::strcmp(argv[0], "info") && std::strcmp(argv[0], "export"))
         return Usage((std::string("unknown command '") + argv[0] + "'").c_str());
     Options options;

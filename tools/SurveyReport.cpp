@@ -7,6 +7,7 @@
 #include "survey/PointWalk.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <cstdlib>
 #include <vector>
@@ -129,16 +130,22 @@ private:
 } // namespace
 
 std::string FormatSixteenths(int value) {
+    // Integer digits, then the sixteenths as up to four decimals (n/16 = n * 0.0625),
+    // without trailing zeros; written by hand as the statistics print millions of them.
     const unsigned magnitude = static_cast<unsigned>(std::abs(value));
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%u.%04u", value < 0 ? "-" : "", magnitude / 16,
-                  magnitude % 16 * 625);
-    std::string s = text;
-    while (s.back() == '0')
-        s.pop_back();
-    if (s.back() == '.')
-        s.pop_back();
-    return s;
+    char text[24];
+    char* end = text;
+    if (value < 0)
+        *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, magnitude / 16).ptr;
+    if (unsigned fraction = magnitude % 16 * 625) {
+        *end++ = '.';
+        for (unsigned digit = 1000; fraction; digit /= 10) {
+            *end++ = static_cast<char>('0' + fraction / digit);
+            fraction %= digit;
+        }
+    }
+    return std::string(text, end);
 }
 
 std::string FormatMegahertz(std::uint32_t frequency) {

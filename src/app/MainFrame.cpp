@@ -103,6 +103,7 @@ void CMainFrame::CreateMenus() {
     pStatus->setStatusTip(QStringLiteral("Show or hide the status bar"));
     connect(pStatus, &QAction::toggled, statusBar(), &QWidget::setVisible);
     m_commands[ID_VIEW_STATUS_BAR] = pStatus;
+    CreateInsightMenu(pView);
 
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* pTopics =
@@ -151,10 +152,13 @@ void CMainFrame::SwitchToSiteView() {
         for (const auto& [nId, handler] : handlers)
             connect(m_commands.at(nId), &QAction::triggered, m_pSiteView, handler);
         m_pViews->setCurrentWidget(m_pSiteView);
+        ConnectInsightCommands();
         m_pSiteView->OnInitialUpdate();
     }
     m_pViews->setCurrentWidget(m_pSiteView);
     for (int nId : kSiteCommands)
+        m_commands[nId]->setEnabled(true);
+    for (int nId : {ID_POINT_DETAILS, ID_CHANNELS, ID_COMPARE_WITH})
         m_commands[nId]->setEnabled(true);
     m_pSiteView->setFocus();
     m_pSiteView->viewport()->update();

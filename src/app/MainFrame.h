@@ -3,16 +3,21 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <map>
 #include <string>
 
 class QAction;
+class QDialog;
+class QDockWidget;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QToolBar;
 
 namespace wabrin {
 
+class CLiveSpectrum;
 class CSiteView;
 class CWabrinView;
 
@@ -33,6 +38,11 @@ public:
     CWabrinView* StartupView() const { return m_pStartupView; }
     CSiteView* SiteView() const { return m_pSiteView; }
     QToolBar* ToolBar() const { return m_pToolBar; }
+    CLiveSpectrum* LiveSpectrum() const { return m_pSpectrum; }
+    QDockWidget* LiveSpectrumDock() const { return m_pSpectrumDock; }
+    // The last comparison's summary line in the status bar (empty before any).
+    QString CompareSummary() const;
+    QDialog* CompareWindow() const;
 
 signals:
     void aboutRequested();
@@ -42,6 +52,11 @@ private:
     void CreateMenus();
     void CreateStatusBar();
     void OnHelpTopics();
+    // The added views of the survey in the View menu (MainFrameInsight.cpp).
+    void CreateInsightMenu(QMenu* pView);
+    void ConnectInsightCommands();
+    void OnChannels();
+    void OnCompareWith();
 
     QStackedWidget* m_pViews = nullptr;
     CWabrinView* m_pStartupView = nullptr;
@@ -49,6 +64,10 @@ private:
     QToolBar* m_pToolBar = nullptr;
     std::map<int, QAction*> m_commands;
     std::string m_strDialogFolder;
+    QDockWidget* m_pSpectrumDock = nullptr;
+    CLiveSpectrum* m_pSpectrum = nullptr;
+    QLabel* m_pCompareSummary = nullptr;
+    QPointer<QDialog> m_pCompareWindow;
 };
 
 } // namespace wabrin

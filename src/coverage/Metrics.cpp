@@ -119,23 +119,30 @@ PointMetrics ComputeMetrics(ScanRecordSpan records, const ChannelSelection& sele
 }
 
 std::vector<ChannelMetrics> ComputeChannelMetrics(ScanRecordSpan records, double thresholdDbm) {
-    std::vector<ChannelMetrics> channels;
+    // One pass: a point stores its channels one after another, so the channel of the
+    // previous record is nearly always the channel of this one.
     std::vector<std::uint32_t> frequencies;
+    std::vector<CMetricsAccumulator> accumulators;
+    std::size_t current = 0;
     const std::uint8_t* p = records.data;
     for (std::size_t i = 0; i < records.count; ++i, p += records.stride) {
         const std::uint32_t f = FrequencyOf(p);
-        if (f != 0 && std::find(frequencies.begin(), frequencies.end(), f) == frequencies.end())
-            frequencies.push_back(f);
+        if (f == 0)
+            continue;
+        if (current >= frequencies.size() || frequencies[current] != f) {
+            current = static_cast<std::size_t>(
+                std::find(frequencies.begin(), frequencies.end(), f) - frequencies.begin());
+            if (current == frequencies.size()) {
+                frequencies.push_back(f);
+                accumulators.emplace_back(thresholdDbm);
+            }
+        }
+        accumulators[current].Add(p);
     }
-    CMetricsAccumulator acc(thresholdDbm);
-    for (const std::uint32_t f : frequencies) {
-        acc.Reset();
-        p = records.data;
-        for (std::size_t i = 0; i < records.count; ++i, p += records.stride)
-            if (FrequencyOf(p) == f)
-                acc.Add(p);
-        channels.push_back({f, acc.Result()});
-    }
+    std::vector<ChannelMetrics> channels;
+    channels.reserve(frequencies.size());
+    for (std::size_t k = 0; k < frequencies.size(); ++k)
+        channels.push_back({frequencies[k], accumulators[k].Result()});
     return channels;
 }
 

@@ -1,38 +1,99 @@
 #include "survey/SurveyFile.h"
 
 #include "platform/FileError.h"
+#include "platform/Folder.h"
 #include "platform/Prompts.h"
 
 #include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace wabrin {
 
+namespace {
+
+// How long a writer waits for another writer to let go of the file.
+constexpr auto kBusyWait = std::chrono::seconds(2);
+constexpr auto kBusyRetry = std::chrono::milliseconds(20);
+
+// The exclusive lock of a writer; EBUSY when another writer still holds it after
+// kBusyWait. Readers take no lock, so only writers wait here.
+int LockForWriting(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return errno;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return EBUSY;
+        std::this_thread::sleep_for(kBusyRetry);
+    }
+}
+
+} // namespace
+
 bool CSurveyFile::Open(SurveyOpenMode mode) {
     Close();
-    CPosixFile::Mode fileMode = CPosixFile::Mode::Read;
-    switch (mode) {
-    case SurveyOpenMode::Create:
-        // Not emptied on opening: the file is emptied only once the lock is ours.
-        fileMode = CPosixFile::Mode::CreateKeep;
-        break;
-    case SurveyOpenMode::ReadWrite:
-        fileMode = CPosixFile::Mode::ReadWrite;
-        break;
-    case SurveyOpenMode::Read:
-        fileMode = CPosixFile::Mode::Read;
-        break;
-    }
-    if (!m_file.Open(m_strPath, fileMode)) {
-        ShowError(mode == SurveyOpenMode::Create ? "create" : "open", m_file.Error());
+    // Only a regular file is a survey: a FIFO or a device is refused before anything
+    // waits on it (an existing one before it is opened for writing, and every open is
+    // non-blocking until the descriptor has been checked).
+    struct stat st;
+    if (mode == SurveyOpenMode::Create && ::stat(m_strPath.c_str(), &st) == 0 &&
+        !S_ISREG(st.st_mode)) {
+        ShowNotRegular(st);
         return false;
     }
-    // Another program holding the lock is reported as EBUSY.
-    if (!m_file.Lock(mode == SurveyOpenMode::Read)) {
-        const int err = m_file.Error();
-        m_file.Close();
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    switch (mode) {
+    case SurveyOpenMode::Create:
+        // No O_TRUNC: the file is emptied only once the lock is ours.
+        flags |= O_WRONLY | O_CREAT;
+        break;
+    case SurveyOpenMode::ReadWrite:
+        flags |= O_RDWR;
+        break;
+    case SurveyOpenMode::Read:
+        flags |= O_RDONLY;
+        break;
+    }
+    int fd;
+    do {
+        fd = ::open(m_strPath.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        ShowError(mode == SurveyOpenMode::Create ? "create" : "open", errno);
+        return false;
+    }
+    if (::fstat(fd, &st) < 0) {
+        const int err = errno;
+        ::close(fd);
         ShowError("open", err);
         return false;
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        ShowNotRegular(st);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Writers exclude each other, so other programs may read the file but not write
+    // it meanwhile; a reader takes no lock, so it never costs a writer its store and
+    // never fails because a writer holds the file.
+    if (mode != SurveyOpenMode::Read) {
+        if (const int err = LockForWriting(fd); err != 0) {
+            ::close(fd);
+            ShowError("open", err);
+            return false;
+        }
+    }
+    m_nFd = fd;
     if (mode == SurveyOpenMode::Create && !Truncate(0)) {
         Close();
         return false;
@@ -41,7 +102,10 @@ bool CSurveyFile::Open(SurveyOpenMode mode) {
 }
 
 void CSurveyFile::Close() {
-    m_file.Close(); // also releases the lock
+    if (m_nFd >= 0) {
+        ::close(m_nFd); // also releases the lock
+        m_nFd = -1;
+    }
 }
 
 bool CSurveyFile::ReadLayout(SurveyLayout& layout) {
@@ -79,43 +143,88 @@ bool CSurveyFile::ReadLayout(SurveyLayout& layout) {
 }
 
 bool CSurveyFile::ReadAt(std::uint64_t pos, std::uint8_t* p, std::size_t n, std::size_t& got) {
-    const std::int64_t r = m_file.ReadAt(pos, p, n);
-    got = r < 0 ? 0 : static_cast<std::size_t>(r);
-    if (r < 0)
-        ShowError("read", m_file.Error());
-    return r >= 0;
+    got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(m_nFd, p + got, n - got, static_cast<off_t>(pos + got));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            ShowError("read", errno);
+            return false;
+        }
+        if (r == 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    return true;
 }
 
 bool CSurveyFile::WriteAt(std::uint64_t pos, const std::uint8_t* p, std::size_t n) {
-    if (m_file.WriteAt(pos, p, n))
-        return true;
-    ShowError("write", m_file.Error());
-    return false;
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pwrite(m_nFd, p + done, n - done, static_cast<off_t>(pos + done));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            ShowError("write", errno);
+            return false;
+        }
+        if (r == 0) {
+            ShowError("write", ENOSPC);
+            return false;
+        }
+        done += static_cast<std::size_t>(r);
+    }
+    return true;
 }
 
 bool CSurveyFile::Truncate(std::uint64_t length) {
-    if (m_file.Truncate(length))
-        return true;
-    ShowError("write", m_file.Error());
-    return false;
+    int rc;
+    do {
+        rc = ::ftruncate(m_nFd, static_cast<off_t>(length));
+    } while (rc < 0 && errno == EINTR);
+    if (rc < 0) {
+        ShowError("write", errno);
+        return false;
+    }
+    return true;
 }
 
 bool CSurveyFile::Sync() {
-    if (m_file.Sync())
-        return true;
-    ShowError("write", m_file.Error());
-    return false;
+    if (::fsync(m_nFd) < 0) {
+        ShowError("write", errno);
+        return false;
+    }
+    return true;
 }
 
 bool CSurveyFile::Length(std::uint64_t& length) {
-    if (m_file.Length(length))
-        return true;
-    ShowError("read", m_file.Error());
-    return false;
+    struct stat st;
+    if (::fstat(m_nFd, &st) < 0) {
+        ShowError("read", errno);
+        return false;
+    }
+    length = static_cast<std::uint64_t>(st.st_size);
+    return true;
 }
 
 void CSurveyFile::ShowError(const char* verb, int err) const {
     Prompts().MessageBox(FileErrorText(verb, m_strPath, err), MsgButtons::Ok);
+}
+
+void CSurveyFile::ShowNotRegular(const struct stat& st) const {
+    if (S_ISDIR(st.st_mode))
+        ShowError("open", EISDIR);
+    else
+        Prompts().MessageBox(Refusal("open", m_strPath, "not a regular file").Text(),
+                             MsgButtons::Ok);
+}
+
+bool CSurveyFile::SyncFolder() {
+    const Status status = SyncFolderOf(m_strPath);
+    if (!status)
+        Prompts().MessageBox(status.error().Text(), MsgButtons::Ok);
+    return status.ok();
 }
 
 void CSurveyFile::ShowNotValid() {

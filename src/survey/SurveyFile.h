@@ -3,12 +3,12 @@
 // shown through Prompts() in the collector's own texts before it is returned.
 #pragma once
 
-#include "platform/PosixFile.h"
 #include "survey/SurveyFormat.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 namespace wabrin {
 
@@ -29,16 +29,17 @@ struct SurveyLayout {
 class CSurveyFile {
 public:
     explicit CSurveyFile(std::string path) : m_strPath(std::move(path)) {}
-    ~CSurveyFile() = default;
+    ~CSurveyFile() { Close(); }
     CSurveyFile(const CSurveyFile&) = delete;
     CSurveyFile& operator=(const CSurveyFile&) = delete;
 
-    // Writers hold an exclusive lock and readers a shared one while the file is open,
-    // so other programs may read the file but not write it meanwhile.
+    // Writers hold an exclusive lock while the file is open and wait up to 2 s for
+    // another writer to let go; readers take no lock. Anything but a regular file is
+    // refused with a message, without waiting on it.
     bool Open(SurveyOpenMode mode);
     void Close();
-    bool IsOpen() const { return m_file.IsOpen(); }
-    int Fd() const { return m_file.Fd(); }
+    bool IsOpen() const { return m_nFd >= 0; }
+    int Fd() const { return m_nFd; }
     const std::string& Path() const { return m_strPath; }
 
     // Reads the header and the record-size pair. "This is not a valid data file." when
@@ -50,7 +51,8 @@ public:
     bool ReadAt(std::uint64_t pos, std::uint8_t* p, std::size_t n, std::size_t& got);
     bool WriteAt(std::uint64_t pos, const std::uint8_t* p, std::size_t n);
     bool Truncate(std::uint64_t length);
-    bool Sync(); // to stable storage
+    bool Sync();       // to stable storage
+    bool SyncFolder(); // the folder that names the file, after creating it
     bool Length(std::uint64_t& length);
 
     // Shows the file error text for verb ("open", "read", "write", ...) and err.
@@ -58,8 +60,10 @@ public:
     static void ShowNotValid();
 
 private:
+    void ShowNotRegular(const struct stat& st) const;
+
     std::string m_strPath;
-    CPosixFile m_file;
+    int m_nFd = -1;
 };
 
 } // namespace wabrin

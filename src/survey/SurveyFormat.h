@@ -80,6 +80,10 @@ void EncodePointRecord(const PointRecord& record, std::uint8_t* p); // writes 45
 struct ScanRecord {
     std::uint32_t frequency = 0;
     BoardRecord board{};
+
+    std::uint16_t BoardIndex() const { return RecordIndex(board); }
+    std::int16_t TotalPower() const { return wabrin::TotalPower(board); }
+    std::int16_t RangePower(int i) const { return wabrin::RangePower(board, i); } // i 0-4
 };
 
 ScanRecord DecodeScanRecord(const std::uint8_t* p); // at least 37 bytes

@@ -11,6 +11,11 @@ enum CommandId : int {
     ID_ZOOM_OUT = 32776,
     ID_SNAPSHOT = 32777,
     ID_INFO_MODE = 32779,
+    // Added views of the survey (View menu).
+    ID_POINT_DETAILS = 32800,
+    ID_LIVE_SPECTRUM = 32801,
+    ID_CHANNELS = 32802,
+    ID_COMPARE_WITH = 32803,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_HELP_FINDER = 57667,

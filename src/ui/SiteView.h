@@ -10,12 +10,14 @@
 #include <QBrush>
 #include <QImage>
 #include <QPen>
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace wabrin {
 
+class CPointDetails;
 class CSiteData;
 class CViewNotifier;
 
@@ -52,6 +54,10 @@ public:
     void OnTimer();
     void RecordAtTap(QPoint point);
     void InspectAtTap(QPoint point);
+    // Point Details: the next tap near a point opens its stored data.
+    void OnPointDetailsMode();
+    void DetailsAtTap(QPoint point);
+    CPointDetails* PointDetailsWindow() const; // the last one opened, while it is open
     void ReportLastError(int nError, const std::string& strText);
 
     // The view's state; the commands and the paint read and set it.
@@ -64,8 +70,13 @@ public:
     QImage m_bmpMarker; // the centre marker
     std::unique_ptr<CSiteData> m_pSiteData;
     bool m_bInfoMode = false;
+    bool m_bDetailsMode = false;
     // The texts the panels showed at the last paint, top panel first.
     std::vector<std::string> m_panelTexts;
+
+signals:
+    // Every board link message the view handles, for panels that follow the sweep.
+    void boardNotified(unsigned wParam);
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -81,12 +92,15 @@ private:
     void SetScrollPositions();
     void RedrawNow();
     void OnScrollAction(Qt::Orientation orientation, int nAction);
+    void OnScrollValue(Qt::Orientation orientation, int nValue);
     std::string DialogFolder() const { return m_strDialogFolder; }
 
     std::unique_ptr<CViewNotifier> m_pNotifier;
     CMarkerPainter m_markers;
     std::string m_strDialogFolder;
-    QImage m_picture; // the off-screen picture, kept between paints
+    bool m_bSettingScroll = false;           // the view itself sets the bars' ranges or values
+    QImage m_picture;                        // the off-screen picture, kept between paints
+    QPointer<CPointDetails> m_pPointDetails; // the last Point Details window opened
 };
 
 } // namespace wabrin

@@ -47,7 +47,7 @@ QImage PlanImage(const Picture& picture) {
 
 void CSiteView::OnOpenProjection() {
     FileDialogRequest request;
-    request.strDefaultExt = "QPF";
+    request.strDefaultExt = "qpf";
     request.strInitialName = "DEFAULT";
     request.strFilter = kProjectionFilter;
     request.strInitialDir = DialogFolder();
@@ -125,6 +125,7 @@ void CSiteView::OnSnapshot() {
 
 void CSiteView::OnInfoMode() {
     m_bInfoMode = true;
+    m_bDetailsMode = false;
     viewport()->update();
 }
 
@@ -155,6 +156,13 @@ void CSiteView::OnLButtonDown(QPoint point) {
             return; // the mode stays on until a data file is open
         m_bInfoMode = false;
         InspectAtTap(point);
+        return;
+    }
+    if (m_bDetailsMode) {
+        if (!m_bDataFileOpen)
+            return; // as Location Information: the mode waits for a data file
+        m_bDetailsMode = false;
+        DetailsAtTap(point);
         return;
     }
     if (m_bDataFileOpen) {

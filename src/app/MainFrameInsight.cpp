@@ -1,0 +1,128 @@
+// The View menu's added views of the survey: Point Details (a tap mode), the live
+// spectrum panel (off until asked for), the Channels window and Compare With...
+#include "app/MainFrame.h"
+
+#include "link/ReceiverState.h"
+#include "platform/Prompts.h"
+#include "survey/SiteData.h"
+#include "ui/ChannelsWindow.h"
+#include "ui/CommandIds.h"
+#include "ui/CompareWindow.h"
+#include "ui/LiveSpectrum.h"
+#include "ui/SiteView.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+
+namespace wabrin {
+
+void CMainFrame::CreateInsightMenu(QMenu* pView) {
+    pView->addSeparator();
+    QAction* pDetails = pView->addAction(QStringLiteral("&Point Details"));
+    pDetails->setStatusTip(
+        QStringLiteral("Tap near a point to see the data stored for it in the data file"));
+    m_commands[ID_POINT_DETAILS] = pDetails;
+
+    m_pSpectrum = new CLiveSpectrum(g_receiver);
+    m_pSpectrumDock = new QDockWidget(QStringLiteral("Live Spectrum"), this);
+    m_pSpectrumDock->setObjectName(QStringLiteral("liveSpectrum"));
+    m_pSpectrumDock->setWidget(m_pSpectrum);
+    addDockWidget(Qt::BottomDockWidgetArea, m_pSpectrumDock);
+    m_pSpectrumDock->hide(); // the site view stays as it is until the surveyor asks
+    QAction* pSpectrum = m_pSpectrumDock->toggleViewAction();
+    pSpectrum->setText(QStringLiteral("&Live Spectrum"));
+    pSpectrum->setStatusTip(
+        QStringLiteral("Show or hide each channel's latest, maximum and average reading"));
+    pView->addAction(pSpectrum);
+    m_commands[ID_LIVE_SPECTRUM] = pSpectrum;
+
+    QAction* pChannels =
+        pView->addAction(QStringLiteral("&Channels..."), this, &CMainFrame::OnChannels);
+    pChannels->setStatusTip(
+        QStringLiteral("Each channel over the survey, and which channels to use"));
+    m_commands[ID_CHANNELS] = pChannels;
+
+    QAction* pCompare =
+        pView->addAction(QStringLiteral("Compare &With..."), this, &CMainFrame::OnCompareWith);
+    pCompare->setStatusTip(
+        QStringLiteral("Map the difference between this survey and another of the same plan"));
+    m_commands[ID_COMPARE_WITH] = pCompare;
+
+    for (int nId : {ID_POINT_DETAILS, ID_CHANNELS, ID_COMPARE_WITH})
+        m_commands[nId]->setEnabled(false);
+}
+
+void CMainFrame::ConnectInsightCommands() {
+    connect(m_commands.at(ID_POINT_DETAILS), &QAction::triggered, m_pSiteView,
+            &CSiteView::OnPointDetailsMode);
+    connect(m_pSiteView, &CSiteView::boardNotified, m_pSpectrum, &CLiveSpectrum::OnBoardNotify);
+}
+
+void CMainFrame::OnChannels() {
+    if (!m_pSiteView || !m_pSiteView->m_bDataFileOpen || !m_pSiteView->m_pSiteData) {
+        Prompts().MessageBox("Please open a log file.", MsgButtons::Ok);
+        return;
+    }
+    CChannelsWindow* pWindow =
+        CChannelsWindow::Open(m_pSiteView->m_pSiteData->m_strPath, kDefaultThresholdDbm, this);
+    if (!pWindow)
+        return; // its message has been shown
+    pWindow->setAttribute(Qt::WA_DeleteOnClose);
+    pWindow->show();
+}
+
+void CMainFrame::OnCompareWith() {
+    if (!m_pSiteView || !m_pSiteView->m_bProjectionLoaded) {
+        Prompts().MessageBox("Please open a projection.", MsgButtons::Ok);
+        return;
+    }
+    if (!m_pSiteView->m_bDataFileOpen || !m_pSiteView->m_pSiteData) {
+        Prompts().MessageBox("Please open a log file.", MsgButtons::Ok);
+        return;
+    }
+    FileDialogRequest request;
+    request.strDefaultExt = "wsd";
+    request.strFilter = "Data Files (*.wsd)|*.wsd|All Files (*.*)|*.*||";
+    request.strInitialDir = m_strDialogFolder;
+    request.nFlags = kOfnFileMustExist;
+    const std::optional<std::string> before = Prompts().FileDialog(request);
+    if (!before)
+        return;
+    const QImage& plan = m_pSiteView->m_bmpPlan;
+    SurveyComparison comparison;
+    if (!CompareSurveys(m_pSiteView->m_pSiteData->m_strPath, *before, plan.width(), plan.height(),
+                        comparison))
+        return; // its message has been shown
+    if (comparison.summary.nodes == 0) {
+        Prompts().MessageBox("The two surveys have no measured area in common.", MsgButtons::Ok);
+        return;
+    }
+    const QString line = QString::fromStdString(SummaryLine(comparison.summary));
+    if (!m_pCompareSummary) {
+        m_pCompareSummary = new QLabel(statusBar());
+        m_pCompareSummary->setObjectName(QStringLiteral("compareSummary"));
+        statusBar()->addWidget(m_pCompareSummary, 1);
+    }
+    m_pCompareSummary->setText(line);
+    statusBar()->clearMessage();
+    if (m_pCompareWindow)
+        m_pCompareWindow->close();
+    auto* pWindow = new CCompareWindow(
+        plan, comparison, QStringLiteral("peak, all channels, after minus before"), this);
+    pWindow->setAttribute(Qt::WA_DeleteOnClose);
+    pWindow->show();
+    m_pCompareWindow = pWindow;
+}
+
+QString CMainFrame::CompareSummary() const {
+    return m_pCompareSummary ? m_pCompareSummary->text() : QString();
+}
+
+QDialog* CMainFrame::CompareWindow() const {
+    return m_pCompareWindow.data();
+}
+
+} // namespace wabrin

@@ -1,0 +1,69 @@
+// Point Details: one survey point's stored data as the file holds it (position, time
+// stored, deleted or not, per swept channel its readings and their statistics), with a
+// strip chart of each channel's readings. Unlike Location Information, nothing here
+// comes from the receiver.
+#pragma once
+
+#include "coverage/Metrics.h"
+#include "survey/StoredPoint.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+class QTableWidget;
+
+namespace wabrin {
+
+// A channel's readings in stored order, in 1/16 dBm (records that are not readings are
+// left out), for the strip chart.
+struct ChannelReadings {
+    int channel = 0; // 0 for a frequency outside the channel table
+    std::vector<std::int16_t> powers;
+};
+
+// The readings per swept channel of a stored point, reading index against power: one
+// strip per channel, all on the same power scale, drawn with QPainter.
+class CReadingsChart : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kStripHeight = 56;
+    explicit CReadingsChart(std::vector<ChannelReadings> channels, QWidget* pParent = nullptr);
+    QSize sizeHint() const override;
+    // The power scale of every strip, in whole dBm: the readings' range widened to 10 dB.
+    int LowDbm() const { return m_nLowDbm; }
+    int HighDbm() const { return m_nHighDbm; }
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+
+private:
+    std::vector<ChannelReadings> m_channels;
+    int m_nLowDbm = -100;
+    int m_nHighDbm = -20;
+};
+
+class CPointDetails : public QDialog {
+    Q_OBJECT
+public:
+    // nIndex: the point's number in file order, as the tool numbers it.
+    CPointDetails(const StoredPoint& point, int nIndex, double thresholdDbm = kDefaultThresholdDbm,
+                  QWidget* pParent = nullptr);
+
+    // What the window shows, for the surveyor and for tests: the lines above the table,
+    // and the table's cells row by row (the column headings first).
+    QStringList HeaderLines() const { return m_headerLines; }
+    std::vector<QStringList> TableRows() const;
+    const CReadingsChart* Chart() const { return m_pChart; }
+
+    // The table's column headings.
+    static QStringList ColumnHeadings();
+
+private:
+    QStringList m_headerLines;
+    QTableWidget* m_pTable = nullptr;
+    CReadingsChart* m_pChart = nullptr;
+};
+
+} // namespace wabrin

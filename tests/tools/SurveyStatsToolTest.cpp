@@ -1,0 +1,198 @@
+// wabrin-tool survey stats and survey channels on a small hand-made survey whose every
+// value can be worked out by hand.
+#include "survey/SurveyFixtures.h"
+#include "tools/ToolRunner.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace wabrin {
+namespace {
+
+using test::AddPoint;
+using test::AddScan;
+using test::Bytes;
+
+constexpr std::uint32_t kChannel1 = 48240, kChannel6 = 48740, kChannel36 = 103600;
+
+void AddReading(Bytes& b, std::uint32_t frequency, int dbm, int range = -1,
+                int rangeSixteenths = 0) {
+    const std::size_t start = b.size();
+    AddScan(b, frequency, static_cast<std::int16_t>(dbm * 16));
+    if (range >= 0) {
+        const auto value = static_cast<std::uint16_t>(rangeSixteenths);
+        b[start + 4 + 13 + 4 * range] = static_cast<std::uint8_t>(value);
+        b[start + 4 + 14 + 4 * range] = static_cast<std::uint8_t>(value >> 8);
+    }
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0, end;
+    while ((end = text.find('\n', start)) != std::string::npos) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+class SurveyStatsTool : public test::CSurveyFileTest {
+protected:
+    void SetUp() override {
+        Bytes b = test::FileStart();
+        // Point 0: channel 1 at -50, -60, -70, -90 dBm with range powers 1 and 3 on two
+        // records; channel 6 with one floor record (no reading) and -80, -80, -40.
+        AddPoint(b, 10, 20, 2, 4);
+        AddReading(b, kChannel1, -50, 0, -728); // range 1: -45.5 dBm
+        AddReading(b, kChannel1, -60);
+        AddReading(b, kChannel1, -70, 2, -30 * 16);
+        AddReading(b, kChannel1, -90);
+        AddScan(b, kChannel6, -2000);
+        AddReading(b, kChannel6, -80);
+        AddReading(b, kChannel6, -80);
+        AddReading(b, kChannel6, -40);
+        // Point 1, deleted: channel 36 at -70 and -72.
+        AddPoint(b, 30, 40, 1, 2, /*deleted=*/1);
+        AddReading(b, kChannel36, -70);
+        AddReading(b, kChannel36, -72);
+        // Point 2: channel 1 at -60 and -62, then a slot of filler records.
+        AddPoint(b, 50, 60, 2, 2);
+        AddReading(b, kChannel1, -60);
+        AddReading(b, kChannel1, -62);
+        AddScan(b, 0, -2000);
+        AddScan(b, 0, -2000);
+        test::WriteBytes(m_path, b);
+    }
+
+    test::ToolResult Run(const std::string& args) { return test::RunTool("survey " + args); }
+};
+
+constexpr const char* kHeader =
+    "point,x,y,deleted,channel,frequencyMHz,readings,peakDbm,meanDbm,medianDbm,p90Dbm,"
+    "occupancyPercent,range1Dbm,range2Dbm,range3Dbm,range4Dbm,range5Dbm";
+
+TEST_F(SurveyStatsTool, CsvHasOneRowPerPointAndSweptChannelWithDeletedPointsAndNoFillerRows) {
+    const test::ToolResult r = Run("stats " + m_path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> expected = {
+        kHeader,
+        "0,10,20,0,1,2412,4,-50,-55.567,-70,-50,75,-45.5,,-30,,",
+        "0,10,20,0,6,2437,3,-40,-44.77,-80,-40,100,,,,,",
+        "1,30,40,1,36,5180,2,-70,-70.886,-72,-70,100,,,,,",
+        "2,50,60,0,1,2412,2,-60,-60.886,-62,-60,100,,,,,",
+    };
+    EXPECT_EQ(Lines(r.out), expected);
+}
+
+TEST_F(SurveyStatsTool, SelectionAndThresholdPickRowsAndMoveOccupancy) {
+    struct Case {
+        const char* args;
+        std::vector<std::string> rows; // the first fields of each data row
+    };
+    const Case cases[] = {
+        {" --channel 6", {"0,10,20,0,6,"}},
+        {" --band 5", {"1,30,40,1,36,"}},
+        {" --band 2.4", {"0,10,20,0,1,", "0,10,20,0,6,", "2,50,60,0,1,"}},
+        {" --channel 11", {}},
+    };
+    for (const Case& c : cases) {
+        const test::ToolResult r = Run("stats " + m_path + c.args);
+        ASSERT_EQ(r.status, 0) << c.args << r.err;
+        const std::vector<std::string> lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), c.rows.size() + 1) << c.args;
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(lines[i + 1].rfind(c.rows[i], 0), 0u) << c.args << ": " << lines[i + 1];
+    }
+    // -50 and -60 of the four readings of channel 1 are at or above -65 dBm.
+    const test::ToolResult r = Run("stats " + m_path + " --channel 1 --threshold -65");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(Lines(r.out).at(1), "0,10,20,0,1,2412,4,-50,-55.567,-70,-50,50,-45.5,,-30,,");
+}
+
+TEST_F(SurveyStatsTool, JsonIsAnArrayOfObjectsWithTheCsvKeysAndNullForNoValue) {
+    const std::string out = m_dir.File("stats.json");
+    const test::ToolResult r = Run("stats " + m_path + " --format json -o " + out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    const nlohmann::json rows = nlohmann::json::parse(test::ReadBytes(out));
+    ASSERT_TRUE(rows.is_array());
+    ASSERT_EQ(rows.size(), 4u);
+    const nlohmann::json& first = rows[0];
+    EXPECT_EQ(first.size(), 17u);
+    EXPECT_EQ(first["point"], 0);
+    EXPECT_EQ(first["channel"], 1);
+    EXPECT_EQ(first["peakDbm"], -50);
+    EXPECT_DOUBLE_EQ(first["meanDbm"].get<double>(), -55.567);
+    EXPECT_EQ(first["occupancyPercent"], 75);
+    EXPECT_EQ(first["range1Dbm"], -45.5);
+    EXPECT_TRUE(first["range2Dbm"].is_null());
+    EXPECT_EQ(rows[2]["deleted"], 1);
+    EXPECT_EQ(rows[2]["frequencyMHz"], 5180);
+    for (const char* key : {"x", "y", "readings", "medianDbm", "p90Dbm", "range5Dbm"})
+        EXPECT_TRUE(first.contains(key)) << key;
+}
+
+TEST_F(SurveyStatsTool, ChannelsSummariseTheLivePointsAndAdviseAPlan) {
+    const test::ToolResult r = Run("channels " + m_path + " --format json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json expected = nlohmann::json::parse(R"({"threshold": -85, "channels": [
+        {"channel": 1, "frequencyMHz": 2412, "points": 2, "medianPeakDbm": -55,
+         "meanOccupancyPercent": 87.5},
+        {"channel": 6, "frequencyMHz": 2437, "points": 1, "medianPeakDbm": -40,
+         "meanOccupancyPercent": 100}],
+        "advice": {"plan24": [1, 5, 9, 13], "ranked5": []}})");
+    EXPECT_EQ(nlohmann::json::parse(r.out), expected);
+
+    const test::ToolResult text = Run("channels " + m_path);
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::vector<std::string> lines = Lines(text.out);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Threshold: -85 dBm");
+    EXPECT_EQ(lines[2], "      1         2412      2           -55                 87.5");
+    EXPECT_EQ(lines[4].rfind("2.4 GHz plan: 1, 5, 9, 13 (score ", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[5], "5 GHz channels from least to most occupied: none measured");
+}
+
+TEST_F(SurveyStatsTool, ChannelsOf5GHzAreRankedWhenLivePointsMeasureThem) {
+    Bytes b = test::FileStart();
+    AddPoint(b, 1, 1, 2, 2);
+    AddReading(b, 104000, -50); // channel 40: busy
+    AddReading(b, 104000, -50);
+    AddReading(b, kChannel36, -95); // channel 36: quiet
+    AddReading(b, kChannel36, -95);
+    test::WriteBytes(m_path, b);
+    const test::ToolResult r = Run("channels " + m_path + " --format json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json advice = nlohmann::json::parse(r.out)["advice"];
+    EXPECT_TRUE(advice["plan24"].is_null());
+    EXPECT_EQ(advice["ranked5"], nlohmann::json::parse("[36, 40]"));
+}
+
+TEST_F(SurveyStatsTool, UsageErrorsExit2AndBadFilesExit1) {
+    struct Case {
+        std::string args;
+        int status;
+    };
+    const Case cases[] = {
+        {"stats", 2},
+        {"stats " + m_path + " --channel 7 --band 5", 2},
+        {"stats " + m_path + " --channel 15", 2},
+        {"stats " + m_path + " --band 6", 2},
+        {"stats " + m_path + " --threshold loud", 2},
+        {"stats " + m_path + " --format text", 2},
+        {"channels " + m_path + " --format csv", 2},
+        {"channels " + m_path + " -o x", 2},
+        {"stats " + m_dir.File("missing.wsd"), 1},
+        {"channels " + m_dir.File("missing.wsd"), 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(c.args).status, c.status) << c.args;
+
+    test::WriteBytes(m_path, Bytes(40, 7));
+    const test::ToolResult r = Run("stats " + m_path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("This is not a valid data file."), std::string::npos);
+}
+
+} // namespace
+} // namespace wabrin

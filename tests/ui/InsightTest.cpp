@@ -1,0 +1,273 @@
+// The collector's added views of the survey: Point Details shows what the file stores
+// for a point (not the receiver's live state), the live spectrum follows a sweep, and
+// the Channels window summarises the open survey.
+#include "ui/CollectorFixture.h"
+
+#include "link/ProtocolFixtures.h"
+#include "plan/SitePlan.h"
+#include "survey/SiteData.h"
+#include "survey/SurveyFixtures.h"
+#include "ui/ChannelsWindow.h"
+#include "ui/CompareWindow.h"
+#include "ui/LiveSpectrum.h"
+#include "ui/PointDetails.h"
+
+#include <QDockWidget>
+#include <cmath>
+
+namespace wabrin::test {
+namespace {
+
+constexpr std::uint32_t kChannel1 = 48240, kChannel6 = 48740, kChannel11 = 49240;
+
+class InsightTest : public CollectorTest {
+protected:
+    // The collector with the sample plan, and a hand-made survey opened as an existing
+    // data file: point 0 far from the centre, point 1 (deleted) at the plan's centre,
+    // where a tap in the middle of the view lands.
+    CSiteView& ViewWithHandMadeSurvey() {
+        Start();
+        CSiteView& view = TapToSiteView();
+        OpenProjection(SampleProjection());
+        const int cx = g_plan.CentreX(), cy = g_plan.CentreY();
+        Bytes b = FileStart();
+        AddPointWithPowers(b, cx + 300, cy, 1, 2, {-20 * 16, -21 * 16});
+        AddPoint(b, cx, cy, 2, 3, /*deleted=*/1);
+        for (const int dbm : {-50, -60, -90})
+            AddScan(b, kChannel1, static_cast<std::int16_t>(dbm * 16));
+        AddScan(b, kChannel11, -2000); // no reading
+        AddScan(b, kChannel11, -70 * 16);
+        AddScan(b, kChannel11, -76 * 16);
+        WriteBytes(DataPath(), b);
+        m_prompts.m_answers.push_back(MsgResult::Yes);
+        m_prompts.m_files.push_back(DataPath());
+        Command(ID_OPEN_DATA_FILE);
+        return view;
+    }
+
+    void TapCentre(CSiteView& view) {
+        const QSize client = view.ClientSize();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                          QPoint(client.width() / 2 + 10, client.height() / 2 - 10));
+    }
+};
+
+TEST_F(InsightTest, PointDetailsShowsThePointsStoredValuesNotTheReceivers) {
+    CSiteView& view = ViewWithHandMadeSurvey();
+    ASSERT_TRUE(view.m_bDataFileOpen);
+    // The receiver's most recent sweep is of another channel with other powers.
+    g_receiver.WithLock([](ReceiverState& s) {
+        s.channelCount = 1;
+        s.frequencyList[0] = kChannel6;
+        s.slotMaxPower[0] = -16;
+        s.slotMaxRangePower[0] = -16;
+    });
+
+    Command(ID_POINT_DETAILS);
+    EXPECT_TRUE(view.m_bDetailsMode);
+    TapCentre(view);
+    EXPECT_FALSE(view.m_bDetailsMode);
+    CPointDetails* pDetails = view.PointDetailsWindow();
+    ASSERT_NE(pDetails, nullptr);
+    EXPECT_TRUE(pDetails->isVisible());
+    EXPECT_EQ(pDetails->windowTitle(), QStringLiteral("Point Details"));
+    const QStringList header = pDetails->HeaderLines();
+    EXPECT_EQ(header.value(0),
+              QStringLiteral("Point 1 at X %1, Y %2").arg(g_plan.CentreX()).arg(g_plan.CentreY()));
+    EXPECT_EQ(header.value(1), QStringLiteral("Stored: 2026-03-04 05:06:07"));
+    EXPECT_EQ(header.value(2), QStringLiteral("Deleted: yes"));
+
+    const std::vector<QStringList> rows = pDetails->TableRows();
+    ASSERT_EQ(rows.size(), 3u);
+    // Channel 1: -50, -60, -90; median rank 2 of 3, p90 rank 3; 2 of 3 at or above -85.
+    const double mean1 = 10 * std::log10((1e-5 + 1e-6 + 1e-9) / 3);
+    EXPECT_EQ(rows[1].mid(0, 8),
+              (QStringList{"1", "2412", "3", "-50", QString::number(mean1, 'f', 2), "-60", "-50",
+                           "66.7"}));
+    EXPECT_EQ(rows[2].mid(0, 4), (QStringList{"11", "2462", "2", "-70"}));
+    EXPECT_EQ(rows[2].value(7), QStringLiteral("100"));
+    for (const QStringList& row : rows)
+        EXPECT_FALSE(row.contains(QStringLiteral("-1"))) << row.join(u',').toStdString();
+    // The strip chart scales to the stored readings: -90 to -50 dBm.
+    EXPECT_EQ(pDetails->Chart()->LowDbm(), -90);
+    EXPECT_EQ(pDetails->Chart()->HighDbm(), -50);
+    // The point is shown, not changed, and Location Information is untouched.
+    EXPECT_FALSE(view.m_bInfoMode);
+    EXPECT_EQ(view.m_pSiteData->GetPointAt(1).deleted, 1);
+}
+
+TEST_F(InsightTest, PointDetailsAwayFromEveryPointSaysSoAndOpensNothing) {
+    CSiteView& view = ViewWithHandMadeSurvey();
+    m_prompts.m_messages.clear();
+    Command(ID_POINT_DETAILS);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                      QPoint(5, view.ClientSize().height() / 2));
+    EXPECT_EQ(view.PointDetailsWindow(), nullptr);
+    EXPECT_TRUE(Contains(m_prompts.m_messages, "No survey point within range."));
+}
+
+TEST_F(InsightTest, ChannelsWindowSummarisesTheLivePoints) {
+    ViewWithHandMadeSurvey();
+    CChannelsWindow* pWindow = CChannelsWindow::Open(DataPath(), -85, nullptr);
+    ASSERT_NE(pWindow, nullptr);
+    // Only point 0 is live: channel 1 at -20 and -21 dBm.
+    const std::vector<QStringList> rows = pWindow->TableRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], (QStringList{"1", "2412", "1", "-20", "100"}));
+    EXPECT_TRUE(pWindow->AdviceLines().value(0).startsWith(QStringLiteral("2.4 GHz plan: ")));
+    delete pWindow;
+}
+
+TEST_F(InsightTest, LiveSpectrumIsOffUntilAskedForAndFollowsTheViewsNotifications) {
+    Start();
+    TapToSiteView();
+    QDockWidget* pDock = Frame().LiveSpectrumDock();
+    ASSERT_NE(pDock, nullptr);
+    EXPECT_FALSE(pDock->isVisible());
+    Command(ID_LIVE_SPECTRUM);
+    EXPECT_TRUE(pDock->isVisible());
+    const int nBefore = Frame().LiveSpectrum()->RefreshCount();
+    emit Frame().SiteView()->boardNotified(0);
+    EXPECT_TRUE(WaitUntil([&] { return Frame().LiveSpectrum()->RefreshCount() > nBefore; }));
+}
+
+// Three live points near the plan's centre, their powers raised by offset dB.
+void WriteSurvey(const std::string& path, int offsetDb) {
+    const int cx = g_plan.CentreX(), cy = g_plan.CentreY();
+    Bytes b = FileStart();
+    const int points[][3] = {{cx, cy, -60}, {cx + 100, cy, -70}, {cx, cy + 100, -55}};
+    for (const auto& [x, y, dbm] : points)
+        AddPointWithPowers(b, x, y, 1, 2,
+                           {static_cast<std::int16_t>((dbm + offsetDb) * 16),
+                            static_cast<std::int16_t>((dbm + offsetDb - 4) * 16)});
+    WriteBytes(path, b);
+}
+
+TEST_F(InsightTest, CompareWithMapsTheDifferenceAndPutsTheSummaryInTheStatusBar) {
+    Start();
+    CSiteView& view = TapToSiteView();
+    OpenProjection(SampleProjection());
+    const std::string after = DataPath("After.wsd"), before = DataPath("Before.wsd");
+    WriteSurvey(after, 3);
+    WriteSurvey(before, 0);
+    m_prompts.m_answers.push_back(MsgResult::Yes);
+    m_prompts.m_files.push_back(after);
+    Command(ID_OPEN_DATA_FILE);
+    ASSERT_TRUE(view.m_bDataFileOpen);
+
+    struct Case {
+        std::string other;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {after, "median 0.0 dB; better by >=3 dB 0.0 %; worse by >=3 dB 0.0 %"},
+        {before, "median 3.0 dB; better by >=3 dB 100.0 %; worse by >=3 dB 0.0 %"},
+    };
+    for (const Case& c : cases) {
+        m_prompts.m_files.push_back(c.other);
+        Command(ID_COMPARE_WITH);
+        EXPECT_EQ(Frame().CompareSummary().toStdString(), c.summary);
+        ASSERT_NE(Frame().CompareWindow(), nullptr);
+    }
+    // The map of the last comparison: blue (better) on a point, the plan itself far away.
+    const QImage picture = static_cast<CCompareWindow*>(Frame().CompareWindow())->Picture();
+    ASSERT_EQ(picture.size(), view.m_bmpPlan.size());
+    const QColor onPoint = picture.pixelColor(g_plan.CentreX(), g_plan.CentreY());
+    EXPECT_GT(onPoint.blue(), onPoint.red() + 20);
+    EXPECT_EQ(picture.pixel(picture.width() - 1, 0), view.m_bmpPlan.pixel(picture.width() - 1, 0));
+}
+
+TEST_F(InsightTest, CompareWithASurveyOffThePlanIsRefused) {
+    Start();
+    CSiteView& view = TapToSiteView();
+    OpenProjection(SampleProjection());
+    WriteSurvey(DataPath(), 0);
+    Bytes b = FileStart();
+    AddPointWithPowers(b, view.m_bmpPlan.width() + 5, 10, 1, 1, {-50 * 16});
+    WriteBytes(DataPath("Elsewhere.wsd"), b);
+    m_prompts.m_answers.push_back(MsgResult::Yes);
+    m_prompts.m_files.push_back(DataPath());
+    Command(ID_OPEN_DATA_FILE);
+    m_prompts.m_messages.clear();
+    m_prompts.m_files.push_back(DataPath("Elsewhere.wsd"));
+    Command(ID_COMPARE_WITH);
+    EXPECT_TRUE(Contains(m_prompts.m_messages, "The survey does not lie on this projection."));
+    EXPECT_EQ(Frame().CompareWindow(), nullptr);
+    EXPECT_TRUE(Frame().CompareSummary().isEmpty());
+}
+
+// A sweep fed through the receiver and dispatcher as the communication thread feeds it.
+class LiveSpectrumTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_receiver.WithLock([](ReceiverState& s) {
+            s.recordsPerChannel = 3;
+            s.channelCount = 2;
+            s.frequencyList[0] = kChannel1;
+            s.frequencyList[1] = kChannel6;
+        });
+    }
+    void Reading(std::uint16_t index, int dbm) {
+        m_feed.Feed(RecordMessage(index, static_cast<std::int16_t>(dbm * 16)));
+    }
+    CReceiver m_receiver;
+    CTransmitBuffer m_buffer;
+    CBoardFeed m_feed{m_receiver, m_buffer};
+};
+
+TEST_F(LiveSpectrumTest, BarsFollowASimulatedSweep) {
+    CLiveSpectrum panel(m_receiver);
+    m_feed.Feed(BoardMessage(13));
+    m_feed.Feed(FrequencyMessage(kChannel1));
+    Reading(0, -60);
+    Reading(1, -40);
+    panel.Refresh();
+    ASSERT_EQ(panel.Bars().size(), 2u);
+    EXPECT_EQ(panel.Bars()[0].channel, 1);
+    EXPECT_EQ(panel.Bars()[0].readings, 2u);
+    EXPECT_EQ(panel.Bars()[0].latest, -40 * 16);
+    EXPECT_EQ(panel.Bars()[0].maximum, -40 * 16);
+    EXPECT_NEAR(*panel.Bars()[0].averageDbm, 10 * std::log10((1e-6 + 1e-4) / 2), 1e-9);
+    EXPECT_EQ(panel.Bars()[1].channel, 6);
+    EXPECT_EQ(panel.Bars()[1].readings, 0u);
+
+    Reading(2, -70);
+    m_feed.Feed(FrequencyMessage(kChannel6));
+    Reading(0, -80);
+    panel.Refresh();
+    EXPECT_EQ(panel.Bars()[0].readings, 3u);
+    EXPECT_EQ(panel.Bars()[0].latest, -70 * 16);
+    EXPECT_EQ(panel.Bars()[0].maximum, -40 * 16); // held
+    EXPECT_EQ(panel.Bars()[1].readings, 1u);
+    EXPECT_EQ(panel.Bars()[1].latest, -80 * 16);
+
+    // A new sweep starts every bar afresh, although the table still holds the old records.
+    m_feed.Feed(FrequencyMessage(0));
+    m_feed.Feed(BoardMessage(13));
+    m_feed.Feed(FrequencyMessage(kChannel1));
+    Reading(0, -90);
+    panel.Refresh();
+    EXPECT_EQ(panel.Bars()[0].readings, 1u);
+    EXPECT_EQ(panel.Bars()[0].maximum, -90 * 16);
+    EXPECT_NEAR(*panel.Bars()[0].averageDbm, -90, 1e-9);
+    EXPECT_EQ(panel.Bars()[1].readings, 0u);
+}
+
+TEST_F(LiveSpectrumTest, ABurstOfNotificationsRefreshesAtMostOncePerTick) {
+    CLiveSpectrum panel(m_receiver);
+    const int nStart = panel.RefreshCount();
+    for (int i = 0; i < 1000; ++i)
+        panel.OnBoardNotify(0);
+    EXPECT_EQ(panel.RefreshCount(), nStart); // nothing yet: the timer coalesces
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(WaitUntil([&] { return panel.RefreshCount() > nStart; }));
+    QTest::qWait(3 * CLiveSpectrum::kMinRefreshMs);
+    const int nRefreshes = panel.RefreshCount() - nStart;
+    EXPECT_GE(nRefreshes, 1);
+    // One per elapsed tick at most, whatever the number of notifications.
+    EXPECT_LE(nRefreshes, timer.elapsed() / CLiveSpectrum::kMinRefreshMs + 1);
+}
+
+} // namespace
+} // namespace wabrin::test

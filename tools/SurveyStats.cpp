@@ -1,0 +1,342 @@
+// survey stats: one row per point and swept channel with the point's metrics.
+// survey channels: every channel over the live points, and the channel advice.
+// Both hold one point's scan records at a time, whatever the size of the file.
+#include "SurveyStats.h"
+
+#include "SurveyReport.h"
+
+#include "coverage/ChannelAdvice.h"
+#include "coverage/SurveyPoints.h"
+#include "link/Commands.h"
+#include "platform/FileError.h"
+#include "platform/Prompts.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wabrin::tool {
+namespace {
+
+enum class StatsFormat { Csv, Json, Text };
+
+struct Options {
+    std::string strFile;
+    std::optional<ChannelSelection> selection;
+    double threshold = kDefaultThresholdDbm;
+    StatsFormat format = StatsFormat::Csv;
+    std::string strOut;
+};
+
+void PrintStatsUsage(std::FILE* out) {
+    std::fputs("usage: wabrin-tool survey stats FILE.wsd [--channel N | --band 2.4|5]\n"
+               "                  [--threshold DBM] [--format csv|json] [-o OUT]\n"
+               "       wabrin-tool survey channels FILE.wsd [--threshold DBM]\n"
+               "                  [--format text|json]\n"
+               "\n"
+               "stats     one row per point and swept channel: readings, peak, mean, median,\n"
+               "          p90, occupancy (readings at or above the threshold, default -85 dBm)\n"
+               "          and the five range powers; deleted points included\n"
+               "channels  per channel over the live points: points measured, median peak,\n"
+               "          mean occupancy; then the 2.4 GHz channel plan and the 5 GHz\n"
+               "          channels from least to most occupied\n",
+               out);
+}
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "wabrin-tool survey: %s\n", problem.c_str());
+    PrintStatsUsage(stderr);
+    return 2;
+}
+
+std::optional<double> ParseNumber(const std::string& text) {
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// Empty text: parsed; otherwise what is wrong.
+std::string Parse(int argc, char** argv, bool bStats, Options& options) {
+    options.format = bStats ? StatsFormat::Csv : StatsFormat::Text;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool bHasValue = i + 1 < argc;
+        if (arg == "--channel" && bStats) {
+            if (!bHasValue)
+                return "--channel needs a channel number";
+            const std::string value = argv[++i];
+            std::uint32_t frequency = 0;
+            for (const ChannelEntry& entry : ChannelTable)
+                if (std::to_string(entry.channel) == value)
+                    frequency = entry.frequency;
+            if (frequency == 0)
+                return "no channel '" + value + "' in the channel table";
+            if (options.selection)
+                return "--channel and --band exclude each other";
+            options.selection = ChannelSelection::Channel(frequency);
+        } else if (arg == "--band" && bStats) {
+            if (!bHasValue)
+                return "--band needs 2.4 or 5";
+            const std::string value = argv[++i];
+            if (options.selection)
+                return "--channel and --band exclude each other";
+            if (value == "2.4")
+                options.selection = ChannelSelection::Band24();
+            else if (value == "5")
+                options.selection = ChannelSelection::Band5();
+            else
+                return "unknown band '" + value + "' (2.4 or 5)";
+        } else if (arg == "--threshold") {
+            if (!bHasValue)
+                return "--threshold needs a power in dBm";
+            const std::optional<double> value = ParseNumber(argv[++i]);
+            if (!value)
+                return std::string("not a power in dBm: '") + argv[i] + "'";
+            options.threshold = *value;
+        } else if (arg == "--format") {
+            if (!bHasValue)
+                return bStats ? "--format needs csv or json" : "--format needs text or json";
+            const std::string value = argv[++i];
+            if (value == "json")
+                options.format = StatsFormat::Json;
+            else if (value == "csv" && bStats)
+                options.format = StatsFormat::Csv;
+            else if (value == "text" && !bStats)
+                options.format = StatsFormat::Text;
+            else
+                return "unknown format '" + value +
+                       (bStats ? "' (csv or json)" : "' (text or json)");
+        } else if (arg == "-o" && bStats) {
+            if (!bHasValue)
+                return "-o needs a file name";
+            options.strOut = argv[++i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return "unknown option '" + arg + "'";
+        } else if (options.strFile.empty()) {
+            options.strFile = arg;
+        } else {
+            return "one survey data file only";
+        }
+    }
+    if (options.strFile.empty())
+        return "no survey data file given";
+    return {};
+}
+
+// A power in dBm or a percentage to at most `places` decimals, without trailing zeros.
+std::string FormatDecimal(double value, int places) {
+    char text[64];
+    char* end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places).ptr;
+    std::string s(text, static_cast<std::size_t>(end - text));
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0')
+            s.pop_back();
+        if (s.back() == '.')
+            s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+constexpr const char* kStatsKeys[] = {
+    "point",     "x",         "y",         "deleted",   "channel",  "frequencyMHz",
+    "readings",  "peakDbm",   "meanDbm",   "medianDbm", "p90Dbm",   "occupancyPercent",
+    "range1Dbm", "range2Dbm", "range3Dbm", "range4Dbm", "range5Dbm"};
+constexpr std::size_t kStatsColumns = std::size(kStatsKeys);
+
+// The values of one row, as text; empty where there is no value.
+std::array<std::string, kStatsColumns> RowValues(const SurveyPoint& point,
+                                                 const ChannelMetrics& channel) {
+    const PointMetrics& m = channel.metrics;
+    std::array<std::string, kStatsColumns> v;
+    v[0] = std::to_string(point.index);
+    v[1] = std::to_string(point.record.x);
+    v[2] = std::to_string(point.record.y);
+    v[3] = point.record.deleted ? "1" : "0";
+    v[4] = std::to_string(ChannelNumberOf(channel.frequency));
+    v[5] = FormatMegahertz(channel.frequency);
+    v[6] = std::to_string(m.readings);
+    if (m.HasValue()) {
+        v[7] = FormatSixteenths(m.peak);
+        v[8] = FormatDecimal(m.meanDbm, 3);
+        v[9] = FormatSixteenths(m.median);
+        v[10] = FormatSixteenths(m.p90);
+        v[11] = FormatDecimal(m.occupancyPercent, 3);
+        for (int i = 0; i < 5; ++i)
+            if (m.range[i] != 0)
+                v[12 + i] = FormatSixteenths(m.range[i]);
+    }
+    return v;
+}
+
+// Rows go out through a buffer that is written whenever it fills, so the output never
+// grows in memory either.
+class CRowWriter {
+public:
+    CRowWriter(StatsFormat format, std::FILE* out) : m_format(format), m_out(out) {
+        m_text.reserve(1 << 16);
+        if (m_format == StatsFormat::Csv) {
+            for (std::size_t i = 0; i < kStatsColumns; ++i)
+                m_text += std::string(i ? "," : "") + kStatsKeys[i];
+            m_text += '\n';
+        } else {
+            m_text = "[";
+        }
+    }
+    void Row(const std::array<std::string, kStatsColumns>& values) {
+        if (m_format == StatsFormat::Csv) {
+            for (std::size_t i = 0; i < kStatsColumns; ++i) {
+                if (i)
+                    m_text += ',';
+                m_text += values[i];
+            }
+            m_text += '\n';
+        } else {
+            m_text += m_bFirst ? "\n{" : ",\n{";
+            for (std::size_t i = 0; i < kStatsColumns; ++i) {
+                m_text += std::string(i ? ", \"" : "\"") + kStatsKeys[i] + "\": ";
+                m_text += values[i].empty() ? "null" : values[i];
+            }
+            m_text += '}';
+        }
+        m_bFirst = false;
+        if (m_text.size() > (1 << 16) - 1024)
+            Flush();
+    }
+    // 0, or the errno of the first failed write.
+    int Finish() {
+        if (m_format == StatsFormat::Json)
+            m_text += m_bFirst ? "]\n" : "\n]\n";
+        Flush();
+        if (!m_nError && std::fflush(m_out) != 0)
+            m_nError = errno ? errno : EIO;
+        return m_nError;
+    }
+
+private:
+    void Flush() {
+        if (!m_nError && std::fwrite(m_text.data(), 1, m_text.size(), m_out) != m_text.size())
+            m_nError = errno ? errno : EIO;
+        m_text.clear();
+    }
+
+    StatsFormat m_format;
+    std::FILE* m_out;
+    std::string m_text;
+    bool m_bFirst = true;
+    int m_nError = 0;
+};
+
+bool OpenSurvey(CSurveyFile& file, SurveyLayout& layout) {
+    return file.Open(SurveyOpenMode::Read) && file.ReadLayout(layout);
+}
+
+std::string JoinChannels(const std::vector<int>& channels) {
+    std::string text;
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        text += (i ? ", " : "") + std::to_string(channels[i]);
+    return text;
+}
+
+void PrintChannelsText(const std::vector<ChannelSummary>& summary, const ChannelAdvice& advice,
+                       double threshold, std::FILE* out) {
+    std::fprintf(out, "Threshold: %s dBm\n", FormatDecimal(threshold, 3).c_str());
+    std::fprintf(out, "%7s %12s %6s %13s %20s\n", "channel", "frequencyMHz", "points",
+                 "medianPeakDbm", "meanOccupancyPercent");
+    for (const ChannelSummary& c : summary)
+        std::fprintf(out, "%7u %12s %6u %13s %20s\n", ChannelNumberOf(c.frequency),
+                     FormatMegahertz(c.frequency).c_str(), c.points,
+                     FormatDecimal(c.medianPeakDbm, 5).c_str(),
+                     FormatDecimal(c.meanOccupancyPercent, 3).c_str());
+    for (const std::string& line : AdviceLines(advice))
+        std::fprintf(out, "%s\n", line.c_str());
+}
+
+void PrintChannelsJson(const std::vector<ChannelSummary>& summary, const ChannelAdvice& advice,
+                       double threshold, std::FILE* out) {
+    std::fprintf(out, "{\"threshold\": %s, \"channels\": [", FormatDecimal(threshold, 3).c_str());
+    for (std::size_t i = 0; i < summary.size(); ++i) {
+        const ChannelSummary& c = summary[i];
+        std::fprintf(out,
+                     "%s\n  {\"channel\": %u, \"frequencyMHz\": %s, \"points\": %u, "
+                     "\"medianPeakDbm\": %s, \"meanOccupancyPercent\": %s}",
+                     i ? "," : "", ChannelNumberOf(c.frequency),
+                     FormatMegahertz(c.frequency).c_str(), c.points,
+                     FormatDecimal(c.medianPeakDbm, 5).c_str(),
+                     FormatDecimal(c.meanOccupancyPercent, 3).c_str());
+    }
+    std::fprintf(
+        out, "%s], \"advice\": {\"plan24\": %s, \"ranked5\": [%s]}}\n", summary.empty() ? "" : "\n",
+        advice.plan24 ? ("[" + JoinChannels(advice.plan24->channels) + "]").c_str() : "null",
+        JoinChannels(advice.ranked5).c_str());
+}
+
+} // namespace
+
+int RunSurveyStats(int argc, char** argv) {
+    if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        PrintStatsUsage(stdout);
+        return 0;
+    }
+    Options options;
+    if (const std::string problem = Parse(argc, argv, true, options); !problem.empty())
+        return Usage(problem);
+    CSurveyFile file(options.strFile);
+    SurveyLayout layout;
+    if (!OpenSurvey(file, layout))
+        return 1;
+
+    std::FILE* out = stdout;
+    if (!options.strOut.empty() && !(out = std::fopen(options.strOut.c_str(), "wb"))) {
+        std::fprintf(stderr, "wabrin-tool: %s\n",
+                     FileErrorText("create", options.strOut, errno).c_str());
+        return 1;
+    }
+    const std::string outName = options.strOut.empty() ? "standard output" : options.strOut;
+    CRowWriter writer(options.format, out);
+    const bool bRead = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
+        for (const ChannelMetrics& channel : ComputeChannelMetrics(point.scans, options.threshold))
+            if (!options.selection || options.selection->Selects(channel.frequency))
+                writer.Row(RowValues(point, channel));
+    });
+    int nError = writer.Finish();
+    if (out != stdout && std::fclose(out) != 0 && !nError)
+        nError = errno;
+    if (bRead && nError)
+        Prompts().MessageBox(FileErrorText("write", outName, nError), MsgButtons::Ok);
+    return bRead && !nError ? 0 : 1;
+}
+
+int RunSurveyChannels(int argc, char** argv) {
+    if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        PrintStatsUsage(stdout);
+        return 0;
+    }
+    Options options;
+    if (const std::string problem = Parse(argc, argv, false, options); !problem.empty())
+        return Usage(problem);
+    CSurveyFile file(options.strFile);
+    SurveyLayout layout;
+    std::vector<ChannelSummary> summary;
+    if (!OpenSurvey(file, layout) || !SummariseChannels(file, layout, options.threshold, summary))
+        return 1;
+    const ChannelAdvice advice = AdviseChannels(summary, ChannelNumberOf);
+    if (options.format == StatsFormat::Json)
+        PrintChannelsJson(summary, advice, options.threshold, stdout);
+    else
+        PrintChannelsText(summary, advice, options.threshold, stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+} // namespace wabrin::tool
