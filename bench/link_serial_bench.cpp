@@ -4,13 +4,15 @@
 // compared with the straightforward loop that sleeps 5 ms between looks.
 #include "link/Com.h"
 #include "link/CommThread.h"
-#include "link/Commands.h"
 #include "link/Frame.h"
 #include "link/ReceiverState.h"
+#include "link/Sweep.h"
+#include "link/TransmitBuffer.h"
 #include "platform/Profile.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/SimBoard.h"
 #include "sim/SimBoardRunner.h"
+#include "survey/BoardRecord.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,12 +66,12 @@ struct Line {
         if (pty.Open())
             return;
         CCom::SetPortOverride(pty.SlavePath());
-        com.OpenPort();
+        (void)com.OpenPort();
         CCom::SetPortOverride("");
     }
     CPseudoTerminal pty;
     CCom com;
-    CReceiver receiver;
+    CReceiverState receiver;
     CTransmitBuffer transmit;
 };
 
@@ -195,9 +197,9 @@ void WholeSweep(benchmark::State& state, bool bPaced) {
         std::optional<std::string> path = board.Start(bPaced);
         CCom::SetPortOverride(path.value_or(""));
         CCom com;
-        com.OpenPort();
+        (void)com.OpenPort();
         CCom::SetPortOverride("");
-        CReceiver receiver;
+        CReceiverState receiver;
         CTransmitBuffer transmit;
         CSweepWaiter waiter;
         receiver.SetNotifyTarget(&waiter);
@@ -215,8 +217,7 @@ void WholeSweep(benchmark::State& state, bool bPaced) {
         CompletedSweep sweep = receiver.CopyCompletedSweep();
         for (int slot = 0; slot < 26; ++slot)
             for (int index = 0; index < 100; ++index)
-                bComplete &=
-                    (sweep.Record(slot, index)[0] | sweep.Record(slot, index)[1] << 8) == index;
+                bComplete &= RecordIndex(sweep.Record(slot, index)) == index;
         bComplete &= receiver.Readout().recordCount == 2600;
         wireSeconds =
             double(SweepBytes(3, board.ReceivedBytes())) / CSimBoardRunner::kBytesPerSecond;

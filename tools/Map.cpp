@@ -7,7 +7,7 @@
 #include "coverage/Compare.h"
 #include "coverage/Grid.h"
 #include "coverage/SurveyPoints.h"
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "plan/SiteProjection.h"
 #include "platform/FileError.h"
 
@@ -22,6 +22,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ void PrintMapUsage(std::FILE* out) {
 }
 
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "wabrin-tool map: %s\n", problem.c_str());
+    std::fprintf(stderr, "wabrin-tool: %s\n\n", problem.c_str());
     PrintMapUsage(stderr);
     return 2;
 }
@@ -311,15 +312,16 @@ int RunMap(const Options& o, const ChannelSelection& selection) {
     if (!o.strProjection.empty()) {
         // Failures are shown on stderr by the console prompts.
         CSiteProjection projection;
-        std::vector<std::uint8_t> picture;
-        if (!projection.Load(o.strProjection) || !projection.ReadPictureFile(picture))
+        const bool bLoaded =
+            projection.Load(o.strProjection, [&](std::span<const std::uint8_t> picture) {
+                plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
+                if (plan.isNull())
+                    std::fprintf(stderr, "wabrin-tool: cannot read the picture of '%s'\n",
+                                 o.strProjection.c_str());
+                return !plan.isNull();
+            });
+        if (!bLoaded)
             return 1;
-        plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
-        if (plan.isNull()) {
-            std::fprintf(stderr, "wabrin-tool: cannot read the picture of '%s'\n",
-                         o.strProjection.c_str());
-            return 1;
-        }
         size = GridOnPlan(plan.width(), plan.height(), o.nCell);
     } else {
         int maxX = 0, maxY = 0;
@@ -349,7 +351,7 @@ int RunMap(const Options& o, const ChannelSelection& selection) {
                                      : std::make_pair(kDefaultScaleMin, kDefaultScaleMax));
         const CColourScale scale = o.bAutoScale ? CColourScale::Automatic(kind, values, o.opacity)
                                                 : CColourScale(kind, lo, hi, o.opacity);
-        const std::string unit = summary ? "dB" : o.metric == Metric::Occupancy ? "%" : "dBm";
+        const std::string unit = summary ? "dB" : MetricUnit(o.metric);
         bOk = WritePng(o, values, size, scale, plan.isNull() ? nullptr : &plan, Title(o), unit);
     }
     if (summary) {
@@ -365,10 +367,12 @@ int RunMap(const Options& o, const ChannelSelection& selection) {
 } // namespace
 
 int RunMap(int argc, char** argv) {
-    if (argc < 1 || !std::strcmp(argv[0], "--help") || !std::strcmp(argv[0], "-h")) {
-        PrintMapUsage(argc < 1 ? stderr : stdout);
-        return argc < 1 ? 2 : 0;
+    if (WantsHelp(argc, argv)) {
+        PrintMapUsage(stdout);
+        return 0;
     }
+    if (argc < 1)
+        return Usage("map needs a survey data file");
     Options options;
     const std::string problem = Parse(argc, argv, options);
     if (!problem.empty())

@@ -1,24 +1,34 @@
 #include "app/MainFrame.h"
 
 #include "ui/CommandIds.h"
+#include "ui/CoveragePanel.h"
+#include "ui/PrintCommand.h"
+#include "ui/ReportCommand.h"
 #include "ui/Resources.h"
 #include "ui/SiteView.h"
 #include "ui/WabrinView.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWhatsThis>
 
+#include "platform/Profile.h"
 #include "platform/Prompts.h"
 
 namespace wabrin {
 namespace {
+constexpr const char* kSettingsSection = "Settings";
+constexpr const char* kLargeIconsEntry = "LargeIcons";
 // Commands the site view handles: off while the start-up view is shown.
-constexpr int kSiteCommands[] = {ID_OPEN_PROJECTION, ID_OPEN_DATA_FILE, ID_SCAN_LIST, ID_ZOOM_IN,
-                                 ID_ZOOM_OUT,        ID_SNAPSHOT,       ID_INFO_MODE};
+constexpr int kSiteCommands[] = {ID_OPEN_PROJECTION, ID_OPEN_DATA_FILE,   ID_SCAN_LIST,
+                                 ID_ZOOM_IN,         ID_ZOOM_OUT,         ID_SNAPSHOT,
+                                 ID_INFO_MODE,       ID_VIEW_COVERAGE_MAP};
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
@@ -28,7 +38,26 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
     m_pStartupView = new CWabrinView(m_pViews);
     m_pViews->addWidget(m_pStartupView);
     setCentralWidget(m_pViews);
+    m_pStartupView->setWhatsThis(
+        QStringLiteral("The start-up view: the board's firmware and serial number. "
+                       "Tap it to reach the site view."));
     connect(m_pStartupView, &CWabrinView::tapped, this, &CMainFrame::SwitchToSiteView);
+    m_pPrint = new CPrintCommand(this, [this] { return ActiveViewForPrinting(); });
+}
+
+CMainFrame::~CMainFrame() = default;
+
+std::pair<QSize, CPrintCommand::ViewPainter> CMainFrame::ActiveViewForPrinting() const {
+    if (m_pSiteView && m_pViews->currentWidget() == m_pSiteView) {
+        // The site view as it shows now: plan, points and panels.
+        const QImage picture = m_pSiteView->Render();
+        return {picture.size(), [picture](QPainter& dc) { dc.drawImage(0, 0, picture); }};
+    }
+    // The start-up view paints itself on the page, so its banner stays text.
+    const QSize size = m_pStartupView->size();
+    return {size, [this, size](QPainter& dc) {
+                m_pStartupView->OnDraw(dc, size.width(), size.height());
+            }};
 }
 
 QAction* CMainFrame::AddCommand(int nId, const char* icon, const QString& strTip,
@@ -36,6 +65,7 @@ QAction* CMainFrame::AddCommand(int nId, const char* icon, const QString& strTip
     auto* pAction = new QAction(ResourceIcon(icon), strTip, this);
     pAction->setToolTip(strTip);
     pAction->setStatusTip(strPrompt);
+    pAction->setWhatsThis(strPrompt.isEmpty() ? strTip : strPrompt);
     pAction->setData(nId);
     m_pToolBar->addAction(pAction);
     m_commands[nId] = pAction;
@@ -64,11 +94,12 @@ bool CMainFrame::OnCreate() {
                                  QStringLiteral("Display program information and version"));
     connect(pAbout, &QAction::triggered, this, &CMainFrame::aboutRequested);
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
-    for (int nId : kSiteCommands)
-        m_commands[nId]->setEnabled(false);
 
     CreateStatusBar();
+    CreateCoveragePanel();
     CreateMenus();
+    for (int nId : kSiteCommands)
+        m_commands[nId]->setEnabled(false);
     return true;
 }
 
@@ -86,6 +117,24 @@ void CMainFrame::CreateStatusBar() {
 
 void CMainFrame::CreateMenus() {
     QMenu* pFile = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* pPrint =
+        pFile->addAction(QStringLiteral("&Print..."), m_pPrint, &CPrintCommand::OnFilePrint);
+    pPrint->setShortcut(QKeySequence::Print);
+    pPrint->setStatusTip(QStringLiteral("Print the active view"));
+    m_commands[ID_FILE_PRINT] = pPrint;
+    QAction* pPreview = pFile->addAction(QStringLiteral("Print Pre&view"), m_pPrint,
+                                         &CPrintCommand::OnFilePrintPreview);
+    pPreview->setStatusTip(QStringLiteral("Display full pages"));
+    m_commands[ID_FILE_PRINT_PREVIEW] = pPreview;
+    QAction* pSetup = pFile->addAction(QStringLiteral("P&rint Setup..."), m_pPrint,
+                                       &CPrintCommand::OnFilePrintSetup);
+    pSetup->setStatusTip(QStringLiteral("Change the printer and printing options"));
+    m_commands[ID_FILE_PRINT_SETUP] = pSetup;
+    pFile->addSeparator();
+    QAction* pReport = pFile->addAction(QStringLiteral("Export &Report..."), this,
+                                        [this] { OnExportReport(m_strDialogFolder); });
+    pReport->setStatusTip(QStringLiteral("Write the PDF report of a site project"));
+    m_commands[ID_EXPORT_REPORT] = pReport;
     pFile->addSeparator();
     QAction* pExit = pFile->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     pExit->setStatusTip(QStringLiteral("Quit the application"));
@@ -103,6 +152,21 @@ void CMainFrame::CreateMenus() {
     pStatus->setStatusTip(QStringLiteral("Show or hide the status bar"));
     connect(pStatus, &QAction::toggled, statusBar(), &QWidget::setVisible);
     m_commands[ID_VIEW_STATUS_BAR] = pStatus;
+    QAction* pCoverage = pView->addAction(QStringLiteral("&Coverage Map"));
+    pCoverage->setCheckable(true);
+    pCoverage->setStatusTip(QStringLiteral("Show or hide the coverage map and its panel"));
+    connect(pCoverage, &QAction::toggled, this, &CMainFrame::OnCoverageMap);
+    m_commands[ID_VIEW_COVERAGE_MAP] = pCoverage;
+    QAction* pLarge = pView->addAction(QStringLiteral("&Large Icons"));
+    pLarge->setCheckable(true);
+    pLarge->setStatusTip(QStringLiteral("Show large toolbar icons, for touch screens"));
+    pLarge->setChecked(Profile().GetProfileInt(kSettingsSection, kLargeIconsEntry, 0) != 0);
+    OnLargeIcons(pLarge->isChecked());
+    connect(pLarge, &QAction::toggled, this, [this](bool bLarge) {
+        OnLargeIcons(bLarge);
+        Profile().WriteProfileInt(kSettingsSection, kLargeIconsEntry, bLarge ? 1 : 0);
+    });
+    m_commands[ID_VIEW_LARGE_ICONS] = pLarge;
     CreateInsightMenu(pView);
 
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -112,9 +176,22 @@ void CMainFrame::CreateMenus() {
     pTopics->setStatusTip(QStringLiteral("List Help topics"));
     m_commands[ID_HELP_FINDER] = pTopics;
     pHelp->addSeparator();
+    // Shift+F1: the next click on a button or view tells what it is for.
+    auto* pContext = new QAction(QStringLiteral("What's This?"), this);
+    pContext->setShortcut(QKeySequence::WhatsThis);
+    pContext->setStatusTip(
+        QStringLiteral("Display help for clicked on buttons, menus and windows"));
+    connect(pContext, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
+    addAction(pContext); // an accelerator only, as the frame's key table has it
+    m_commands[ID_CONTEXT_HELP] = pContext;
     QAction* pAbout =
         pHelp->addAction(QStringLiteral("&About Wabrin..."), this, &CMainFrame::aboutRequested);
     pAbout->setStatusTip(m_commands[ID_APP_ABOUT]->statusTip());
+}
+
+void CMainFrame::OnLargeIcons(bool bLarge) {
+    const int nSize = bLarge ? 32 : 16;
+    m_pToolBar->setIconSize(QSize(nSize, nSize));
 }
 
 void CMainFrame::OnHelpTopics() {
@@ -129,6 +206,47 @@ void CMainFrame::OnHelpTopics() {
         MsgButtons::Ok);
 }
 
+void CMainFrame::CreateCoveragePanel() {
+    m_pCoverageDock = new QDockWidget(QStringLiteral("Coverage Map"), this);
+    m_pCoverageDock->setObjectName(QStringLiteral("coverageDock"));
+    // View > Coverage Map alone turns it off, so the menu item and the layer agree.
+    m_pCoverageDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    m_pCoveragePanel = new CCoveragePanel(m_pCoverageDock);
+    m_pCoverageDock->setWidget(m_pCoveragePanel);
+    addDockWidget(Qt::RightDockWidgetArea, m_pCoverageDock);
+    m_pCoverageDock->hide();
+    connect(m_pCoveragePanel, &CCoveragePanel::settingsChanged, this,
+            &CMainFrame::OnCoverageSettings);
+    connect(m_pCoveragePanel, &CCoveragePanel::comparisonEnded, this, [this] {
+        if (m_pSiteView)
+            m_pSiteView->CompareWith(std::string());
+    });
+}
+
+void CMainFrame::OnCoverageMap(bool bOn) {
+    m_pCoverageDock->setVisible(bOn);
+    if (!m_pSiteView)
+        return;
+    if (!bOn && !m_pSiteView->Coverage().ComparedWith().empty())
+        m_pSiteView->CompareWith(std::string()); // a comparison ends with its layer
+    m_pSiteView->SetCoverageEnabled(bOn);
+}
+
+void CMainFrame::OnCoverageSettings() {
+    if (m_pSiteView)
+        m_pSiteView->SetCoverageSettings(m_pCoveragePanel->Settings());
+}
+
+void CMainFrame::OnCoverageChanged() {
+    const CCoverageLayer& layer = m_pSiteView->Coverage();
+    m_pCoveragePanel->ShowLegend(layer.Scale(), layer.Title(), layer.Unit());
+    const std::string& before = layer.ComparedWith();
+    m_pCoveragePanel->ShowComparison(
+        before.empty() ? QString()
+                       : QString::fromStdString(before.substr(before.find_last_of('/') + 1)));
+    ShowCompareSummary();
+}
+
 QAction* CMainFrame::Command(int nId) const {
     auto it = m_commands.find(nId);
     return it == m_commands.end() ? nullptr : it->second;
@@ -140,6 +258,8 @@ void CMainFrame::SwitchToSiteView() {
     if (!m_pSiteView) {
         m_pSiteView = new CSiteView(m_pViews);
         m_pSiteView->SetDialogFolder(m_strDialogFolder);
+        m_pSiteView->setWhatsThis(
+            QStringLiteral("The site view: tap the plan where you stand to record a point."));
         m_pViews->addWidget(m_pSiteView);
         const std::pair<int, void (CSiteView::*)()> handlers[] = {
             {ID_OPEN_PROJECTION, &CSiteView::OnOpenProjection},
@@ -151,6 +271,9 @@ void CMainFrame::SwitchToSiteView() {
             {ID_INFO_MODE, &CSiteView::OnInfoMode}};
         for (const auto& [nId, handler] : handlers)
             connect(m_commands.at(nId), &QAction::triggered, m_pSiteView, handler);
+        connect(m_pSiteView, &CSiteView::coverageChanged, this, &CMainFrame::OnCoverageChanged);
+        m_pSiteView->SetCoverageSettings(m_pCoveragePanel->Settings());
+        m_pSiteView->SetCoverageEnabled(m_commands[ID_VIEW_COVERAGE_MAP]->isChecked());
         m_pViews->setCurrentWidget(m_pSiteView);
         ConnectInsightCommands();
         m_pSiteView->OnInitialUpdate();

@@ -2,13 +2,14 @@
 // view: the start-up view first, the site view from the surveyor's first tap on.
 #pragma once
 
+#include "ui/PrintCommand.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <map>
 #include <string>
 
 class QAction;
-class QDialog;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -17,6 +18,7 @@ class QToolBar;
 
 namespace wabrin {
 
+class CCoveragePanel;
 class CLiveSpectrum;
 class CSiteView;
 class CWabrinView;
@@ -25,6 +27,7 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget* pParent = nullptr);
+    ~CMainFrame() override;
 
     // Builds the toolbar, the status bar and the menus; false when one cannot be made.
     bool OnCreate();
@@ -38,11 +41,13 @@ public:
     CWabrinView* StartupView() const { return m_pStartupView; }
     CSiteView* SiteView() const { return m_pSiteView; }
     QToolBar* ToolBar() const { return m_pToolBar; }
+    CCoveragePanel* CoveragePanel() const { return m_pCoveragePanel; }
+    QDockWidget* CoverageDock() const { return m_pCoverageDock; }
+    CPrintCommand& Print() const { return *m_pPrint; }
     CLiveSpectrum* LiveSpectrum() const { return m_pSpectrum; }
     QDockWidget* LiveSpectrumDock() const { return m_pSpectrumDock; }
     // The last comparison's summary line in the status bar (empty before any).
     QString CompareSummary() const;
-    QDialog* CompareWindow() const;
 
 signals:
     void aboutRequested();
@@ -52,22 +57,35 @@ private:
     void CreateMenus();
     void CreateStatusBar();
     void OnHelpTopics();
+    void CreateCoveragePanel();
+    // View > Coverage Map: the layer and its panel on or off.
+    void OnCoverageMap(bool bOn);
+    void OnCoverageSettings();
+    void OnCoverageChanged();
+    // View > Large Icons: 32-pixel toolbar icons for fingers on a tablet, kept in the
+    // profile; off, the 16-pixel icons of the toolbar.
+    void OnLargeIcons(bool bLarge);
+    // The view the frame shows, for Print and Print Preview.
+    std::pair<QSize, CPrintCommand::ViewPainter> ActiveViewForPrinting() const;
     // The added views of the survey in the View menu (MainFrameInsight.cpp).
     void CreateInsightMenu(QMenu* pView);
     void ConnectInsightCommands();
     void OnChannels();
     void OnCompareWith();
+    void ShowCompareSummary();
 
     QStackedWidget* m_pViews = nullptr;
     CWabrinView* m_pStartupView = nullptr;
     CSiteView* m_pSiteView = nullptr;
     QToolBar* m_pToolBar = nullptr;
+    QDockWidget* m_pCoverageDock = nullptr;
+    CCoveragePanel* m_pCoveragePanel = nullptr;
+    CPrintCommand* m_pPrint = nullptr;
     std::map<int, QAction*> m_commands;
     std::string m_strDialogFolder;
     QDockWidget* m_pSpectrumDock = nullptr;
     CLiveSpectrum* m_pSpectrum = nullptr;
     QLabel* m_pCompareSummary = nullptr;
-    QPointer<QDialog> m_pCompareWindow;
 };
 
 } // namespace wabrin

@@ -2,7 +2,6 @@
 
 #include "plan/FastTable.h"
 #include "platform/ByteOrder.h"
-#include "platform/PosixFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -125,83 +124,50 @@ std::size_t CCompression::DecodeReference(const std::uint8_t* pIn, std::size_t n
     return count;
 }
 
-Result<std::uint32_t> CCompression::Decompress() {
-    CPosixFile in;
-    CPosixFile out;
-    if (!in.Open(m_strInPath, CPosixFile::Mode::Read))
-        return SystemFailure("open", m_strInPath, in.Error());
-    if (!out.Open(m_strOutPath, CPosixFile::Mode::Create))
-        return SystemFailure("create", m_strOutPath, out.Error());
-
-    std::uint8_t head[kHeadBytes];
-    const std::int64_t nHead = in.Read(head, kHeadBytes);
-    if (nHead < 0)
-        return SystemFailure("read", m_strInPath, in.Error());
-    if (static_cast<std::size_t>(nHead) < kHeadBytes)
-        return Refusal("read", m_strInPath, ShortHead());
-    const std::uint32_t nLength = le::U32(head + 4);
-    if (nLength > kMaxPictureBytes)
-        return Refusal("decode", m_strInPath, TooLarge(nLength));
-    SetFrequencies(head + 8);
-    BuildTree();
-
-    std::vector<std::uint8_t> inBuffer(kInChunk);
-    std::vector<std::uint8_t> outBuffer(8 * kInChunk + kOutSlack);
-    std::uint64_t nDecoded = 0;
-    for (;;) {
-        const std::int64_t got = in.Read(inBuffer.data(), inBuffer.size());
-        if (got < 0)
-            return SystemFailure("read", m_strInPath, in.Error());
-        if (got == 0)
-            break;
-        const std::size_t k =
-            DecodeFast(inBuffer.data(), static_cast<std::size_t>(got), outBuffer.data());
-        nDecoded += k;
-        if (nDecoded > kMaxPictureBytes)
-            return Refusal("decode", m_strInPath, TooLarge(nDecoded));
-        if (!out.Write(outBuffer.data(), k))
-            return SystemFailure("write", m_strOutPath, out.Error());
-    }
-    if (nDecoded < nLength) {
-        std::fill(outBuffer.begin(), outBuffer.end(), 0xFF);
-        for (std::uint64_t left = nLength - nDecoded; left > 0;) {
-            const std::size_t k =
-                static_cast<std::size_t>(std::min<std::uint64_t>(left, outBuffer.size()));
-            if (!out.Write(outBuffer.data(), k))
-                return SystemFailure("write", m_strOutPath, out.Error());
-            left -= k;
-        }
-    }
-    in.Close();
-    if (!out.Close())
-        return SystemFailure("write", m_strOutPath, out.Error());
-    return static_cast<std::uint32_t>(nDecoded);
-}
-
 Result<std::uint32_t> CCompression::DecompressBytes(std::span<const std::uint8_t> stream,
                                                     std::vector<std::uint8_t>& out,
                                                     bool bReference) {
+    return DecodeStream(stream, out, bReference, "");
+}
+
+Result<std::uint32_t> CCompression::DecompressInMemory(std::span<const std::uint8_t> stream,
+                                                       std::vector<std::uint8_t>& out) {
+    return DecodeStream(stream, out, false, m_strInPath);
+}
+
+Result<std::uint32_t> CCompression::DecodeStream(std::span<const std::uint8_t> stream,
+                                                 std::vector<std::uint8_t>& out, bool bReference,
+                                                 const std::string& strSubject) {
     out.clear();
     if (stream.size() < kHeadBytes)
-        return Refusal("decode", "", ShortHead());
+        return Refusal("read", strSubject, ShortHead());
     const std::uint32_t nLength = le::U32(stream.data() + 4);
     if (nLength > kMaxPictureBytes)
-        return Refusal("decode", "", TooLarge(nLength));
+        return Refusal("decode", strSubject, TooLarge(nLength));
     SetFrequencies(stream.data() + 8);
     BuildTree();
 
+    // Room for L and one chunk's worst case from the start, so that a picture of the
+    // length it announces is decoded without moving it.
+    std::size_t nRoom = std::size_t{nLength} + 8 * kInChunk + kOutSlack;
+    out.resize(nRoom);
     std::size_t nDecoded = 0;
     for (std::size_t pos = kHeadBytes; pos < stream.size();) {
         const std::size_t n = std::min(kInChunk, stream.size() - pos);
-        out.resize(nDecoded + 8 * n + kOutSlack);
+        if (nDecoded + 8 * n + kOutSlack > nRoom) {
+            nRoom = std::max(2 * nRoom, nDecoded + 8 * n + kOutSlack);
+            out.resize(nRoom);
+        }
         const std::uint8_t* pIn = stream.data() + pos;
         std::uint8_t* pOut = out.data() + nDecoded;
         nDecoded += bReference ? DecodeReference(pIn, n, pOut) : DecodeFast(pIn, n, pOut);
-        out.resize(nDecoded);
-        if (nDecoded > kMaxPictureBytes)
-            return Refusal("decode", "", TooLarge(nDecoded));
+        if (nDecoded > kMaxPictureBytes) {
+            out.clear();
+            return Refusal("decode", strSubject, TooLarge(nDecoded));
+        }
         pos += n;
     }
+    out.resize(nDecoded);
     if (nDecoded < nLength)
         out.resize(nLength, 0xFF);
     return static_cast<std::uint32_t>(nDecoded);

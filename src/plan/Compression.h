@@ -46,13 +46,14 @@ public:
     CCompression(const CCompression&) = delete;
     CCompression& operator=(const CCompression&) = delete;
 
-    // Decodes the input file into the output file (created or truncated). The count of
-    // symbols decoded (the 0xFF fill not counted), or why not.
-    Result<std::uint32_t> Decompress();
-    // The same on a stream in memory: out receives the decoded bytes and the fill.
+    // Decodes a stream in memory: out receives the decoded bytes and the fill. The count
+    // of symbols decoded (the 0xFF fill not counted), or why not.
     // bReference decodes with the bit-by-bit walk instead of the fast decoder.
     Result<std::uint32_t> DecompressBytes(std::span<const std::uint8_t> stream,
                                           std::vector<std::uint8_t>& out, bool bReference = false);
+    // The same, the failure naming the input file the stream came from.
+    Result<std::uint32_t> DecompressInMemory(std::span<const std::uint8_t> stream,
+                                             std::vector<std::uint8_t>& out);
 
     // The steps, open for the encoder, the tests, the benchmark and the fuzzers.
     void SetFrequencies(const std::uint8_t* pTable); // 1024 bytes, little-endian
@@ -75,6 +76,9 @@ public:
     struct FastTable;
 
 private:
+    Result<std::uint32_t> DecodeStream(std::span<const std::uint8_t> stream,
+                                       std::vector<std::uint8_t>& out, bool bReference,
+                                       const std::string& strSubject);
     // One step of the walk on one input byte; true with the symbol when a leaf is reached.
     bool DecodeBits(std::uint8_t byte, int& nBitsLeft, std::uint8_t& symbol);
     void BuildFastTable();

@@ -11,16 +11,24 @@ enum CommandId : int {
     ID_ZOOM_OUT = 32776,
     ID_SNAPSHOT = 32777,
     ID_INFO_MODE = 32779,
+    ID_VIEW_COVERAGE_MAP = 32790, // our addition: the coverage layer and its panel
     // Added views of the survey (View menu).
     ID_POINT_DETAILS = 32800,
     ID_LIVE_SPECTRUM = 32801,
     ID_CHANNELS = 32802,
     ID_COMPARE_WITH = 32803,
+    ID_EXPORT_REPORT = 32810, // File > Export Report...
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
+    ID_FILE_PRINT_SETUP = 57606,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_PREVIEW = 57609,
     ID_HELP_FINDER = 57667,
+    ID_CONTEXT_HELP = 57669,
     ID_VIEW_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
+    // Our own commands, beyond the collector's resources.
+    ID_VIEW_LARGE_ICONS = 33001,
 };
 
 } // namespace wabrin

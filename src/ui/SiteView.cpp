@@ -1,7 +1,7 @@
 #include "ui/SiteView.h"
 
-#include "link/Commands.h"
 #include "link/ReceiverState.h"
+#include "link/TransmitBuffer.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "survey/SiteData.h"
@@ -9,8 +9,11 @@
 #include "ui/Panels.h"
 #include "ui/Resources.h"
 
+#include <QMainWindow>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimerEvent>
 
 namespace wabrin {
@@ -24,6 +27,10 @@ CSiteView::CSiteView(QWidget* pParent)
       m_brushGreen(QColor(0, 192, 0)), m_brushBlue(QColor(0, 0, 192)),
       m_bmpMarker(ResourcePicture(IDB_MARKER)), m_pNotifier(std::make_unique<CViewNotifier>(this)) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_AcceptTouchEvents); // two-finger drag and pinch
+    // The scroll area's own pan gesture would move the bars as well: the two-finger
+    // drag above moves the plan by line steps instead.
+    viewport()->ungrabGesture(Qt::PanGesture);
     setFocusPolicy(Qt::StrongFocus);
     for (QScrollBar* pBar : {horizontalScrollBar(), verticalScrollBar()}) {
         pBar->setRange(0, 0);
@@ -40,7 +47,7 @@ CSiteView::CSiteView(QWidget* pParent)
 }
 
 CSiteView::~CSiteView() {
-    g_receiver.WithLock([this](ReceiverState& state) {
+    g_receiverState.WithLock([this](ReceiverState& state) {
         if (state.hNotifyWnd == m_pNotifier.get())
             state.hNotifyWnd = nullptr;
     });
@@ -50,7 +57,7 @@ void CSiteView::OnInitialUpdate() {
     // Both scroll bars are always there; their ranges follow the projection.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    g_receiver.SetNotifyTarget(m_pNotifier.get());
+    g_receiverState.SetNotifyTarget(m_pNotifier.get());
     if (m_nTimer == 0)
         m_nTimer = startTimer(kPollMs);
     RedrawNow();
@@ -88,10 +95,71 @@ bool CSiteView::event(QEvent* pEvent) {
 }
 
 void CSiteView::OnBoardNotify(unsigned wParam) {
-    if (wParam == kNotifySweepDone && m_pSiteData)
-        m_pSiteData->StoreSweep(g_receiver.CopyCompletedSweep());
-    viewport()->update();
+    // Only the end of a sweep this collector asked for, once; taken even without a
+    // data file, so that a later end cannot store it.
+    if (wParam == kNotifySweepDone) {
+        std::optional<CompletedSweep> sweep = g_receiverState.TakeCompletedSweep();
+        if (sweep && m_pSiteData) {
+            m_pSiteData->StoreSweep(*sweep);
+            UpdateCoverage();
+        }
+        viewport()->update();
+    } else if (wParam == kNotifyConnectionLost) {
+        if (auto* pFrame = qobject_cast<QMainWindow*>(window()))
+            pFrame->statusBar()->showMessage(QStringLiteral("Connection to board lost."));
+    } else {
+        // New readings change only the panels; the plan layer is kept.
+        UpdatePanels();
+    }
     emit boardNotified(wParam);
+}
+
+void CSiteView::UpdatePanels() {
+    const QSize client = ClientSize();
+    viewport()->update(QRect(0, 0, client.width(), kReadoutPanelHeight));
+    viewport()->update(
+        QRect(0, client.height() - kStatusBandHeight, client.width(), kStatusBandHeight));
+}
+
+void CSiteView::SetCoverageEnabled(bool bEnabled) {
+    if (bEnabled == m_bCoverage)
+        return;
+    m_bCoverage = bEnabled;
+    UpdateCoverage();
+    InvalidatePlanLayer();
+    viewport()->update();
+}
+
+void CSiteView::SetCoverageSettings(const CoverageSettings& settings) {
+    m_coverage.SetSettings(settings);
+    UpdateCoverage();
+    emit coverageChanged();
+    if (m_bCoverage) {
+        InvalidatePlanLayer();
+        viewport()->update();
+    }
+}
+
+bool CSiteView::CompareWith(const std::string& strBefore) {
+    // The grid of the open survey first, also while the layer is off.
+    const QSize plan = m_bProjectionLoaded ? m_bmpPlan.size() : QSize();
+    m_coverage.Sync(m_pSiteData.get(), plan, m_bmpPlan.cacheKey());
+    const bool bOk = m_coverage.SetComparison(strBefore);
+    InvalidatePlanLayer();
+    emit coverageChanged();
+    viewport()->update();
+    return bOk;
+}
+
+void CSiteView::UpdateCoverage() {
+    if (!m_bCoverage)
+        return;
+    const QSize plan = m_bProjectionLoaded ? m_bmpPlan.size() : QSize();
+    if (m_coverage.Sync(m_pSiteData.get(), plan, m_bmpPlan.cacheKey())) {
+        // Drawn at the next paint, which a changed survey or plan asks for anyway.
+        InvalidatePlanLayer();
+        emit coverageChanged();
+    }
 }
 
 void CSiteView::timerEvent(QTimerEvent* pEvent) {
@@ -102,15 +170,18 @@ void CSiteView::timerEvent(QTimerEvent* pEvent) {
 
 void CSiteView::OnTimer() {
     const bool bSweepRunning =
-        g_receiver.WithLock([](const ReceiverState& state) { return state.sweepRunning; });
+        g_receiverState.WithLock([](const ReceiverState& state) { return state.sweepRunning; });
     if (!bSweepRunning)
         SendCommand(0, nullptr, 8);
 }
 
-void CSiteView::paintEvent(QPaintEvent*) {
+void CSiteView::paintEvent(QPaintEvent* pEvent) {
     const QImage& picture = Render();
     QPainter dc(viewport());
     dc.drawImage(0, 0, picture);
+    // A layer drawn again for a paint of the panels alone shows everywhere.
+    if (m_bLayerRebuilt && !(QRegion(viewport()->rect()) - pEvent->region()).isEmpty())
+        viewport()->update();
 }
 
 void CSiteView::resizeEvent(QResizeEvent* pEvent) {
@@ -118,17 +189,58 @@ void CSiteView::resizeEvent(QResizeEvent* pEvent) {
     viewport()->update();
 }
 
+CSiteView::LayerKey CSiteView::CurrentLayerKey() const {
+    LayerKey key;
+    key.client = ClientSize();
+    key.viewLeft = g_plan.ViewLeft();
+    key.viewRight = g_plan.ViewRight();
+    key.viewTop = g_plan.ViewTop();
+    key.viewBottom = g_plan.ViewBottom();
+    key.centreX = g_plan.CentreX();
+    key.centreY = g_plan.CentreY();
+    key.zoom = g_plan.Zoom();
+    key.dpi = logicalDpiY();
+    key.bProjectionLoaded = m_bProjectionLoaded;
+    key.bDataFileOpen = m_bDataFileOpen;
+    key.planKey = m_bmpPlan.cacheKey();
+    key.pSiteData = m_pSiteData.get();
+    if (m_pSiteData) {
+        // Points are only appended or marked deleted, so these two counts see every change.
+        key.nPoints = m_pSiteData->GetPointCount();
+        for (const _scandata& point : m_pSiteData->m_listPoints)
+            key.nDeleted += point.deleted != 0;
+    }
+    return key;
+}
+
 QImage CSiteView::Render() {
     const QSize client = ClientSize();
     const int W = std::max(client.width(), 1);
     const int H = std::max(client.height(), 1);
+    const LayerKey key = CurrentLayerKey();
+    m_bLayerRebuilt = m_bLayerStale || !(key == m_layerKey) || m_picture.size() != QSize(W, H);
     if (m_picture.size() != QSize(W, H))
         m_picture = QImage(W, H, QImage::Format_RGB32);
-    m_picture.fill(Qt::black); // a new picture is black: the plan's surroundings
-    QPainter dc(&m_picture);
     QFont font(QStringLiteral("System"));
     font.setPixelSize(PointFontPixels(80, logicalDpiY()));
+    if (m_bLayerRebuilt) {
+        QPainter dc(&m_picture);
+        dc.setFont(font);
+        DrawPlanLayer(dc, W, H);
+        m_layerKey = key;
+        m_bLayerStale = false;
+        ++m_nLayerBuilds;
+    }
+    // The panels are opaque over their rows, so they are drawn over the last paint's.
+    QPainter dc(&m_picture);
     dc.setFont(font);
+    DrawPanels(dc, W, H);
+    dc.end();
+    return m_picture;
+}
+
+void CSiteView::DrawPlanLayer(QPainter& dc, int W, int H) {
+    m_picture.fill(Qt::black); // a new picture is black: the plan's surroundings
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.setBackground(Qt::white);
 
@@ -143,9 +255,11 @@ QImage CSiteView::Render() {
                          QRect(source.left, source.top, source.right - source.left,
                                source.bottom - source.top));
         }
+        const PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(),
+                                g_plan.ViewBottom()};
+        if (m_bCoverage)
+            m_coverage.Draw(dc, window, QSize(W, H));
         if (m_bDataFileOpen && m_pSiteData) {
-            const PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(),
-                                    g_plan.ViewBottom()};
             CSiteData& data = *m_pSiteData;
             m_markers.Draw(dc, window, QSize(W, H), data.GetPointCount(),
                            [&data](int i) { return data.GetPointAt(i); },
@@ -164,9 +278,11 @@ QImage CSiteView::Render() {
         dc.drawText(QRect(0, H / 2 - 25, W, 50), Qt::AlignHCenter | Qt::AlignTop,
                     QStringLiteral("( SELECT A PROJECTION )"));
     }
+}
 
+void CSiteView::DrawPanels(QPainter& dc, int W, int H) {
     PanelValues values;
-    values.readout = g_receiver.Readout();
+    values.readout = g_receiverState.Readout();
     values.bDataFileOpen = m_bDataFileOpen;
     if (m_pSiteData) {
         values.nPointCount = m_pSiteData->GetPointCount();
@@ -181,8 +297,6 @@ QImage CSiteView::Render() {
     m_panelTexts = DrawReadoutPanel(dc, W, values);
     const std::vector<std::string> status = DrawStatusBand(dc, W, H, values);
     m_panelTexts.insert(m_panelTexts.end(), status.begin(), status.end());
-    dc.end();
-    return m_picture;
 }
 
 } // namespace wabrin

@@ -4,16 +4,20 @@
 // notifications.
 #pragma once
 
+#include "ui/CoverageLayer.h"
 #include "ui/Markers.h"
 
 #include <QAbstractScrollArea>
 #include <QBrush>
 #include <QImage>
 #include <QPen>
+#include <QPointF>
 #include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QTouchEvent;
 
 namespace wabrin {
 
@@ -34,14 +38,36 @@ public:
     // The folder the file dialogs start in; empty: the dialogs' own choice.
     void SetDialogFolder(std::string strFolder) { m_strDialogFolder = std::move(strFolder); }
 
-    // The whole client area as the next paint shows it (the off-screen picture).
+    // The whole client area as the next paint shows it (the off-screen picture). The plan
+    // layer below the panels (the plan, the survey's markers and path, the centre marker)
+    // is kept between paints and drawn again only when the client size, the geometry, the
+    // projection or the points have changed; the panels are drawn at every paint.
     QImage Render();
+    // The next Render draws the plan layer again (after the points or the plan changed in
+    // a way its own checks cannot see, such as a new survey object).
+    void InvalidatePlanLayer() { m_bLayerStale = true; }
+    // How often the plan layer has been drawn.
+    int PlanLayerBuilds() const { return m_nLayerBuilds; }
     QSize ClientSize() const;
     const CMarkerPainter& Markers() const { return m_markers; }
+
+    // The coverage layer between the plan and the markers: off until the surveyor turns
+    // it on, and then kept in step with every stored and deleted point.
+    void SetCoverageEnabled(bool bEnabled);
+    bool CoverageEnabled() const { return m_bCoverage; }
+    void SetCoverageSettings(const CoverageSettings& settings);
+    const CCoverageLayer& Coverage() const { return m_coverage; }
+    // Compare With: the layer shows the open survey minus the survey at strBefore (empty:
+    // the open survey alone again). False after a failure, which has been shown.
+    bool CompareWith(const std::string& strBefore);
 
     // Handlers, each reached by the command, message or tap of its name.
     void OnOpenProjection();
     void OnOpenDataFile();
+    // What the two commands do once a file is chosen: false (after the message) when
+    // the file cannot be used. bExisting: open the data file, else create it.
+    bool OpenProjection(const std::string& strPath);
+    bool OpenDataFile(const std::string& strPath, bool bExisting);
     void OnScanList();
     void OnSnapshot();
     void OnInfoMode();
@@ -75,6 +101,8 @@ public:
     std::vector<std::string> m_panelTexts;
 
 signals:
+    // The coverage layer's grid or settings changed (its legend may have to follow).
+    void coverageChanged();
     // Every board link message the view handles, for panels that follow the sweep.
     void boardNotified(unsigned wParam);
 
@@ -86,20 +114,60 @@ protected:
     void timerEvent(QTimerEvent* pEvent) override;
     void scrollContentsBy(int, int) override {} // the paint follows the plan geometry
     void resizeEvent(QResizeEvent* pEvent) override;
+    // The wheel, touchpad and touch screen: they only run the zoom commands and the
+    // line steps of the scroll bars.
+    void wheelEvent(QWheelEvent* pEvent) override;
+    bool viewportEvent(QEvent* pEvent) override;
 
 private:
+    // What the plan layer was drawn from.
+    struct LayerKey {
+        QSize client;
+        int viewLeft = 0, viewRight = 0, viewTop = 0, viewBottom = 0;
+        int centreX = 0, centreY = 0, zoom = 0, dpi = 0;
+        bool bProjectionLoaded = false, bDataFileOpen = false;
+        qint64 planKey = 0;
+        const CSiteData* pSiteData = nullptr;
+        int nPoints = 0, nDeleted = 0;
+        friend bool operator==(const LayerKey&, const LayerKey&) = default;
+    };
+    LayerKey CurrentLayerKey() const;
+    void DrawPlanLayer(QPainter& dc, int W, int H);
+    void DrawPanels(QPainter& dc, int W, int H);
+    // Repaints only the readout panel and the status band.
+    void UpdatePanels();
     void SetScrollRanges(int nWidth, int nHeight);
     void SetScrollPositions();
     void RedrawNow();
     void OnScrollAction(Qt::Orientation orientation, int nAction);
     void OnScrollValue(Qt::Orientation orientation, int nValue);
     std::string DialogFolder() const { return m_strDialogFolder; }
+    // Brings the coverage layer in step with the survey and the plan, when it is on.
+    void UpdateCoverage();
+    void ScrollLines(int nRight, int nDown);
+    void PinchBy(double factor);
+    void OnTouch(QTouchEvent* pEvent);
 
     std::unique_ptr<CViewNotifier> m_pNotifier;
     CMarkerPainter m_markers;
     std::string m_strDialogFolder;
-    bool m_bSettingScroll = false;           // the view itself sets the bars' ranges or values
-    QImage m_picture;                        // the off-screen picture, kept between paints
+    bool m_bSettingScroll = false; // the view itself sets the bars' ranges or values
+    QImage m_picture;              // the off-screen picture, kept between paints
+    LayerKey m_layerKey;
+    bool m_bLayerStale = true;
+    bool m_bLayerRebuilt = false; // by the last Render
+    int m_nLayerBuilds = 0;
+    bool m_bCoverage = false;
+    CCoverageLayer m_coverage;
+    // What the wheel, a pinch and a drag moved that is not yet a whole step.
+    QPoint m_wheelRest;
+    int m_nZoomWheelRest = 0;
+    double m_pinchRest = 1.0;
+    QPointF m_dragRest;
+    // A touch: its last centre and span, and whether it became a two-finger gesture.
+    QPointF m_touchCentre;
+    double m_touchSpan = 0;
+    bool m_bTouchGesture = false;
     QPointer<CPointDetails> m_pPointDetails; // the last Point Details window opened
 };
 

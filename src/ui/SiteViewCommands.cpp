@@ -2,21 +2,25 @@
 // zoom, and recording or inspecting a survey point.
 #include "ui/SiteView.h"
 
-#include "bitmap/Picture.h"
-#include "link/Commands.h"
+#include "link/BoardSession.h"
+#include "link/Sweep.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
 #include "survey/SiteData.h"
+#include "ui/DialogFolders.h"
 #include "ui/Info.h"
+#include "ui/PlanImage.h"
 #include "ui/ScanList.h"
 #include "ui/SnapshotCommand.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 
 namespace wabrin {
 namespace {
@@ -30,18 +34,11 @@ public:
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 };
 
+// How long a board opened again after a hang-up has to answer the handshake.
+constexpr int kBoardAnswerMs = 2000;
+
 const char* const kDataFilter = "Data Files (*.wsd)|*.wsd|All Files (*.*)|*.*||";
 const char* const kProjectionFilter = "Projection Files (*.qpf)|*.qpf|All Files (*.*)|*.*||";
-
-// The decoded picture's pixels (0xFFRRGGBB, top row first) as the plan image.
-QImage PlanImage(const Picture& picture) {
-    QImage image(picture.nWidth, picture.nHeight, QImage::Format_RGB32);
-    for (int y = 0; y < picture.nHeight; ++y)
-        std::memcpy(image.scanLine(y),
-                    picture.pixels.data() + static_cast<std::size_t>(y) * picture.nWidth,
-                    static_cast<std::size_t>(picture.nWidth) * 4);
-    return image;
-}
 
 } // namespace
 
@@ -50,25 +47,36 @@ void CSiteView::OnOpenProjection() {
     request.strDefaultExt = "qpf";
     request.strInitialName = "DEFAULT";
     request.strFilter = kProjectionFilter;
-    request.strInitialDir = DialogFolder();
+    request.strInitialDir = StartFolder(FileKind::Projection, DialogFolder());
     request.nFlags = kOfnFileMustExist;
     const std::optional<std::string> path = Prompts().FileDialog(request);
     if (!path) {
         RedrawNow();
         return;
     }
+    RememberFolder(FileKind::Projection, *path);
+    OpenProjection(*path);
+}
+
+bool CSiteView::OpenProjection(const std::string& strPath) {
     CWaitCursor wait;
-    if (!g_projection.Load(*path))
-        return;
-    std::vector<std::uint8_t> bytes;
-    if (!g_projection.ReadPictureFile(bytes))
-        return; // its file error has been shown
-    const Result<Picture> picture = ReadPicture(bytes);
-    if (!picture) {
-        ReportLastError(picture.error().code, picture.error().reason);
-        return;
-    }
-    m_bmpPlan = PlanImage(picture.value());
+    // The new picture is read while the projection shown before stays whole; it goes as
+    // soon as the load has succeeded.
+    QImage plan;
+    const bool bLoaded =
+        g_projection.Load(strPath, [this, &plan](std::span<const std::uint8_t> picture) {
+            Result<QImage> image = ReadPlanImage(picture);
+            if (!image) {
+                ReportLastError(image.error().code, image.error().reason);
+                return false;
+            }
+            plan = std::move(image.value());
+            return true;
+        });
+    if (!bLoaded)
+        return false;
+    m_bmpPlan = std::move(plan);
+    InvalidatePlanLayer();
     const int W = m_bmpPlan.width();
     const int H = m_bmpPlan.height();
     const QSize client = ClientSize();
@@ -76,7 +84,9 @@ void CSiteView::OnOpenProjection() {
     SetScrollRanges(W, H);
     SetScrollPositions();
     m_bProjectionLoaded = true;
+    UpdateCoverage();
     RedrawNow();
+    return true;
 }
 
 void CSiteView::ReportLastError(int nError, const std::string& strText) {
@@ -90,7 +100,7 @@ void CSiteView::OnOpenDataFile() {
     request.strDefaultExt = "wsd";
     request.strInitialName = "Data";
     request.strFilter = kDataFilter;
-    request.strInitialDir = DialogFolder();
+    request.strInitialDir = StartFolder(FileKind::Data, DialogFolder());
     request.nFlags = kOfnPathMustExist;
     const bool bExisting = Prompts().MessageBox("Do you wish to open an existing data file?",
                                                 MsgButtons::YesNo) == MsgResult::Yes;
@@ -103,15 +113,23 @@ void CSiteView::OnOpenDataFile() {
         viewport()->update();
         return;
     }
+    RememberFolder(FileKind::Data, *path);
+    OpenDataFile(*path, bExisting);
+}
+
+bool CSiteView::OpenDataFile(const std::string& strPath, bool bExisting) {
     // The previous survey goes before the new file is tried: a failure leaves the
     // failed object, which holds no points.
     m_pSiteData.reset();
-    m_pSiteData = std::make_unique<CSiteData>(*path, bExisting);
+    m_pSiteData = std::make_unique<CSiteData>(strPath, bExisting);
+    InvalidatePlanLayer();
     if (!m_pSiteData->m_bOpenFailed)
         m_bDataFileOpen = true;
-    else if (bExisting)
-        return; // its message has been shown; no repaint
+    UpdateCoverage();
+    if (m_pSiteData->m_bOpenFailed && bExisting)
+        return false; // its message has been shown; no repaint
     viewport()->update();
+    return m_bDataFileOpen && !m_pSiteData->m_bOpenFailed;
 }
 
 void CSiteView::OnScanList() {
@@ -184,6 +202,14 @@ void CSiteView::RecordAtTap(QPoint point) {
         m_pSiteData->m_nPointX = g_plan.CentreX();
         m_pSiteData->m_nPointY = g_plan.CentreY();
     }
+    // The board hung up since the last sweep: open it again (it may have been plugged
+    // back in) and run the handshake before asking for the sweep.
+    if (g_board.Lost()) {
+        CWaitCursor wait;
+        if (g_board.Reopen(std::chrono::milliseconds(kBoardAnswerMs)).ok())
+            if (auto* pFrame = qobject_cast<QMainWindow*>(window()))
+                pFrame->statusBar()->clearMessage();
+    }
     StartSweep();
 }
 
@@ -203,8 +229,8 @@ void CSiteView::InspectAtTap(QPoint point) {
         return;
     m_pSiteData->CloseDataFile();
     CInfo dlg(found, this);
-    if (dlg.exec() == CInfo::kDeleteResult)
-        m_pSiteData->DeletePoint();
+    if (dlg.exec() == CInfo::kDeleteResult && m_pSiteData->DeletePoint())
+        UpdateCoverage();
     viewport()->update();
 }
 

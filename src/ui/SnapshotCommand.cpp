@@ -2,6 +2,7 @@
 
 #include "bitmap/BitmapFile.h"
 #include "platform/Prompts.h"
+#include "ui/DialogFolders.h"
 #include "ui/SnapshotName.h"
 
 #include <QGuiApplication>
@@ -66,9 +67,11 @@ void TakeSnapshot(QWidget* pView) {
     request.strInitialName = NextSnapshotName(); // the counter advances even if cancelled
     request.strFilter = "Bitmap File (*.bmp)|*.bmp|JPEG File (*.jpg)|*.jpg||";
     request.nFlags = kOfnHideReadOnly | kOfnAllowMultiSelect;
+    request.strInitialDir = StartFolder(FileKind::Snapshot, "");
     const std::optional<std::string> path = Prompts().FileDialog(request);
     if (!path)
         return;
+    RememberFolder(FileKind::Snapshot, *path);
 
     if (!HaveDisplayColours(pView)) {
         Prompts().MessageBox("Error getting System Palette", MsgButtons::Ok);
