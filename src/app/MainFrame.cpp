@@ -26,11 +26,11 @@ namespace {
 constexpr const char* kSettingsSection = "Settings";
 constexpr const char* kLargeIconsEntry = "LargeIcons";
 // Commands the site view handles: off while the start-up view is shown.
-constexpr int kSiteCommands[] = {
-    ID_OPEN_PROJECTION, ID_OPEN_DATA_FILE,   ID_SCAN_LIST,         ID_ZOOM_IN,
-    ID_ZOOM_OUT,        ID_SNAPSHOT,         ID_INFO_MODE,         ID_VIEW_COVERAGE_MAP,
-    ID_SET_SCALE,       ID_NEW_SITE_PROJECT, ID_OPEN_SITE_PROJECT, ID_ADD_FLOOR,
-    ID_ADD_SURVEY};
+constexpr int kSiteCommands[] = {ID_OPEN_PROJECTION,  ID_OPEN_DATA_FILE,    ID_SCAN_LIST,
+                                 ID_ZOOM_IN,          ID_ZOOM_OUT,          ID_SNAPSHOT,
+                                 ID_INFO_MODE,        ID_VIEW_COVERAGE_MAP, ID_SET_SCALE,
+                                 ID_NEW_SITE_PROJECT, ID_OPEN_SITE_PROJECT, ID_ADD_FLOOR,
+                                 ID_ADD_SURVEY};
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {

@@ -36,8 +36,8 @@ void CMainFrame::CreateSiteCommands(QMenu* pFile, QMenu* pView) {
     pFile->addSeparator();
     // Placed in the View menu by the caller, after the added views.
     auto* pScale = new QAction(QStringLiteral("Set &Scale"), pView);
-    pScale->setStatusTip(QStringLiteral(
-        "Tap both ends of a known distance on the plan, then type the distance"));
+    pScale->setStatusTip(
+        QStringLiteral("Tap both ends of a known distance on the plan, then type the distance"));
     m_commands[ID_SET_SCALE] = pScale;
 
     m_pSiteDock = new QDockWidget(QStringLiteral("Site Project"), this);
@@ -77,10 +77,10 @@ void CMainFrame::OnSiteChanged() {
 void CMainFrame::ShowCoveredArea() {
     if (!m_pSiteView)
         return;
-    m_pCoveragePanel->ShowCovered(
-        &m_pSiteView->Coverage(),
-        m_pSiteView->m_bProjectionLoaded ? m_pSiteView->m_bmpPlan.size() : QSize(),
-        m_pSiteView->MetresPerPixel());
+    m_pCoveragePanel->ShowCovered(&m_pSiteView->Coverage(),
+                                  m_pSiteView->m_bProjectionLoaded ? m_pSiteView->m_bmpPlan.size()
+                                                                   : QSize(),
+                                  m_pSiteView->MetresPerPixel());
 }
 
 } // namespace wabrin

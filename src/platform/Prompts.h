@@ -72,8 +72,8 @@ public:
     // Next dialog results, as typed (a name without an extension gets the request's
     // default extension); empty: cancel.
     std::deque<std::optional<std::string>> m_files;
-    std::vector<InputRequest> m_inputs;                // every input asked for, in order
-    std::deque<std::optional<InputAnswer>> m_typed;    // next inputs; empty: cancel
+    std::vector<InputRequest> m_inputs;             // every input asked for, in order
+    std::deque<std::optional<InputAnswer>> m_typed; // next inputs; empty: cancel
 };
 
 // Installs a prompt implementation for the lifetime of the object.

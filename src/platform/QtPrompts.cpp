@@ -90,8 +90,7 @@ std::optional<InputAnswer> CQtPrompts::Input(const InputRequest& request) {
             pChoice->addItem(QString::fromStdString(choice));
         pRow->addWidget(pChoice);
     }
-    auto* pButtons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(pButtons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(pButtons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* pForm = new QFormLayout(&dialog);

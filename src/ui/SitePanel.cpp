@@ -11,9 +11,9 @@ namespace wabrin {
 QString SurveyTitle(const SiteSurvey& survey) {
     const QString file =
         QString::fromStdString(std::filesystem::path(survey.path).filename().string());
-    return survey.label.empty() ? file
-                                : QStringLiteral("%1 (%2)").arg(
-                                      QString::fromStdString(survey.label), file);
+    return survey.label.empty()
+               ? file
+               : QStringLiteral("%1 (%2)").arg(QString::fromStdString(survey.label), file);
 }
 
 CSitePanel::CSitePanel(QWidget* pParent) : QWidget(pParent) {

@@ -39,8 +39,7 @@ void CSiteView::DetailsAtTap(QPoint point) {
     distances.toFirst = length(0);
     if (nIndex > 0)
         distances.toPrevious = length(nIndex - 1);
-    auto* pWindow =
-        new CPointDetails(stored, nIndex, kDefaultThresholdDbm, this, distances);
+    auto* pWindow = new CPointDetails(stored, nIndex, kDefaultThresholdDbm, this, distances);
     pWindow->setAttribute(Qt::WA_DeleteOnClose);
     pWindow->show();
     m_pPointDetails = pWindow;

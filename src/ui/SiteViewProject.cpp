@@ -184,8 +184,8 @@ bool CSiteView::AddOpenSurvey(const std::string& strLabel) {
     if (m_nSurvey >= 0) {
         floor.surveys[static_cast<std::size_t>(m_nSurvey)].label = strLabel; // a new label
     } else {
-        floor.surveys.push_back({RelativeSitePath(m_strSitePath, m_pSiteData->m_strPath), strLabel,
-                                 std::string()});
+        floor.surveys.push_back(
+            {RelativeSitePath(m_strSitePath, m_pSiteData->m_strPath), strLabel, std::string()});
         m_nSurvey = static_cast<int>(floor.surveys.size()) - 1;
     }
     const bool bWritten = WriteSite();

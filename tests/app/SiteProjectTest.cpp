@@ -130,11 +130,11 @@ TEST_F(SiteProjectTest, TheFloorSwitcherOpensEachFloorsProjectionAndChosenSurvey
         EXPECT_EQ(FileOf(view.m_pSiteData->m_strPath), survey) << step;
         EXPECT_EQ(view.m_pSiteData->GetPointCount(), shape.points) << step;
         EXPECT_EQ(panel.m_pSurveys->currentText(),
-                  QStringLiteral("%1 (%2)")
-                      .arg(QString::fromLatin1(survey).contains(QStringLiteral("after"))
-                               ? QStringLiteral("after")
-                               : QStringLiteral("before"),
-                           QString::fromLatin1(survey)))
+                  QStringLiteral("%1 (%2)").arg(
+                      QString::fromLatin1(survey).contains(QStringLiteral("after"))
+                          ? QStringLiteral("after")
+                          : QStringLiteral("before"),
+                      QString::fromLatin1(survey)))
             << step;
     };
     expectShown("floor0.qpf", "floor0-after.wsd", "opened");
@@ -190,7 +190,8 @@ TEST_P(SetScale, TwoTapsAndADistanceGiveTheFloorsScaleInTheProjectFile) {
     EXPECT_NEAR(*view.MetresPerPixel(), expected, expected * 1e-12);
     EXPECT_FALSE(view.ScaleMode());
     EXPECT_EQ(view.m_pSiteData->GetPointCount(), nPoints); // the taps recorded nothing
-    EXPECT_TRUE(Status(Frame()).contains(QStringLiteral("kept in site.wabrin"))) << Status(Frame()).toStdString();
+    EXPECT_TRUE(Status(Frame()).contains(QStringLiteral("kept in site.wabrin")))
+        << Status(Frame()).toStdString();
     EXPECT_TRUE(m_prompts.m_messages.empty());
 }
 

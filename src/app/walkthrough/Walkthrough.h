@@ -20,10 +20,9 @@ namespace wabrin {
 class CSiteView;
 
 // Rooms of the sample floor, in plan pixels: a walk through the sample projection.
-inline constexpr int kSampleRooms[][2] = {{180, 230}, {420, 230}, {660, 230}, {1020, 200},
-                                          {1150, 330}, {620, 460}, {300, 460}, {900, 460},
-                                          {150, 700},  {380, 700}, {750, 640}, {900, 780},
-                                          {1130, 700}};
+inline constexpr int kSampleRooms[][2] = {
+    {180, 230}, {420, 230}, {660, 230}, {1020, 200}, {1150, 330}, {620, 460}, {300, 460},
+    {900, 460}, {150, 700}, {380, 700}, {750, 640},  {900, 780},  {1130, 700}};
 
 class CWalkthrough {
 public:

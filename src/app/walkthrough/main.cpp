@@ -50,8 +50,7 @@ int main(int argc, char** argv) {
             return walk.Fail("a sweep did not end");
     }
     // One more sweep, caught half-way, so the live readouts show.
-    CWalkthrough::Tap(pView->viewport(),
-                      QPoint(client.width() / 2 + 20, client.height() / 2 + 20));
+    CWalkthrough::Tap(pView->viewport(), QPoint(client.width() / 2 + 20, client.height() / 2 + 20));
     WaitUntil([] { return g_receiverState.Readout().recordCount > 400; }, 20000);
     WaitUntil([] { return false; }, 300); // the readouts repaint every ten readings
     if (!frame.grab().save(output))
