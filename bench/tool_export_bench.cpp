@@ -143,8 +143,8 @@ struct Survey {
             }
             data.m_nPointX = point * 3;
             data.m_nPointY = point * 2;
-            data.StoreSweep(sweep);
-            nRows += 26 * 40;
+            if (data.StoreSweep(sweep))
+                nRows += 26 * 40;
         }
     }
     ~Survey() { std::filesystem::remove_all(dir); }
@@ -171,7 +171,7 @@ template <class F> void Export(benchmark::State& state, F&& exportOnce) {
     CPromptsScope scope(prompts);
     CSurveyFile file(TheSurvey().path);
     SurveyLayout layout;
-    if (!file.Open(SurveyOpenMode::Read) || !file.ReadLayout(layout)) {
+    if (!file.OpenForReading(layout)) {
         state.SkipWithError("cannot open the survey");
         return;
     }
