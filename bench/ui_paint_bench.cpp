@@ -3,6 +3,7 @@
 // the same picture with every circle and dashed line drawn straight with QPainter; the
 // paint for a new reading, which keeps the plan layer; and the time from start to a
 // painted start-up view on the simulated board.
+#include "WalkedSurvey.h"
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
 #include "link/ReceiverState.h"
@@ -30,46 +31,6 @@ namespace {
 
 constexpr int kPoints = 10000;
 constexpr int kClientW = 1920, kClientH = 1080;
-
-void PutLe(QByteArray& out, std::uint64_t value, int n) {
-    for (int i = 0; i < n; ++i)
-        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// A survey data file of kPoints points, each of one channel and one record, walked
-// across the plan in steps of up to nStep pixels with the power drifting through every band.
-void WriteWalkedSurvey(const QString& path, int nPlanW, int nPlanH, int nStep) {
-    QByteArray file;
-    PutLe(file, 25, 4);
-    file.append(" DSW", 4);
-    PutLe(file, 1, 2);
-    PutLe(file, 0, 2);
-    PutLe(file, 0, 1);
-    PutLe(file, 0, 8);
-    PutLe(file, 25, 4);
-    PutLe(file, 45, 4);
-    PutLe(file, 37, 4);
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> step(-nStep, nStep);
-    int x = nPlanW / 2, y = nPlanH / 2, power = -60 * 16;
-    for (int i = 0; i < kPoints; ++i) {
-        x = std::clamp(x + step(random), 0, nPlanW);
-        y = std::clamp(y + step(random), 0, nPlanH);
-        power = std::clamp(power + step(random) * 96 / nStep, -110 * 16, -20 * 16);
-        file.append(QByteArray(37, '\0'));
-        PutLe(file, static_cast<std::uint16_t>(x), 2);
-        PutLe(file, static_cast<std::uint16_t>(y), 2);
-        PutLe(file, 1, 2); // records per channel
-        PutLe(file, 1, 1); // channels
-        PutLe(file, 0, 1); // live
-        PutLe(file, 48240, 4);
-        file.append(QByteArray(31, '\0'));
-        PutLe(file, static_cast<std::uint16_t>(static_cast<std::int16_t>(power)), 2);
-    }
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(file);
-}
 
 constexpr int kSteps[3] = {12, 40, 120};
 
@@ -106,7 +67,8 @@ struct PaintScene {
         bReady = true;
         for (int i = 0; i < 3; ++i) {
             const QString data = dir.filePath(QStringLiteral("walk%1.wsd").arg(kSteps[i]));
-            WriteWalkedSurvey(data, pView->m_bmpPlan.width(), pView->m_bmpPlan.height(), kSteps[i]);
+            bench::WriteWalkedSurvey(data.toStdString(), kPoints, pView->m_bmpPlan.width(),
+                                     pView->m_bmpPlan.height(), kSteps[i]);
             surveys[i] = std::make_unique<CSiteData>(data.toStdString(), true);
             bReady = bReady && !surveys[i]->m_bOpenFailed && surveys[i]->GetPointCount() == kPoints;
         }
