@@ -258,19 +258,35 @@ TEST(PlanImage, EveryPictureReadsIntoThePlanImageWithTheReadersPixels) {
         Picture picture;
         PictureError error;
         ASSERT_TRUE(ReadPicture(file, picture, error)) << entry.path();
-        QImage image;
-        ASSERT_TRUE(ReadPlanImage(file, image, error)) << entry.path();
         PictureInfo info;
         ASSERT_TRUE(ReadPictureInfo(file, info, error));
         const bool b24 = info.nBitCount == 24;
+        QImage image;
+        {
+            // A 24-bit picture's bytes become the image's; the image outlives the vector.
+            Bytes bytes(file.begin(), file.end());
+            ASSERT_TRUE(ReadPlanImage(bytes, image, error)) << entry.path();
+            EXPECT_EQ(bytes.empty(), b24) << entry.path();
+        }
         EXPECT_EQ(image.format(), b24 ? QImage::Format_BGR888 : QImage::Format_RGB32)
             << entry.path();
         ASSERT_EQ(image.size(), QSize(picture.nWidth, picture.nHeight)) << entry.path();
+        // Painted as the view paints the plan, too.
+        QImage painted(image.size(), QImage::Format_RGB32);
+        {
+            QPainter dc(&painted);
+            dc.drawImage(0, 0, image);
+        }
         long nDiffer = 0;
+        long nPaintedDiffer = 0;
         for (int y = 0; y < picture.nHeight; ++y)
-            for (int x = 0; x < picture.nWidth; ++x)
-                nDiffer += image.pixel(x, y) != picture.pixels[std::size_t(y) * picture.nWidth + x];
+            for (int x = 0; x < picture.nWidth; ++x) {
+                const QRgb expected = picture.pixels[std::size_t(y) * picture.nWidth + x];
+                nDiffer += image.pixel(x, y) != expected;
+                nPaintedDiffer += painted.pixel(x, y) != expected;
+            }
         EXPECT_EQ(nDiffer, 0) << entry.path();
+        EXPECT_EQ(nPaintedDiffer, 0) << entry.path();
         ++nPictures;
     }
     EXPECT_GT(nPictures, 10);
