@@ -3,6 +3,7 @@
 // refused picture changes nothing on the screen, and every picture depth reads into the
 // plan image with the pixels the picture reader gives.
 #include "ui/CollectorFixture.h"
+#include "ui/PaintScene.h"
 
 #include "plan/Encoder.h"
 #include "plan/SitePlan.h"
@@ -23,52 +24,6 @@ namespace wabrin::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Everything drawn afresh with one painter, each circle and line straight with QPainter:
-// the plan, the points, the centre marker, then the panels.
-QImage FullRender(CSiteView& view) {
-    const QSize client = view.ClientSize();
-    const int W = client.width(), H = client.height();
-    QImage picture(W, H, QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    QPainter dc(&picture);
-    QFont font(QStringLiteral("System"));
-    font.setPixelSize(PointFontPixels(80, view.logicalDpiY()));
-    dc.setFont(font);
-    PlanRect dest{0, 0, W, H};
-    PlanRect source{};
-    g_plan.ClipToPicture(dest, source);
-    dc.drawImage(
-        QRect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top), view.m_bmpPlan,
-        QRect(source.left, source.top, source.right - source.left, source.bottom - source.top));
-    dc.setPen(DashPen());
-    dc.setBackgroundMode(Qt::OpaqueMode);
-    dc.setBackground(Qt::white);
-    CSiteData& data = *view.m_pSiteData;
-    if (view.m_bDataFileOpen)
-        CMarkerPainter::DrawDirect(dc,
-                                   PlanWindow{g_plan.ViewLeft(), g_plan.ViewRight(),
-                                              g_plan.ViewTop(), g_plan.ViewBottom()},
-                                   client, data.GetPointCount(),
-                                   [&](int i) { return data.GetPointAt(i); });
-    dc.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    dc.drawImage(W / 2 - 16, H / 2 - 16, view.m_bmpMarker);
-    dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    PanelValues values;
-    values.readout = g_receiverState.Readout();
-    values.bDataFileOpen = view.m_bDataFileOpen;
-    values.nPointCount = data.GetPointCount();
-    values.strDataFileName = data.m_strFileName;
-    values.nDataFileLength = data.m_nFileLength;
-    values.bProjectionLoaded = true;
-    values.strProjectionName = g_projection.FileName();
-    values.nProjectionLength = g_projection.FileLength();
-    values.nZoom = g_plan.Zoom();
-    dc.setBackgroundMode(Qt::OpaqueMode);
-    DrawReadoutPanel(dc, W, values);
-    DrawStatusBand(dc, W, H, values);
-    return picture;
-}
 
 // Records the regions the viewport is asked to paint.
 class CPaintRegions : public QObject {
@@ -117,16 +72,6 @@ protected:
             state.lastPower = power;
             state.lastRangePower = static_cast<std::int16_t>(power - 32);
         });
-    }
-
-    static long DifferingPixels(const QImage& a, const QImage& b) {
-        if (a.size() != b.size())
-            return -1;
-        long n = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                n += a.pixel(x, y) != b.pixel(x, y);
-        return n;
     }
 };
 
