@@ -3,6 +3,7 @@
 // the same picture with every circle and dashed line drawn straight with QPainter; the
 // paint for a new reading, which keeps the plan layer; and the time from start to a
 // painted start-up view on the simulated board.
+#include "QtBenchmarkMain.h"
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
 #include "link/ReceiverState.h"
@@ -80,23 +81,31 @@ PaintScene& Scene() {
     return scene;
 }
 
-// The scene, or nullptr after the benchmark was marked failed.
-PaintScene* ReadyScene(benchmark::State& state) {
+// The scene showing the walk of nStep (0: none), or nullptr after the benchmark was marked failed.
+PaintScene* ReadyScene(benchmark::State& state, int nStep) {
     PaintScene& scene = Scene();
-    if (scene.bReady)
-        return &scene;
-    state.SkipWithError("the sample projection or the survey could not be loaded");
-    return nullptr;
+    if (!scene.bReady) {
+        state.SkipWithError("the sample projection or the survey could not be loaded");
+        return nullptr;
+    }
+    scene.Select(nStep);
+    return &scene;
+}
+
+// A benchmark of the three walks, each step size its argument.
+void ThreeWalks(benchmark::internal::Benchmark* pBenchmark) {
+    for (const int nStep : kSteps)
+        pBenchmark->Arg(nStep);
+    pBenchmark->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }
 
 // The whole paint, plan layer included (as after a move, a zoom or a new point).
 void BM_SiteViewPaint(benchmark::State& state) {
-    PaintScene* pScene = ReadyScene(state);
+    const int nStep = static_cast<int>(state.range(0));
+    PaintScene* pScene = ReadyScene(state, nStep);
     if (!pScene)
         return;
     PaintScene& scene = *pScene;
-    const int nStep = static_cast<int>(state.range(0));
-    scene.Select(nStep);
     for (auto _ : state) {
         scene.pView->InvalidatePlanLayer();
         benchmark::DoNotOptimize(scene.pView->Render().constBits());
@@ -111,39 +120,27 @@ void BM_SiteViewPaint(benchmark::State& state) {
     state.counters["lines_drawn"] = scene.pView->Markers().LinesDrawn();
     scene.Deselect(nStep);
 }
-BENCHMARK(BM_SiteViewPaint)
-    ->Arg(12)
-    ->Arg(40)
-    ->Arg(120)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+BENCHMARK(BM_SiteViewPaint)->Apply(ThreeWalks);
 
 void BM_StraightPaint(benchmark::State& state) {
-    PaintScene* pScene = ReadyScene(state);
+    const int nStep = static_cast<int>(state.range(0));
+    PaintScene* pScene = ReadyScene(state, nStep);
     if (!pScene)
         return;
     PaintScene& scene = *pScene;
-    const int nStep = static_cast<int>(state.range(0));
-    scene.Select(nStep);
     for (auto _ : state)
         benchmark::DoNotOptimize(test::FullRender(*scene.pView).constBits());
     state.counters["points"] = kPoints;
     scene.Deselect(nStep);
 }
-BENCHMARK(BM_StraightPaint)
-    ->Arg(12)
-    ->Arg(40)
-    ->Arg(120)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+BENCHMARK(BM_StraightPaint)->Apply(ThreeWalks);
 
 // The paint for a new reading during a sweep: the plan layer is kept, the panels drawn.
 void BM_ReadingPaint(benchmark::State& state) {
-    PaintScene* pScene = ReadyScene(state);
+    PaintScene* pScene = ReadyScene(state, 12);
     if (!pScene)
         return;
     PaintScene& scene = *pScene;
-    scene.Select(12);
     scene.pView->Render();
     const int nBuilds = scene.pView->PlanLayerBuilds();
     for (auto _ : state)
@@ -155,7 +152,7 @@ BENCHMARK(BM_ReadingPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The view without its survey: the plan, the centre marker and the panels, all drawn.
 void BM_SiteViewPaintPlanOnly(benchmark::State& state) {
-    PaintScene* pScene = ReadyScene(state);
+    PaintScene* pScene = ReadyScene(state, 0); // no walk
     if (!pScene)
         return;
     PaintScene& scene = *pScene;
@@ -206,15 +203,10 @@ BENCHMARK(BM_StartToPaintedStartupView)->Unit(benchmark::kMillisecond)->Iteratio
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Scene().pView.reset();
-    for (auto& survey : Scene().surveys)
-        survey.reset();
-    SetPrompts(nullptr);
-    return 0;
+    return bench::RunQtBenchmarks(argc, argv, {}, [] {
+        Scene().pView.reset();
+        for (auto& survey : Scene().surveys)
+            survey.reset();
+        SetPrompts(nullptr);
+    });
 }

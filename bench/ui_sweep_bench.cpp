@@ -3,6 +3,7 @@
 // frame, site view, communication thread and notifications, on the offscreen platform at
 // 1280 x 800); the board is `wabrin-tool board simulate` in a process of its own, paced
 // at the line rate, so this process's CPU time (getrusage) is the collector's alone.
+#include "QtBenchmarkMain.h"
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
 #include "link/ChannelTable.h"
@@ -161,11 +162,5 @@ BENCHMARK(BM_SweepCpu)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunQtBenchmarks(argc, argv);
 }
