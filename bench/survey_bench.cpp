@@ -29,8 +29,8 @@ CompletedSweep MakeSweep(int channels, int records) {
         sweep.frequencyList[slot] = 48240 + 100 * static_cast<std::uint32_t>(slot);
         for (int j = 0; j < records; ++j) {
             BoardRecord r{};
-            PutU16(r.data(), static_cast<std::uint16_t>(j));
-            PutU16(r.data() + 31, static_cast<std::uint16_t>(-(j % 900) - 200));
+            SetRecordIndex(r.data(), static_cast<std::uint16_t>(j));
+            SetTotalPower(r.data(), static_cast<std::int16_t>(-(j % 900) - 200));
             sweep.records.push_back(r);
         }
     }
@@ -47,8 +47,8 @@ const std::string& LargeSurvey() {
         const SurveyHeader header = MakeSurveyHeader(0);
         std::fwrite(header.data(), 1, header.size(), out);
         std::uint8_t pair[8];
-        PutU32(pair, kPointRecordSize);
-        PutU32(pair + 4, kScanRecordSize);
+        le::PutU32(pair, kPointRecordSize);
+        le::PutU32(pair + 4, kScanRecordSize);
         std::fwrite(pair, 1, sizeof pair, out);
         for (int i = 0; i < 1000; ++i) {
             PointRecord record;

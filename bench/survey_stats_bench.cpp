@@ -48,8 +48,8 @@ std::string Survey(int points) {
     const SurveyHeader header = MakeSurveyHeader(0);
     std::fwrite(header.data(), 1, header.size(), out);
     std::uint8_t pair[8];
-    PutU32(pair, kPointRecordSize);
-    PutU32(pair + 4, kScanRecordSize);
+    le::PutU32(pair, kPointRecordSize);
+    le::PutU32(pair + 4, kScanRecordSize);
     std::fwrite(pair, 1, sizeof pair, out);
     std::vector<std::uint8_t> point(kPointRecordSize + kScanRecordSize * kChannels * kReadings);
     for (int i = 0; i < points; ++i) {

@@ -4,6 +4,7 @@
 // reopen, beside the decoded picture's bytes.
 #include "FloorPlan.h"
 #include "QtBenchmarkMain.h"
+#include "bitmap/BitmapFile.h"
 #include "plan/Encoder.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"

@@ -11,6 +11,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+Failure Fault(int nCode, const char* pText) {
+    Failure failure = Refusal("read", "", pText);
+    failure.code = nCode;
+    return failure;
+}
+
 // Puts the rows of a bottom-up picture top first where they lie.
 void FlipRows(std::uint8_t* pRows, std::size_t nStride, std::size_t nHeight) {
     const auto temp = std::make_unique<std::uint8_t[]>(nStride);
@@ -46,16 +52,14 @@ QImage TakeBgr24(Bytes& file, const PictureInfo& info) {
 
 } // namespace
 
-bool ReadPlanImage(Bytes& file, QImage& image, PictureError& error) {
-    PictureInfo info;
-    if (!ReadPictureInfo(file, info, error))
-        return false;
-    if (info.nWidth > CSitePlan::kMaxPlanSide || info.nHeight > CSitePlan::kMaxPlanSide) {
-        error.nCode = kPictureTooWide;
-        error.strText = "The picture is 65536 pixels or more wide or high; survey points on it "
-                        "could not be stored.";
-        return false;
-    }
+Result<QImage> ReadPlanImage(Bytes& file) {
+    const Result<PictureInfo> headers = ReadPictureInfo(file);
+    if (!headers)
+        return headers.error();
+    const PictureInfo& info = headers.value();
+    if (info.nWidth > CSitePlan::kMaxPlanSide || info.nHeight > CSitePlan::kMaxPlanSide)
+        return Fault(kPictureTooWide, "The picture is 65536 pixels or more wide or high; survey "
+                                      "points on it could not be stored.");
     const PixelLayout layout = NativeLayout(info);
     QImage result;
     if (layout == PixelLayout::Bgr24) {
@@ -67,13 +71,9 @@ bool ReadPlanImage(Bytes& file, QImage& image, PictureError& error) {
             ReadPictureInto(file, info, layout, result.bits(),
                             static_cast<std::size_t>(result.bytesPerLine()));
     }
-    if (result.isNull()) {
-        error.nCode = kPictureTooLarge;
-        error.strText = "The picture is too large.";
-        return false;
-    }
-    image = std::move(result);
-    return true;
+    if (result.isNull())
+        return Fault(kPictureTooLarge, "The picture is too large.");
+    return result;
 }
 
 } // namespace wabrin

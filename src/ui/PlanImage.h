@@ -3,7 +3,8 @@
 // where they lie), every other depth is read into 32-bit pixels.
 #pragma once
 
-#include "plan/Picture.h"
+#include "bitmap/Picture.h"
+#include "platform/Result.h"
 
 #include <QImage>
 #include <cstdint>
@@ -11,11 +12,11 @@
 
 namespace wabrin {
 
-// Reads the picture into image; a picture that is not valid, or too wide or high for the
-// survey positions (at most 65535), is refused with its error and leaves image and file as
-// they were. An uncompressed 24-bit picture is taken without a copy: file is moved into
-// the image, which keeps the bytes (rows top first) for as long as it lives; other
-// pictures leave file as it was.
-bool ReadPlanImage(std::vector<std::uint8_t>& file, QImage& image, PictureError& error);
+// Reads the picture into an image; a picture that is not valid, or too wide or high for
+// the survey positions (at most 65535), is refused with the picture reader's code and text
+// and leaves file as it was. An uncompressed 24-bit picture is taken without a copy: file
+// is moved into the image, which keeps the bytes (rows top first) for as long as it lives;
+// other pictures leave file as it was.
+Result<QImage> ReadPlanImage(std::vector<std::uint8_t>& file);
 
 } // namespace wabrin

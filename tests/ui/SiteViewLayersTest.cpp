@@ -5,6 +5,7 @@
 #include "ui/CollectorFixture.h"
 #include "ui/PaintScene.h"
 
+#include "bitmap/BitmapFile.h"
 #include "plan/Encoder.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
@@ -200,17 +201,19 @@ TEST(PlanImage, EveryPictureReadsIntoThePlanImageWithTheReadersPixels) {
         const QByteArray data = in.readAll();
         const std::span<const std::uint8_t> file(
             reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()));
-        Picture picture;
-        PictureError error;
-        ASSERT_TRUE(ReadPicture(file, picture, error)) << entry.path();
-        PictureInfo info;
-        ASSERT_TRUE(ReadPictureInfo(file, info, error));
-        const bool b24 = info.nBitCount == 24;
+        const Result<Picture> read = ReadPicture(file);
+        ASSERT_TRUE(read) << entry.path();
+        const Picture& picture = read.value();
+        const Result<PictureInfo> info = ReadPictureInfo(file);
+        ASSERT_TRUE(info);
+        const bool b24 = info->nBitCount == 24;
         QImage image;
         {
             // A 24-bit picture's bytes become the image's; the image outlives the vector.
             Bytes bytes(file.begin(), file.end());
-            ASSERT_TRUE(ReadPlanImage(bytes, image, error)) << entry.path();
+            Result<QImage> planImage = ReadPlanImage(bytes);
+            ASSERT_TRUE(planImage) << entry.path();
+            image = std::move(planImage.value());
             EXPECT_EQ(bytes.empty(), b24) << entry.path();
         }
         EXPECT_EQ(image.format(), b24 ? QImage::Format_BGR888 : QImage::Format_RGB32)
