@@ -3,7 +3,7 @@
 // frame, site view, communication thread and notifications, on the offscreen platform at
 // 1280 x 800); the board is `wabrin-tool board simulate` in a process of its own, paced
 // at the line rate, so this process's CPU time (getrusage) is the collector's alone.
-#include "WalkedSurvey.h"
+#include "QtBenchmarkMain.h"
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
 #include "link/ChannelTable.h"
@@ -11,6 +11,7 @@
 #include "platform/Prompts.h"
 #include "platform/SettingsProfile.h"
 #include "survey/SiteData.h"
+#include "ui/PaintScene.h"
 #include "ui/SiteView.h"
 #include "ui/WabrinView.h"
 
@@ -21,7 +22,6 @@
 #include <benchmark/benchmark.h>
 #include <csignal>
 #include <cstdio>
-#include <random>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -114,9 +114,7 @@ void BM_SweepCpu(benchmark::State& state) {
     view.OnOpenProjection();
     const QString data = dir.filePath("survey.wsd");
     if (bPoints) {
-        // 10,000 points in steps of up to 12 pixels.
-        bench::WriteWalkedSurvey(data.toStdString(), 10000, view.m_bmpPlan.width(),
-                                 view.m_bmpPlan.height(), 12);
+        test::WriteWalkedSurvey(data, view.m_bmpPlan.width(), view.m_bmpPlan.height(), 12);
         prompts.m_answers.push_back(MsgResult::Yes);
     } else {
         prompts.m_answers.push_back(MsgResult::No);
@@ -164,11 +162,5 @@ BENCHMARK(BM_SweepCpu)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunQtBenchmarks(argc, argv);
 }

@@ -64,7 +64,7 @@ bool CSiteView::OpenProjection(const std::string& strPath) {
     // soon as the load has succeeded.
     QImage plan;
     const Status loaded =
-        g_projection.Load(strPath, [&plan](std::span<const std::uint8_t> picture) -> Status {
+        g_projection.Load(strPath, [&plan](std::vector<std::uint8_t>& picture) -> Status {
             Result<QImage> image = ReadPlanImage(picture);
             if (!image)
                 return image.error();
