@@ -1,6 +1,7 @@
-// survey export into a sink that drops the bytes: the rows formatted with std::to_chars into one
-// buffer per block (the tool's own code) beside the formatting with snprintf and a string per field
-// that the tool used before, both over the same walk of a survey file of 30 MB.
+// survey export into a sink that drops the bytes: the rows formatted with integers into one
+// buffer per block, what a row shares with the one before formatted once (the tool's own code),
+// beside the formatting with snprintf and a string per field that the tool used before, both over
+// the same walk of a survey file of 30 MB; and whether both give the same bytes.
 #include "SurveyReport.h"
 
 #include "link/ChannelTable.h"
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdio.h>
 #include <string>
@@ -70,7 +72,7 @@ public:
                           total.c_str());
         m_bFirstRow = false;
         m_text += head;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < kRangePowerCount; ++i) {
             const std::int16_t range = scan.RangePower(i);
             const std::string value = range ? FormatSixteenths(range) : (bCsv ? "" : "null");
             if (bCsv)
@@ -132,7 +134,7 @@ struct Survey {
             for (int i = 0; i < 26 * 40; ++i) {
                 BoardRecord r{};
                 SetRecordIndex(r.data(), static_cast<std::uint16_t>(i % 40));
-                for (int k = 0; k < 5; ++k) {
+                for (int k = 0; k < kRangePowerCount; ++k) {
                     state = state * 1103515245u + 12345u;
                     SetRangePower(
                         r.data(), k,
@@ -143,8 +145,8 @@ struct Survey {
             }
             data.m_nPointX = point * 3;
             data.m_nPointY = point * 2;
-            data.StoreSweep(sweep);
-            nRows += 26 * 40;
+            if (data.StoreSweep(sweep))
+                nRows += 26 * 40;
         }
     }
     ~Survey() { std::filesystem::remove_all(dir); }
@@ -171,7 +173,7 @@ template <class F> void Export(benchmark::State& state, F&& exportOnce) {
     CPromptsScope scope(prompts);
     CSurveyFile file(TheSurvey().path);
     SurveyLayout layout;
-    if (!file.Open(SurveyOpenMode::Read) || !file.ReadLayout(layout)) {
+    if (!file.OpenForReading(layout)) {
         state.SkipWithError("cannot open the survey");
         return;
     }
@@ -186,11 +188,38 @@ template <class F> void Export(benchmark::State& state, F&& exportOnce) {
     state.counters["out_MB"] = double(nTotal) / double(state.iterations()) / 1e6;
 }
 
+// The whole export in memory, by the tool's code or by the earlier formatting.
+std::string ExportText(ExportFormat format, bool bToChars) {
+    CScriptedPrompts prompts;
+    CPromptsScope scope(prompts);
+    CSurveyFile file(TheSurvey().path);
+    SurveyLayout layout;
+    if (!file.Open(SurveyOpenMode::Read) || !file.ReadLayout(layout))
+        return {};
+    char* pText = nullptr;
+    std::size_t nText = 0;
+    std::FILE* out = open_memstream(&pText, &nText);
+    if (bToChars) {
+        WriteSurveyExport(file, layout, format, out, "memory");
+    } else {
+        CSnprintfExport visitor(format, out);
+        WalkPoints(file.Fd(), layout, layout.dataStart, visitor);
+        visitor.Finish();
+    }
+    std::fclose(out);
+    std::string text(pText, nText);
+    std::free(pText);
+    return text;
+}
+
 template <ExportFormat format> void BM_ToChars(benchmark::State& state) {
     Export(state, [&state](CSurveyFile& file, const SurveyLayout& layout, std::FILE* out) {
         if (!WriteSurveyExport(file, layout, format, out, "sink"))
             state.SkipWithError("export failed");
     });
+    // Both formattings give the same bytes (1), checked once outside the timing.
+    const std::string text = ExportText(format, true);
+    state.counters["same_bytes"] = !text.empty() && text == ExportText(format, false);
 }
 
 template <ExportFormat format> void BM_Snprintf(benchmark::State& state) {

@@ -4,6 +4,8 @@
 // and every message on stderr begins "wabrin-tool: ".
 #pragma once
 
+#include "platform/Result.h"
+
 #include <string>
 
 namespace wabrin::tool {
@@ -22,5 +24,7 @@ int Help(const char* usage);
 int UsageError(const std::string& problem, const char* usage);
 // "wabrin-tool: TEXT" on stderr; returns 1.
 int Fail(const std::string& text);
+// The same with the failure's text.
+int Fail(const Failure& failure);
 
 } // namespace wabrin::tool

@@ -27,4 +27,8 @@ int Fail(const std::string& text) {
     return 1;
 }
 
+int Fail(const Failure& failure) {
+    return Fail(failure.Text());
+}
+
 } // namespace wabrin::tool

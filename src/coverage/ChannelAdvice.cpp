@@ -140,15 +140,15 @@ std::vector<std::string> AdviceLines(const ChannelAdvice& advice) {
     return lines;
 }
 
-bool SummariseChannels(CSurveyFile& file, const SurveyLayout& layout, double thresholdDbm,
-                       std::vector<ChannelSummary>& summary) {
+Status SummariseChannels(CSurveyFile& file, const SurveyLayout& layout, double thresholdDbm,
+                         std::vector<ChannelSummary>& summary) {
     CChannelTally tally;
-    const bool bRead = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
+    Status read = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
         if (!point.record.deleted)
             tally.AddPoint(ComputeChannelMetrics(point.scans, thresholdDbm));
     });
     summary = tally.Result();
-    return bRead;
+    return read;
 }
 
 } // namespace wabrin

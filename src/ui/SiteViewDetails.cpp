@@ -2,6 +2,7 @@
 // Information) opens a window with the point's data as the file stores it.
 #include "ui/SiteView.h"
 
+#include "platform/Prompts.h"
 #include "survey/SiteData.h"
 #include "survey/StoredPoint.h"
 #include "ui/PointDetails.h"
@@ -24,8 +25,10 @@ void CSiteView::DetailsAtTap(QPoint point) {
     if (!PointAtTap(point, found))
         return;
     StoredPoint stored;
-    if (!ReadStoredPoint(m_pSiteData->m_strPath, found.offset, stored))
-        return; // its message has been shown
+    if (Status read = ReadStoredPoint(m_pSiteData->m_strPath, found.offset, stored); !read) {
+        ShowFailure(read.error());
+        return;
+    }
     // Along the survey in file order, as the path is drawn.
     const int nIndex = m_pSiteData->m_nFoundIndex;
     const std::optional<double> scale = MetresPerPixel();
