@@ -133,34 +133,43 @@ private:
 
 } // namespace
 
-std::string FormatSixteenths(int value) {
+char* WriteSixteenths(char* out, int value) {
     // Integer digits, then the sixteenths as up to four decimals (n/16 = n * 0.0625),
     // without trailing zeros; written by hand as the statistics print millions of them.
     const unsigned magnitude = static_cast<unsigned>(std::abs(value));
-    char text[24];
-    char* end = text;
     if (value < 0)
-        *end++ = '-';
-    end = std::to_chars(end, text + sizeof text, magnitude / 16).ptr;
+        *out++ = '-';
+    out = std::to_chars(out, out + kNumberChars - 1, magnitude / 16).ptr;
     if (unsigned fraction = magnitude % 16 * 625) {
-        *end++ = '.';
+        *out++ = '.';
         for (unsigned digit = 1000; fraction; digit /= 10) {
-            *end++ = static_cast<char>('0' + fraction / digit);
+            *out++ = static_cast<char>('0' + fraction / digit);
             fraction %= digit;
         }
     }
-    return std::string(text, end);
+    return out;
+}
+
+std::string FormatSixteenths(int value) {
+    char text[kNumberChars];
+    return std::string(text, WriteSixteenths(text, value));
+}
+
+char* WriteMegahertz(char* out, std::uint32_t frequency) {
+    // Whole megahertz, then the hundredths (50 kHz steps) without trailing zeros.
+    out = std::to_chars(out, out + kNumberChars - 3, frequency / 20).ptr;
+    if (const std::uint32_t hundredths = frequency % 20 * 5) {
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + hundredths / 10);
+        if (hundredths % 10)
+            *out++ = static_cast<char>('0' + hundredths % 10);
+    }
+    return out;
 }
 
 std::string FormatMegahertz(std::uint32_t frequency) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%" PRIu32 ".%02" PRIu32, frequency / 20, frequency % 20 * 5);
-    std::string s = text;
-    while (s.back() == '0')
-        s.pop_back();
-    if (s.back() == '.')
-        s.pop_back();
-    return s;
+    char text[kNumberChars];
+    return std::string(text, WriteMegahertz(text, frequency));
 }
 
 std::string JsonString(const std::string& text) {

@@ -64,6 +64,11 @@ std::optional<double> PointMetrics::Value(Metric metric) const {
     }
 }
 
+CMetricsAccumulator::CMetricsAccumulator(double thresholdDbm)
+    : m_nThresholdSixteenths(
+          static_cast<int>(std::clamp(std::ceil(thresholdDbm * 16.0), -65536.0, 65536.0))),
+      m_pMilliwatts(MilliwattTable().data()) {}
+
 void CMetricsAccumulator::Reset() {
     m_powers.clear();
     m_milliwatts = 0;
@@ -77,8 +82,8 @@ void CMetricsAccumulator::Add(const std::uint8_t* scan) {
     if (power <= kPowerFloor)
         return;
     m_powers.push_back(power);
-    m_milliwatts += MilliwattTable()[static_cast<std::size_t>(power - kPowerFloor)];
-    if (power >= m_thresholdSixteenths)
+    m_milliwatts += m_pMilliwatts[power - kPowerFloor];
+    if (power >= m_nThresholdSixteenths)
         ++m_nAtThreshold;
     for (int i = 0; i < kRangePowerCount; ++i) {
         const std::int16_t r = RangePower(board, i);
@@ -93,15 +98,17 @@ PointMetrics CMetricsAccumulator::Result() {
     m.readings = static_cast<std::uint32_t>(n);
     if (n == 0)
         return m;
-    // Nearest rank k (1-based) of p = a/b is ceil(a n / b), in integers.
-    auto atRank = [&](std::size_t k) {
-        auto it = m_powers.begin() + static_cast<std::ptrdiff_t>(k - 1);
-        std::nth_element(m_powers.begin(), it, m_powers.end());
-        return *it;
-    };
-    m.median = atRank((n + 1) / 2);
-    m.p90 = atRank((9 * n + 9) / 10);
-    m.peak = *std::max_element(m_powers.begin(), m_powers.end());
+    // Nearest rank k (1-based) of p = a/b is ceil(a n / b), in integers. Each selection
+    // leaves the higher values behind it, so the next higher rank and the peak are
+    // looked for among those alone.
+    const auto median = m_powers.begin() + static_cast<std::ptrdiff_t>((n + 1) / 2 - 1);
+    const auto p90 = m_powers.begin() + static_cast<std::ptrdiff_t>((9 * n + 9) / 10 - 1);
+    std::nth_element(m_powers.begin(), median, m_powers.end());
+    m.median = *median;
+    if (p90 != median)
+        std::nth_element(median + 1, p90, m_powers.end());
+    m.p90 = *p90;
+    m.peak = *std::max_element(p90, m_powers.end());
     m.meanDbm = 10.0 * std::log10(m_milliwatts / static_cast<double>(n));
     m.occupancyPercent = 100.0 * m_nAtThreshold / static_cast<double>(n);
     m.range = m_range;
@@ -119,31 +126,37 @@ PointMetrics ComputeMetrics(ScanRecordSpan records, const ChannelSelection& sele
 }
 
 std::vector<ChannelMetrics> ComputeChannelMetrics(ScanRecordSpan records, double thresholdDbm) {
+    CChannelMetricsPass pass(thresholdDbm);
+    return pass.Compute(records);
+}
+
+const std::vector<ChannelMetrics>& CChannelMetricsPass::Compute(ScanRecordSpan records) {
     // One pass: a point stores its channels one after another, so the channel of the
     // previous record is nearly always the channel of this one.
-    std::vector<std::uint32_t> frequencies;
-    std::vector<CMetricsAccumulator> accumulators;
+    m_channels.clear();
     std::size_t current = 0;
     const std::uint8_t* p = records.data;
     for (std::size_t i = 0; i < records.count; ++i, p += records.stride) {
         const std::uint32_t f = FrequencyOf(p);
         if (f == 0)
             continue;
-        if (current >= frequencies.size() || frequencies[current] != f) {
-            current = static_cast<std::size_t>(
-                std::find(frequencies.begin(), frequencies.end(), f) - frequencies.begin());
-            if (current == frequencies.size()) {
-                frequencies.push_back(f);
-                accumulators.emplace_back(thresholdDbm);
+        if (current >= m_channels.size() || m_channels[current].frequency != f) {
+            current = 0;
+            while (current < m_channels.size() && m_channels[current].frequency != f)
+                ++current;
+            if (current == m_channels.size()) {
+                m_channels.push_back({f, {}});
+                if (current == m_accumulators.size())
+                    m_accumulators.emplace_back(m_thresholdDbm);
+                else
+                    m_accumulators[current].Reset();
             }
         }
-        accumulators[current].Add(p);
+        m_accumulators[current].Add(p);
     }
-    std::vector<ChannelMetrics> channels;
-    channels.reserve(frequencies.size());
-    for (std::size_t k = 0; k < frequencies.size(); ++k)
-        channels.push_back({frequencies[k], accumulators[k].Result()});
-    return channels;
+    for (std::size_t k = 0; k < m_channels.size(); ++k)
+        m_channels[k].metrics = m_accumulators[k].Result();
+    return m_channels;
 }
 
 } // namespace wabrin

@@ -51,8 +51,8 @@ struct PointMetrics {
 // Pools readings one record at a time, so callers need not hold a point's records.
 class CMetricsAccumulator {
 public:
-    explicit CMetricsAccumulator(double thresholdDbm = kDefaultThresholdDbm)
-        : m_thresholdSixteenths(thresholdDbm * 16.0) {}
+    explicit CMetricsAccumulator(double thresholdDbm = kDefaultThresholdDbm);
+    // Forgets the readings and keeps the memory, for the next point or channel.
     void Reset();
     // A scan record whose channel the caller selected; records that are not readings
     // (the power floor or below) are left out here.
@@ -60,7 +60,9 @@ public:
     PointMetrics Result();
 
 private:
-    double m_thresholdSixteenths;
+    // The lowest power at or above the threshold (powers are whole sixteenths).
+    int m_nThresholdSixteenths;
+    const double* m_pMilliwatts; // by power above the floor
     std::vector<std::int16_t> m_powers;
     double m_milliwatts = 0;
     std::uint32_t m_nAtThreshold = 0;
@@ -78,5 +80,20 @@ struct ChannelMetrics {
 // channels were stored, also for channels without a reading.
 std::vector<ChannelMetrics> ComputeChannelMetrics(ScanRecordSpan records,
                                                   double thresholdDbm = kDefaultThresholdDbm);
+
+// ComputeChannelMetrics for one point after another, keeping its memory between points
+// (a pass over a whole survey allocates nothing per point).
+class CChannelMetricsPass {
+public:
+    explicit CChannelMetricsPass(double thresholdDbm = kDefaultThresholdDbm)
+        : m_thresholdDbm(thresholdDbm) {}
+    // Valid until the next call.
+    const std::vector<ChannelMetrics>& Compute(ScanRecordSpan records);
+
+private:
+    double m_thresholdDbm;
+    std::vector<CMetricsAccumulator> m_accumulators; // reused; the first m_channels.size()
+    std::vector<ChannelMetrics> m_channels;
+};
 
 } // namespace wabrin
