@@ -3,6 +3,7 @@
 #include "survey/BoardRecord.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace wabrin {
@@ -26,6 +27,15 @@ const std::vector<double>& MilliwattTable() {
         return t;
     }();
     return table;
+}
+
+// How many records from first (at most count) share its frequency.
+std::size_t RunLength(const std::uint8_t* first, std::size_t count, std::size_t stride) {
+    const std::uint32_t f = FrequencyOf(first);
+    std::size_t n = 1;
+    for (const std::uint8_t* p = first + stride; n < count && FrequencyOf(p) == f; p += stride)
+        ++n;
+    return n;
 }
 
 } // namespace
@@ -77,19 +87,39 @@ void CMetricsAccumulator::Reset() {
 }
 
 void CMetricsAccumulator::Add(const std::uint8_t* scan) {
-    const std::uint8_t* board = scan + kBoardOffset;
-    const std::int16_t power = TotalPower(board);
-    if (power <= kPowerFloor)
-        return;
-    m_powers.push_back(power);
-    m_milliwatts += m_pMilliwatts[power - kPowerFloor];
-    if (power >= m_nThresholdSixteenths)
-        ++m_nAtThreshold;
-    for (int i = 0; i < kRangePowerCount; ++i) {
-        const std::int16_t r = RangePower(board, i);
-        if (r != 0 && (m_range[i] == 0 || r > m_range[i]))
-            m_range[i] = r;
+    AddRun(scan, 1, kScanRecordSize);
+}
+
+void CMetricsAccumulator::AddRun(const std::uint8_t* first, std::size_t count, std::size_t stride) {
+    // The sums live in locals over the run (the milliwatts added in record order, as
+    // one at a time would); a range power of 0 ranks below every value.
+    constexpr int kNoRange = INT_MIN;
+    std::array<int, kRangePowerCount> best;
+    for (int i = 0; i < kRangePowerCount; ++i)
+        best[i] = m_range[i] != 0 ? m_range[i] : kNoRange;
+    double milliwatts = m_milliwatts;
+    std::uint32_t atThreshold = m_nAtThreshold;
+    const std::size_t start = m_powers.size();
+    m_powers.resize(start + count);
+    std::int16_t* powers = m_powers.data() + start;
+    const std::uint8_t* board = first + kBoardOffset;
+    for (std::size_t k = 0; k < count; ++k, board += stride) {
+        const std::int16_t power = TotalPower(board);
+        if (power <= kPowerFloor)
+            continue;
+        *powers++ = power;
+        milliwatts += m_pMilliwatts[power - kPowerFloor];
+        atThreshold += power >= m_nThresholdSixteenths;
+        for (int i = 0; i < kRangePowerCount; ++i) {
+            const int r = RangePower(board, i);
+            best[i] = std::max(best[i], r != 0 ? r : kNoRange);
+        }
     }
+    m_powers.resize(static_cast<std::size_t>(powers - m_powers.data()));
+    m_milliwatts = milliwatts;
+    m_nAtThreshold = atThreshold;
+    for (int i = 0; i < kRangePowerCount; ++i)
+        m_range[i] = static_cast<std::int16_t>(best[i] != kNoRange ? best[i] : 0);
 }
 
 PointMetrics CMetricsAccumulator::Result() {
@@ -119,9 +149,13 @@ PointMetrics ComputeMetrics(ScanRecordSpan records, const ChannelSelection& sele
                             double thresholdDbm) {
     CMetricsAccumulator acc(thresholdDbm);
     const std::uint8_t* p = records.data;
-    for (std::size_t i = 0; i < records.count; ++i, p += records.stride)
+    for (std::size_t i = 0; i < records.count;) {
+        const std::size_t n = RunLength(p, records.count - i, records.stride);
         if (selection.Selects(FrequencyOf(p)))
-            acc.Add(p);
+            acc.AddRun(p, n, records.stride);
+        i += n;
+        p += n * records.stride;
+    }
     return acc.Result();
 }
 
@@ -136,7 +170,8 @@ const std::vector<ChannelMetrics>& CChannelMetricsPass::Compute(ScanRecordSpan r
     m_channels.clear();
     std::size_t current = 0;
     const std::uint8_t* p = records.data;
-    for (std::size_t i = 0; i < records.count; ++i, p += records.stride) {
+    for (std::size_t i = 0, n; i < records.count; i += n, p += n * records.stride) {
+        n = RunLength(p, records.count - i, records.stride);
         const std::uint32_t f = FrequencyOf(p);
         if (f == 0)
             continue;
@@ -152,7 +187,7 @@ const std::vector<ChannelMetrics>& CChannelMetricsPass::Compute(ScanRecordSpan r
                     m_accumulators[current].Reset();
             }
         }
-        m_accumulators[current].Add(p);
+        m_accumulators[current].AddRun(p, n, records.stride);
     }
     for (std::size_t k = 0; k < m_channels.size(); ++k)
         m_channels[k].metrics = m_accumulators[k].Result();

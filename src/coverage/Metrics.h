@@ -57,6 +57,8 @@ public:
     // A scan record whose channel the caller selected; records that are not readings
     // (the power floor or below) are left out here.
     void Add(const std::uint8_t* scanRecord);
+    // count records one after another, stride bytes apart, all of a selected channel.
+    void AddRun(const std::uint8_t* first, std::size_t count, std::size_t stride);
     PointMetrics Result();
 
 private:
