@@ -45,7 +45,8 @@ private:
 bool ForEachSurveyPoint(CSurveyFile& file, const SurveyLayout& layout,
                         const std::function<void(const SurveyPoint&)>& f) {
     CPointCollector collector(layout, f);
-    const WalkEnd end = WalkPoints(file.Fd(), layout, layout.dataStart, collector);
+    const WalkEnd end =
+        WalkPoints(file.Fd(), layout, layout.dataStart, collector, /*bReadAhead=*/true);
     if (end.kind == WalkEnd::ReadError) {
         file.ShowError("read", end.error);
         return false;
