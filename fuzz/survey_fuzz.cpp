@@ -1,5 +1,6 @@
 // Any bytes as a survey data file: loading must not crash, and a file that loads must
-// take a new point and a deletion so that it reloads point by point as stored.
+// take a new point and a deletion so that it reloads point by point as stored, with
+// every byte it had kept.
 #include "platform/Prompts.h"
 #include "survey/SiteData.h"
 
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -67,9 +69,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(bFound);
     Check(site.DeletePoint());
 
+    // Nothing that was in the file is removed or rewritten, but the deleted byte; a
+    // cut-short last point completed by the store may add a (deleted) point before the
+    // new one, and memory holds exactly what the file holds.
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    Check(in != nullptr);
+    std::vector<std::uint8_t> after(size);
+    Check(std::fread(after.data(), 1, size, in) == size);
+    std::fclose(in);
+    for (std::size_t i = 0; i < size; ++i)
+        Check(after[i] == data[i] || i == std::size_t{found.offset} + 44);
     CSiteData reloaded(path, true);
     Check(!reloaded.m_bOpenFailed);
-    Check(reloaded.GetPointCount() == before + 1);
+    Check(reloaded.GetPointCount() == site.GetPointCount());
+    Check(reloaded.GetPointCount() == before + 1 || reloaded.GetPointCount() == before + 2);
+    for (int i = 0; i + 1 < reloaded.GetPointCount(); ++i) {
+        const _scandata a = reloaded.GetPointAt(i);
+        const _scandata b = site.GetPointAt(i);
+        Check(a.x == b.x && a.y == b.y && a.offset == b.offset && a.deleted == b.deleted &&
+              a.maxPower == b.maxPower);
+    }
     const _scandata last = reloaded.GetPointAt(reloaded.GetPointCount() - 1);
     Check(last.offset == stored.offset && last.x == 77 && last.y == 88 && last.maxPower == 16);
     const _scandata deleted = reloaded.GetPointAt(site.m_nFoundIndex);

@@ -2,6 +2,8 @@
 // (board, survey, projection, map) lives in a file of its own and registers here.
 #include "ToolCommands.h"
 
+#include "platform/Signals.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +26,7 @@ void PrintUsage(std::FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    wabrin::IgnoreFileSizeSignal();
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         PrintUsage(stdout);
         return argc < 2 ? 2 : 0;

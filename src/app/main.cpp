@@ -4,6 +4,7 @@
 #include "app/WabrinApp.h"
 #include "platform/QtPrompts.h"
 #include "platform/SettingsProfile.h"
+#include "platform/Signals.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
     using namespace wabrin;
+    IgnoreFileSizeSignal();
     // --help and --version answer without a display.
     const std::vector<std::string> raw(argv + 1, argv + argc);
     const auto has = [&raw](const char* option) {

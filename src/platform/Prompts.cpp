@@ -46,6 +46,12 @@ std::optional<std::string> CScriptedPrompts::FileDialog(const FileDialogRequest&
         return std::nullopt;
     std::optional<std::string> file = m_files.front();
     m_files.pop_front();
+    // As a real dialog does: a name typed without an extension gets the default one.
+    if (file && !request.strDefaultExt.empty()) {
+        const std::size_t name = file->find_last_of('/') + 1; // 0 without a folder
+        if (file->find('.', name) == std::string::npos)
+            *file += "." + request.strDefaultExt;
+    }
     return file;
 }
 

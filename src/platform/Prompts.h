@@ -48,10 +48,12 @@ public:
     MsgResult MessageBox(const std::string& text, MsgButtons buttons) override;
     std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
 
-    std::vector<std::string> m_messages;            // every message box text, in order
-    std::vector<FileDialogRequest> m_dialogs;       // every file dialog shown, in order
-    std::deque<MsgResult> m_answers;                // next Yes/No answers; empty: No (Ok for MB_OK)
-    std::deque<std::optional<std::string>> m_files; // next dialog results; empty: cancel
+    std::vector<std::string> m_messages;      // every message box text, in order
+    std::vector<FileDialogRequest> m_dialogs; // every file dialog shown, in order
+    std::deque<MsgResult> m_answers;          // next Yes/No answers; empty: No (Ok for MB_OK)
+    // Next dialog results, as typed (a name without an extension gets the request's
+    // default extension); empty: cancel.
+    std::deque<std::optional<std::string>> m_files;
 };
 
 // Installs a prompt implementation for the lifetime of the object.

@@ -1,19 +1,22 @@
 #include "survey/SiteData.h"
 
 #include "platform/Prompts.h"
+#include "platform/Result.h"
 #include "survey/PointWalk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <string>
 
 namespace wabrin {
 namespace {
 
-// The largest sweep the receiver can hold (32 channel slots of 1000 records): a point
-// cut short is completed with filler records up to this many bytes.
-constexpr std::uint64_t kMaxFillBytes = std::uint64_t{32} * 1000 * kScanRecordSize;
+// The largest sweep the receiver can hold: a point cut short is completed with at most
+// this many filler records.
+constexpr std::uint64_t kMaxFillRecords = std::uint64_t{kChannelSlots} * kRecordsPerSlot;
 
 // Appends the points it meets from index firstIndex on that the list does not hold yet.
 struct LoadVisitor {
@@ -25,23 +28,16 @@ struct LoadVisitor {
     std::uint64_t offset = 0;
     PointRecord record;
     std::int16_t maxPower = kMaxPowerFloor;
-    std::int16_t maxAtSlotEnd = kMaxPowerFloor; // over the complete channel slots only
-    std::uint32_t nLeftInSlot = 0;
 
     void BeginPoint(std::uint64_t pointOffset, const PointRecord& pointRecord) {
         offset = pointOffset;
         record = pointRecord;
-        maxPower = maxAtSlotEnd = kMaxPowerFloor;
-        nLeftInSlot = record.recordsPerChannel;
+        maxPower = kMaxPowerFloor;
     }
     void Scan(const std::uint8_t* scan, std::uint32_t) {
         const std::int16_t power = GetI16(scan + kScanTotalPowerOffset);
         if (power > maxPower)
             maxPower = power;
-        if (--nLeftInSlot == 0) {
-            nLeftInSlot = record.recordsPerChannel;
-            maxAtSlotEnd = maxPower;
-        }
     }
     void EndPoint(bool) {
         if (index++ < points.size())
@@ -107,7 +103,9 @@ bool CSiteData::CreateDataFile() {
     PutU32(bytes + kSurveyHeaderSize + 4, kScanRecordSize);
     m_nPointRecordSize = kPointRecordSize;
     m_nScanRecordSize = kScanRecordSize;
-    const bool bOk = m_file.WriteAt(0, bytes, sizeof bytes);
+    // The new file and its name reach stable storage before the survey is shown open,
+    // so a point stored in it is not lost with the folder entry on a power cut.
+    const bool bOk = m_file.WriteAt(0, bytes, sizeof bytes) && m_file.Sync() && m_file.SyncFolder();
     CloseDataFile();
     return bOk;
 }
@@ -134,11 +132,9 @@ void CSiteData::CloseDataFile() {
     m_file.Close();
 }
 
-bool CSiteData::WalkAndAppend(std::uint64_t start, std::size_t firstIndex, WalkEnd& end,
-                              std::int16_t& tailMaxAtSlotEnd) {
+bool CSiteData::WalkAndAppend(std::uint64_t start, std::size_t firstIndex, WalkEnd& end) {
     LoadVisitor visitor(m_listPoints, firstIndex);
     end = WalkPoints(m_file.Fd(), m_layout, start, visitor);
-    tailMaxAtSlotEnd = visitor.maxAtSlotEnd;
     if (visitor.bBeyondOffsets)
         m_file.ShowError("read", EFBIG);
     if (end.kind == WalkEnd::ReadError) {
@@ -153,8 +149,7 @@ bool CSiteData::LoadPoints() {
         return false;
     m_listPoints.clear();
     WalkEnd end;
-    std::int16_t unused;
-    const bool bOk = WalkAndAppend(m_layout.dataStart, 0, end, unused);
+    const bool bOk = WalkAndAppend(m_layout.dataStart, 0, end);
     CloseDataFile();
     if (!m_listPoints.empty()) {
         m_nPointX = m_listPoints.back().x;
@@ -163,48 +158,80 @@ bool CSiteData::LoadPoints() {
     return bOk;
 }
 
-bool CSiteData::RepairTail(const WalkEnd& walk, std::int16_t maxAtSlotEnd, std::uint64_t& end) {
+bool CSiteData::CompleteTail(const WalkEnd& walk, std::uint64_t length, std::uint64_t& end) {
     const std::uint64_t q = walk.tailOffset;
-    if (walk.kind == WalkEnd::PartialPointRecord) {
-        // A point record cut short holds no point: drop the fragment.
-        end = q;
-        return m_file.Truncate(q);
-    }
-    std::vector<std::uint8_t> pointBytes(m_layout.pointRecordSize);
+    const std::uint64_t pointSize = m_layout.pointRecordSize;
+    const std::uint64_t scanSize = m_layout.scanRecordSize;
+    const std::uint64_t have = length - q; // bytes of the last point in the file
+    const bool bRecordCut = walk.kind == WalkEnd::PartialPointRecord;
+
+    // The point record as it will read once complete: the bytes that are there, the
+    // rest zero. A point record cut short never held a sweep, so unless its deleted
+    // byte made it to the file the completed record marks it deleted.
+    std::vector<std::uint8_t> point(pointSize, 0);
     std::size_t got = 0;
-    if (!m_file.ReadAt(q, pointBytes.data(), pointBytes.size(), got))
+    if (!m_file.ReadAt(q, point.data(), static_cast<std::size_t>(std::min(have, pointSize)), got))
         return false;
-    if (got < pointBytes.size()) { // the file changed under us
+    if (got < std::min(have, pointSize)) { // the file changed under us
         m_file.ShowError("read", EIO);
         return false;
     }
-    const PointRecord record = DecodePointRecord(pointBytes.data());
-    const std::uint64_t scanSize = m_layout.scanRecordSize;
-    const std::uint64_t recordsEnd = q + m_layout.pointRecordSize + walk.recordsPresent * scanSize;
+    if (bRecordCut && have <= kPointDeletedOffset)
+        point[kPointDeletedOffset] = 1;
+    const PointRecord record = DecodePointRecord(point.data());
     const std::uint64_t missing = record.ScanRecordCount() - walk.recordsPresent;
-    if (missing * scanSize <= kMaxFillBytes) {
-        // Keep every reading that is there and complete the point with filler records.
-        if (!m_file.Truncate(recordsEnd))
-            return false;
-        std::vector<std::uint8_t> filler(missing * scanSize, 0);
-        const BoardRecord board = FillerBoardRecord();
-        for (std::uint64_t i = 0; i < missing; ++i)
-            EncodeScanRecord(0, board, filler.data() + i * scanSize);
-        if (!m_file.WriteAt(recordsEnd, filler.data(), filler.size())) {
-            m_file.Truncate(recordsEnd);
-            return false;
-        }
-        end = recordsEnd + filler.size();
-        return true;
-    }
-    // Larger than any sweep: keep the complete channel slots and shrink the point to them.
-    const std::uint32_t slots = walk.recordsPresent / record.recordsPerChannel;
-    const std::uint8_t channelCount = static_cast<std::uint8_t>(slots);
-    end = q + m_layout.pointRecordSize + std::uint64_t{slots} * record.recordsPerChannel * scanSize;
-    if (!m_file.WriteAt(q + 43, &channelCount, 1) || !m_file.Truncate(end))
+    const std::uint64_t total = pointSize + std::uint64_t{record.ScanRecordCount()} * scanSize;
+    const std::size_t index = bRecordCut ? m_listPoints.size() : m_listPoints.size() - 1;
+    if (missing > kMaxFillRecords) {
+        // Filling would write more than any sweep holds: the point's count is not one
+        // the collector wrote. Nothing in a survey file is removed or rewritten, so
+        // the store is refused and the file left exactly as it is.
+        Prompts().MessageBox(
+            Refusal("store the sweep in", m_strPath,
+                    "point " + std::to_string(index + 1) + " at (" + std::to_string(record.x) +
+                        "," + std::to_string(record.y) + ") is cut short and announces " +
+                        std::to_string(record.ScanRecordCount()) +
+                        " scan records, more than any sweep; the file is left as it is")
+                .Text(),
+            MsgButtons::Ok);
         return false;
-    if (!m_listPoints.empty() && m_listPoints.back().offset == q)
-        m_listPoints.back().maxPower = maxAtSlotEnd;
+    }
+    if (q + total > std::numeric_limits<std::uint32_t>::max()) { // the next point's offset
+        m_file.ShowError("write", EFBIG);
+        return false;
+    }
+
+    // Every byte that is there stays; the completion follows them: the rest of the point
+    // record, then filler records, the first of which may finish a record cut short.
+    std::vector<std::uint8_t> filler(scanSize, 0);
+    EncodeScanRecord(0, FillerBoardRecord(), filler.data());
+    std::vector<std::uint8_t> tail(static_cast<std::size_t>(total - have));
+    for (std::uint64_t r = have; r < total; ++r)
+        tail[static_cast<std::size_t>(r - have)] =
+            r < pointSize ? point[static_cast<std::size_t>(r)] : filler[(r - pointSize) % scanSize];
+    const std::uint64_t cutRecord = pointSize + std::uint64_t{walk.recordsPresent} * scanSize;
+    std::vector<std::uint8_t> lastScan(scanSize, 0);
+    if (!bRecordCut && have > cutRecord &&
+        !m_file.ReadAt(q + cutRecord, lastScan.data(), static_cast<std::size_t>(have - cutRecord),
+                       got))
+        return false;
+    if (!m_file.WriteAt(length, tail.data(), tail.size())) {
+        m_file.Truncate(length); // only what this store wrote goes again
+        return false;
+    }
+    end = q + total;
+    if (bRecordCut) {
+        AppendPoint(
+            {record.x, record.y, kMaxPowerFloor, static_cast<std::uint32_t>(q), record.deleted});
+    } else if (have > cutRecord) {
+        // The record finished with filler bytes counts like any other when loaded.
+        std::copy(filler.begin() + static_cast<long>(have - cutRecord), filler.end(),
+                  lastScan.begin() + static_cast<long>(have - cutRecord));
+        const std::int16_t power = GetI16(lastScan.data() + kScanTotalPowerOffset);
+        _scandata& last = m_listPoints[index];
+        if (power > last.maxPower)
+            last.maxPower = power;
+    }
     return true;
 }
 
@@ -228,13 +255,12 @@ bool CSiteData::StoreSweep(const CompletedSweep& sweep) {
         }
     }
     WalkEnd walk;
-    std::int16_t maxAtSlotEnd = kMaxPowerFloor;
-    if (!WalkAndAppend(start, firstIndex, walk, maxAtSlotEnd)) {
+    if (!WalkAndAppend(start, firstIndex, walk)) {
         CloseDataFile();
         return false;
     }
     std::uint64_t p = length;
-    if (walk.kind != WalkEnd::Clean && !RepairTail(walk, maxAtSlotEnd, p)) {
+    if (walk.kind != WalkEnd::Clean && !CompleteTail(walk, length, p)) {
         CloseDataFile();
         return false;
     }

@@ -8,12 +8,15 @@
 // the fields) or above 65535 make the file "not a valid data file".
 //
 // Nothing in the file marks where a point ends but its announced record count, so a
-// store never leaves a partial point: a failed write truncates the file back, and a
-// last point cut short (a crash, a pulled card) is made whole before the next point
-// is appended. Its missing scan records are filled with filler records (frequency 0,
-// zero board record with total power -2000) that keep its readings and its maximum;
-// a point larger than any sweep is instead shrunk to its complete channels, and part
-// of a point record is dropped. Stores and deletions are flushed with fsync.
+// store never leaves a partial point: a failed write truncates the file back to its
+// length before the store, and a last point cut short (a crash, a pulled card) is made
+// whole before the next point is appended. Nothing already in the file is removed or
+// rewritten: the bytes that are there stay, and the rest of the point follows them as
+// filler (a point record's missing bytes zero, and marked deleted when its deleted
+// byte is missing; scan records of frequency 0 with a zero board record whose total
+// power is -2000), which keeps its readings and its maximum. A cut-short point that
+// would need more filler records than any sweep holds is left alone and the store is
+// refused. Creating a file flushes its folder; stores and deletions are flushed.
 // Point offsets are 32-bit: a survey whose points lie beyond 4 GiB does not open, and
 // no point is stored there.
 #pragma once
@@ -85,10 +88,10 @@ public:
 private:
     // Walks the file from start (the record of point firstIndex) and appends the points
     // the list lacks; reports how the walk ended.
-    bool WalkAndAppend(std::uint64_t start, std::size_t firstIndex, WalkEnd& end,
-                       std::int16_t& tailMaxAtSlotEnd);
-    // Makes a cut-short tail parseable again; end receives the new end of the points.
-    bool RepairTail(const WalkEnd& walk, std::int16_t maxAtSlotEnd, std::uint64_t& end);
+    bool WalkAndAppend(std::uint64_t start, std::size_t firstIndex, WalkEnd& end);
+    // Completes a cut-short last point by appending to the file of the given length;
+    // end receives the new end of the points.
+    bool CompleteTail(const WalkEnd& walk, std::uint64_t length, std::uint64_t& end);
     PointTime LocalTimeNow() const;
 
     Clock m_clock;

@@ -1,19 +1,56 @@
 #include "survey/SurveyFile.h"
 
 #include "platform/FileError.h"
+#include "platform/Folder.h"
 #include "platform/Prompts.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace wabrin {
 
+namespace {
+
+// How long a writer waits for another writer to let go of the file.
+constexpr auto kBusyWait = std::chrono::seconds(2);
+constexpr auto kBusyRetry = std::chrono::milliseconds(20);
+
+// The exclusive lock of a writer; EBUSY when another writer still holds it after
+// kBusyWait. Readers take no lock, so only writers wait here.
+int LockForWriting(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return errno;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return EBUSY;
+        std::this_thread::sleep_for(kBusyRetry);
+    }
+}
+
+} // namespace
+
 bool CSurveyFile::Open(SurveyOpenMode mode) {
     Close();
-    int flags = O_CLOEXEC;
+    // Only a regular file is a survey: a FIFO or a device is refused before anything
+    // waits on it (an existing one before it is opened for writing, and every open is
+    // non-blocking until the descriptor has been checked).
+    struct stat st;
+    if (mode == SurveyOpenMode::Create && ::stat(m_strPath.c_str(), &st) == 0 &&
+        !S_ISREG(st.st_mode)) {
+        ShowNotRegular(st);
+        return false;
+    }
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
     case SurveyOpenMode::Create:
         // No O_TRUNC: the file is emptied only once the lock is ours.
@@ -34,22 +71,27 @@ bool CSurveyFile::Open(SurveyOpenMode mode) {
         ShowError(mode == SurveyOpenMode::Create ? "create" : "open", errno);
         return false;
     }
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        ShowError("open", EISDIR);
-        return false;
-    }
-    const int lock = (mode == SurveyOpenMode::Read ? LOCK_SH : LOCK_EX) | LOCK_NB;
-    int rc;
-    do {
-        rc = ::flock(fd, lock);
-    } while (rc < 0 && errno == EINTR);
-    if (rc < 0) {
-        const int err = errno == EWOULDBLOCK ? EBUSY : errno; // held by another program
+    if (::fstat(fd, &st) < 0) {
+        const int err = errno;
         ::close(fd);
         ShowError("open", err);
         return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        ShowNotRegular(st);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Writers exclude each other, so other programs may read the file but not write
+    // it meanwhile; a reader takes no lock, so it never costs a writer its store and
+    // never fails because a writer holds the file.
+    if (mode != SurveyOpenMode::Read) {
+        if (const int err = LockForWriting(fd); err != 0) {
+            ::close(fd);
+            ShowError("open", err);
+            return false;
+        }
     }
     m_nFd = fd;
     if (mode == SurveyOpenMode::Create && !Truncate(0)) {
@@ -168,6 +210,21 @@ bool CSurveyFile::Length(std::uint64_t& length) {
 
 void CSurveyFile::ShowError(const char* verb, int err) const {
     Prompts().MessageBox(FileErrorText(verb, m_strPath, err), MsgButtons::Ok);
+}
+
+void CSurveyFile::ShowNotRegular(const struct stat& st) const {
+    if (S_ISDIR(st.st_mode))
+        ShowError("open", EISDIR);
+    else
+        Prompts().MessageBox(Refusal("open", m_strPath, "not a regular file").Text(),
+                             MsgButtons::Ok);
+}
+
+bool CSurveyFile::SyncFolder() {
+    const Status status = SyncFolderOf(m_strPath);
+    if (!status)
+        Prompts().MessageBox(status.error().Text(), MsgButtons::Ok);
+    return status.ok();
 }
 
 void CSurveyFile::ShowNotValid() {

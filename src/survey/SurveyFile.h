@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 namespace wabrin {
 
@@ -32,8 +33,9 @@ public:
     CSurveyFile(const CSurveyFile&) = delete;
     CSurveyFile& operator=(const CSurveyFile&) = delete;
 
-    // Writers hold an exclusive lock and readers a shared one while the file is open,
-    // so other programs may read the file but not write it meanwhile.
+    // Writers hold an exclusive lock while the file is open and wait up to 2 s for
+    // another writer to let go; readers take no lock. Anything but a regular file is
+    // refused with a message, without waiting on it.
     bool Open(SurveyOpenMode mode);
     void Close();
     bool IsOpen() const { return m_nFd >= 0; }
@@ -49,7 +51,8 @@ public:
     bool ReadAt(std::uint64_t pos, std::uint8_t* p, std::size_t n, std::size_t& got);
     bool WriteAt(std::uint64_t pos, const std::uint8_t* p, std::size_t n);
     bool Truncate(std::uint64_t length);
-    bool Sync(); // to stable storage
+    bool Sync();       // to stable storage
+    bool SyncFolder(); // the folder that names the file, after creating it
     bool Length(std::uint64_t& length);
 
     // Shows the file error text for verb ("open", "read", "write", ...) and err.
@@ -57,6 +60,8 @@ public:
     static void ShowNotValid();
 
 private:
+    void ShowNotRegular(const struct stat& st) const;
+
     std::string m_strPath;
     int m_nFd = -1;
 };

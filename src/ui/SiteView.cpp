@@ -32,6 +32,10 @@ CSiteView::CSiteView(QWidget* pParent)
         const Qt::Orientation orientation = pBar->orientation();
         connect(pBar, &QScrollBar::actionTriggered, this,
                 [this, orientation](int nAction) { OnScrollAction(orientation, nAction); });
+        // A value set without an action ("Scroll here" in the bar's menu, for one) moves
+        // the plan too: the scroll box always shows the centre.
+        connect(pBar, &QScrollBar::valueChanged, this,
+                [this, orientation](int nValue) { OnScrollValue(orientation, nValue); });
     }
 }
 
@@ -61,13 +65,18 @@ void CSiteView::RedrawNow() {
 }
 
 void CSiteView::SetScrollRanges(int nWidth, int nHeight) {
+    // A value clamped to the new range is not a surveyor's scroll.
+    m_bSettingScroll = true;
     verticalScrollBar()->setRange(0, nHeight);
     horizontalScrollBar()->setRange(0, nWidth);
+    m_bSettingScroll = false;
 }
 
 void CSiteView::SetScrollPositions() {
+    m_bSettingScroll = true;
     verticalScrollBar()->setValue(g_plan.CentreY());
     horizontalScrollBar()->setValue(g_plan.CentreX());
+    m_bSettingScroll = false;
 }
 
 bool CSiteView::event(QEvent* pEvent) {

@@ -92,12 +92,14 @@ private:
     void SetScrollPositions();
     void RedrawNow();
     void OnScrollAction(Qt::Orientation orientation, int nAction);
+    void OnScrollValue(Qt::Orientation orientation, int nValue);
     std::string DialogFolder() const { return m_strDialogFolder; }
 
     std::unique_ptr<CViewNotifier> m_pNotifier;
     CMarkerPainter m_markers;
     std::string m_strDialogFolder;
-    QImage m_picture; // the off-screen picture, kept between paints
+    bool m_bSettingScroll = false;           // the view itself sets the bars' ranges or values
+    QImage m_picture;                        // the off-screen picture, kept between paints
     QPointer<CPointDetails> m_pPointDetails; // the last Point Details window opened
 };
 

@@ -47,7 +47,7 @@ QImage PlanImage(const Picture& picture) {
 
 void CSiteView::OnOpenProjection() {
     FileDialogRequest request;
-    request.strDefaultExt = "QPF";
+    request.strDefaultExt = "qpf";
     request.strInitialName = "DEFAULT";
     request.strFilter = kProjectionFilter;
     request.strInitialDir = DialogFolder();

@@ -1,5 +1,6 @@
 // The site view's scrolling: the scroll bars' actions and the arrow keys move the
-// plan's centre by plan pixels, whatever the zoom.
+// plan's centre by plan pixels, whatever the zoom; any other change of a bar's value
+// moves the centre to it.
 #include "ui/SiteView.h"
 
 #include "plan/SitePlan.h"
@@ -57,6 +58,19 @@ void CSiteView::OnScrollAction(Qt::Orientation orientation, int nAction) {
         OnHScroll(nCode, pBar->sliderPosition());
     else
         OnVScroll(nCode, pBar->sliderPosition());
+}
+
+void CSiteView::OnScrollValue(Qt::Orientation orientation, int nValue) {
+    if (m_bSettingScroll)
+        return;
+    // An action has already moved the centre and put the box on it; any other change
+    // of the value moves the centre there, as dragging the box does.
+    if (orientation == Qt::Horizontal) {
+        if (nValue != g_plan.CentreX())
+            OnHScroll(SB_THUMBTRACK, nValue);
+    } else if (nValue != g_plan.CentreY()) {
+        OnVScroll(SB_THUMBTRACK, nValue);
+    }
 }
 
 void CSiteView::OnHScroll(int nCode, int nPos) {

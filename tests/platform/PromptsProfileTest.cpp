@@ -27,6 +27,26 @@ TEST(ScriptedPrompts, RecordsTextsAndAnswersInOrderThenDefaults) {
     EXPECT_EQ(prompts.m_dialogs[0].strDefaultExt, "wsd");
 }
 
+TEST(ScriptedPrompts, ANameTypedWithoutAnExtensionGetsTheDefaultOne) {
+    const struct {
+        const char* typed;
+        const char* chosen;
+    } cases[] = {
+        {"/tmp/plan", "/tmp/plan.qpf"},
+        {"plan", "plan.qpf"},
+        {"/tmp/site.d/plan", "/tmp/site.d/plan.qpf"},
+        {"/tmp/plan.QPF", "/tmp/plan.QPF"},
+        {"/tmp/plan.bmp", "/tmp/plan.bmp"},
+    };
+    for (const auto& c : cases) {
+        CScriptedPrompts prompts;
+        prompts.m_files = {std::string(c.typed)};
+        FileDialogRequest request;
+        request.strDefaultExt = "qpf";
+        EXPECT_EQ(prompts.FileDialog(request), std::optional<std::string>(c.chosen)) << c.typed;
+    }
+}
+
 TEST(ScriptedPrompts, ScopeRestoresTheDefaultThatAnswersNoAndCancels) {
     {
         CScriptedPrompts prompts;

@@ -5,6 +5,7 @@
 #include "platform/Prompts.h"
 #include "survey/SurveyFixtures.h"
 
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -79,8 +80,7 @@ TEST_F(SiteDataRecovery, CutShortLastPointIsCompletedWithFillerBeforeTheNextPoin
     AddPointWithPowers(file, 10, 20, 1, 1, {-5});
     const std::size_t cut = file.size();
     AddPointWithPowers(file, 14, 24, 2, 3, {-700, -600, -650}); // 3 of its 6 records
-    const std::size_t kept = file.size();
-    file.resize(file.size() + 20, 0xEE); // part of a fourth record
+    file.resize(file.size() + 20, 0xEE);                        // part of a fourth record
     WriteBytes(m_path, file);
     CSiteData data(m_path, true);
     ASSERT_EQ(data.GetPointCount(), 2);
@@ -89,9 +89,14 @@ TEST_F(SiteDataRecovery, CutShortLastPointIsCompletedWithFillerBeforeTheNextPoin
     data.m_nPointX = 99;
     ASSERT_TRUE(data.StoreSweep(MakeSweep(1, 2)));
 
-    Bytes expected(file.begin(), file.begin() + static_cast<long>(kept));
-    for (int i = 0; i < 3; ++i)
-        AddScan(expected, 0, -2000); // filler: frequency 0, power at the floor
+    // Every byte stays; the fourth record is finished and two more follow, as filler:
+    // frequency 0, power at the floor.
+    Bytes expected = file;
+    Bytes filler;
+    AddScan(filler, 0, -2000);
+    expected.insert(expected.end(), filler.begin() + 20, filler.end());
+    AddScan(expected, 0, -2000);
+    AddScan(expected, 0, -2000);
     const std::size_t newPoint = expected.size();
     const Bytes stored = ReadBytes(m_path);
     ASSERT_EQ(stored.size(), newPoint + 45 + 2 * 37);
@@ -108,7 +113,7 @@ TEST_F(SiteDataRecovery, CutShortLastPointIsCompletedWithFillerBeforeTheNextPoin
     EXPECT_EQ(reopened.GetPointAt(2).maxPower, 0);
 }
 
-TEST_F(SiteDataRecovery, PartOfAPointRecordAtTheEndIsDroppedBeforeTheNextPoint) {
+TEST_F(SiteDataRecovery, PartOfAPointRecordAtTheEndIsKeptAsADeletedPointBeforeTheNextPoint) {
     Bytes file = FileStart();
     AddPointWithPowers(file, 10, 20, 1, 1, {-5});
     const std::size_t complete = file.size();
@@ -120,16 +125,28 @@ TEST_F(SiteDataRecovery, PartOfAPointRecordAtTheEndIsDroppedBeforeTheNextPoint) 
 
     ASSERT_TRUE(data.StoreSweep(MakeSweep(1, 2)));
 
-    EXPECT_EQ(ReadBytes(m_path).size(), complete + 45 + 2 * 37);
+    // The 30 bytes stay; the record is finished with zeros (no channels) and marked
+    // deleted, since its sweep never reached the file.
+    const Bytes stored = ReadBytes(m_path);
+    ASSERT_EQ(stored.size(), complete + 45 + 45 + 2 * 37);
+    EXPECT_EQ(Bytes(stored.begin(), stored.begin() + static_cast<long>(file.size())), file);
+    Bytes finished = file;
+    finished.insert(finished.end(), 14, 0); // up to the deleted byte
+    finished.push_back(1);
+    EXPECT_EQ(Bytes(stored.begin(), stored.begin() + static_cast<long>(complete + 45)), finished);
     CSiteData reopened(m_path, true);
-    ASSERT_EQ(reopened.GetPointCount(), 2);
+    ASSERT_EQ(reopened.GetPointCount(), 3);
     EXPECT_EQ(reopened.GetPointAt(1).offset, complete);
-    EXPECT_EQ(reopened.GetPointAt(1).maxPower, 0);
+    EXPECT_EQ(reopened.GetPointAt(1).deleted, 1);
+    EXPECT_EQ(reopened.GetPointAt(1).maxPower, -2000);
+    EXPECT_EQ(reopened.GetPointAt(2).offset, complete + 45);
+    EXPECT_EQ(reopened.GetPointAt(2).maxPower, 0);
+    EXPECT_EQ(data.GetPointCount(), 3);
 }
 
-TEST_F(SiteDataRecovery, CutShortPointLargerThanAnySweepKeepsItsCompleteChannels) {
+TEST_F(SiteDataRecovery, CutShortPointLargerThanAnySweepRefusesTheStoreAndKeepsTheFile) {
     // 255 channels x 1000 records announced, 2.5 channels there: filling would write
-    // megabytes of nothing, so the point is shrunk to the two complete channels.
+    // megabytes of nothing, and shrinking the point would destroy bytes behind its count.
     Bytes file = FileStart();
     AddPoint(file, 7, 8, 255, 1000);
     for (int i = 0; i < 2500; ++i)
@@ -139,17 +156,57 @@ TEST_F(SiteDataRecovery, CutShortPointLargerThanAnySweepKeepsItsCompleteChannels
     ASSERT_EQ(data.GetPointCount(), 1);
     EXPECT_EQ(data.GetPointAt(0).maxPower, -1);
 
-    ASSERT_TRUE(data.StoreSweep(MakeSweep(1, 2)));
+    EXPECT_FALSE(data.StoreSweep(MakeSweep(1, 2)));
 
-    const std::size_t shrunk = 33 + 45 + 2000 * 37;
-    const Bytes stored = ReadBytes(m_path);
-    ASSERT_EQ(stored.size(), shrunk + 45 + 2 * 37);
-    EXPECT_EQ(stored[33 + 43], 2); // channel count
-    EXPECT_EQ(data.GetPointAt(0).maxPower, -100);
-    CSiteData reopened(m_path, true);
-    ASSERT_EQ(reopened.GetPointCount(), 2);
-    EXPECT_EQ(reopened.GetPointAt(0).maxPower, -100);
-    EXPECT_EQ(reopened.GetPointAt(1).offset, shrunk);
+    EXPECT_EQ(ReadBytes(m_path), file);
+    ASSERT_EQ(m_prompts.m_messages.size(), 1u);
+    EXPECT_NE(m_prompts.m_messages[0].find(m_path), std::string::npos) << m_prompts.m_messages[0];
+    EXPECT_NE(m_prompts.m_messages[0].find("point 1 at (7,8)"), std::string::npos)
+        << m_prompts.m_messages[0];
+    EXPECT_EQ(data.GetPointCount(), 1);
+    EXPECT_EQ(data.GetPointAt(0).maxPower, -1);
+    EXPECT_EQ(data.m_nFileLength, file.size());
+}
+
+// Whatever byte a survey was cut at, the next store keeps every byte of it, and memory
+// holds exactly what the file then holds.
+TEST_F(SiteDataRecovery, StoreAfterACutAtAnyByteKeepsEveryByteAndMatchesTheFile) {
+    Bytes whole = FileStart();
+    AddPointWithPowers(whole, 10, 20, 1, 1, {-5});
+    AddPointWithPowers(whole, 14, 24, 2, 2, {-700, -600, -650, -800});
+    for (std::size_t length = 33; length <= whole.size(); ++length) {
+        SCOPED_TRACE("cut at " + std::to_string(length));
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(length));
+        WriteBytes(m_path, cut);
+        std::vector<_scandata> stored;
+        {
+            CSiteData data(m_path, true);
+            ASSERT_FALSE(data.m_bOpenFailed);
+            data.m_nPointX = 99;
+            ASSERT_TRUE(data.StoreSweep(MakeSweep(1, 2, /*maxPower=*/0))); // as its records
+            for (int i = 0; i < data.GetPointCount(); ++i)
+                stored.push_back(data.GetPointAt(i));
+        }
+        const Bytes after = ReadBytes(m_path);
+        ASSERT_GE(after.size(), cut.size());
+        EXPECT_TRUE(std::equal(cut.begin(), cut.end(), after.begin()));
+        CSiteData reopened(m_path, true);
+        ASSERT_EQ(reopened.GetPointCount(), static_cast<int>(stored.size()));
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            const _scandata p = reopened.GetPointAt(static_cast<int>(i));
+            EXPECT_EQ(p.x, stored[i].x);
+            EXPECT_EQ(p.y, stored[i].y);
+            EXPECT_EQ(p.maxPower, stored[i].maxPower);
+            EXPECT_EQ(p.offset, stored[i].offset);
+            EXPECT_EQ(p.deleted, stored[i].deleted);
+        }
+        EXPECT_EQ(stored.back().x, 99);
+        EXPECT_EQ(stored.back().deleted, 0);
+        EXPECT_EQ(stored.back().offset + 45 + 2 * 37, after.size());
+        // No reading appears that the survey did not hold.
+        for (std::size_t i = 0; i + 1 < stored.size(); ++i)
+            EXPECT_LE(stored[i].maxPower, -5);
+    }
 }
 
 } // namespace

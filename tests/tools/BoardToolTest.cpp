@@ -73,6 +73,24 @@ TEST_F(BoardTool, RecordSweepsExactlyTheGivenChannelsInTableOrderAndAppends) {
     EXPECT_EQ(loaded.GetPointAt(1).y, 9);
 }
 
+TEST_F(BoardTool, RecordUnderAFileSizeLimitReportsTheErrorAndLeavesTheFileAsItWas) {
+    const std::string file = (m_dir / "site.wsd").string();
+    {
+        CScriptedPrompts prompts;
+        CPromptsScope scope(prompts);
+        CSiteData data(file, false);
+        ASSERT_FALSE(data.m_bOpenFailed);
+    }
+    // A limit of a few kilobytes (512- or 1024-byte blocks, as the shell counts them)
+    // lies between the new file's 33 bytes and the 18,545 bytes of the point.
+    test::ToolResult r = test::RunTool(
+        "board record --port " + m_strDevice + " --channels 1 --at 5,6 " + file, "ulimit -f 8; ");
+    EXPECT_EQ(r.status, 1) << r.Output();
+    EXPECT_NE(r.err.find("Cannot write '" + file + "': File too large."), std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::filesystem::file_size(file), 33u);
+}
+
 struct FailureCase {
     const char* name;
     const char* args; // DEV stands for the simulated board's device
@@ -80,7 +98,9 @@ struct FailureCase {
     const char* message;
 };
 // Test listings name the case instead of dumping its bytes.
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BoardToolFailure : public BoardTool, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -4,14 +4,19 @@
 #include "survey/SurveyFixtures.h"
 #include "tools/ToolRunner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace wabrin {
 namespace {
 
+// Under a time limit: a reader that waits on its file fails instead of hanging.
 test::ToolResult Survey(const std::string& args) {
-    return test::RunTool("survey " + args);
+    return test::RunTool("survey " + args, "timeout 20 ");
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -103,15 +108,20 @@ TEST_F(SurveyTool, ExportGivesOneRowPerScanRecordInCsvAndJson) {
 TEST_F(SurveyTool, InvalidOrMissingFileFailsWithTheCollectorsMessage) {
     const std::string bad = m_dir.File("bad.wsd");
     test::WriteBytes(bad, test::Bytes(24, 0x20));
+    const std::string fifo = m_dir.File("pipe.wsd");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string args;
         int status;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"info " + bad, 1, "This is not a valid data file."},
         {"export " + bad + " -o " + m_dir.File("never.csv"), 1, "This is not a valid data file."},
         {"info " + m_dir.File("none.wsd"), 1, "No such file or directory"},
+        {"info " + fifo, 1, "Cannot open '" + fifo + "': not a regular file."},
+        {"export " + fifo + " -o " + m_dir.File("never.csv"), 1, "not a regular file."},
+        {"info /dev/zero", 1, "Cannot open '/dev/zero': not a regular file."},
         {"export " + m_path + " --format xml", 2, "unknown format"},
         {"info", 2, "no survey data file"},
     };
@@ -123,6 +133,21 @@ TEST_F(SurveyTool, InvalidOrMissingFileFailsWithTheCollectorsMessage) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_TRUE(test::ReadBytes(m_dir.File("never.csv")).empty());
+}
+
+TEST_F(SurveyTool, ReadersReadAFileWhileTheCollectorStoresIntoIt) {
+    // The lock a storing collector holds on the file.
+    const int writer = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+    for (const std::string command : {"info ", "export "}) {
+        SCOPED_TRACE(command);
+        const test::ToolResult r = Survey(command + m_path);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(r.out.empty());
+    }
+    ::close(writer);
 }
 
 } // namespace

@@ -19,14 +19,15 @@ struct ToolResult {
     std::string Output() const { return out + err; }
 };
 
-// args follow the tool's name, for example "survey info Data.wsd".
-inline ToolResult RunTool(const std::string& args) {
+// args follow the tool's name, for example "survey info Data.wsd"; shellPrefix comes
+// before it in the shell's command line, for example "ulimit -f 8; " or "timeout 10 ".
+inline ToolResult RunTool(const std::string& args, const std::string& shellPrefix = {}) {
     static int s_nRun = 0;
     const std::filesystem::path errFile =
         std::filesystem::temp_directory_path() /
         ("wabrin-tool-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++s_nRun));
     const std::string command =
-        std::string(WABRIN_BINARY_DIR "/tools/wabrin-tool ") + args + " 2>" + errFile.string();
+        shellPrefix + WABRIN_BINARY_DIR "/tools/wabrin-tool " + args + " 2>" + errFile.string();
     ToolResult result;
     if (std::FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];

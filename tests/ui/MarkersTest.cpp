@@ -3,6 +3,7 @@
 #include "ui/Markers.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -86,6 +87,89 @@ TEST(Markers, LeavingOutHiddenCirclesAndLinesChangesNoPixel) {
     // The dense walk does hide most of itself.
     FastMarkers(painter, cases[0].points, whole);
     EXPECT_LT(painter.CirclesDrawn(), 400);
+}
+
+// The survey path's rules, which the fast and the straight drawing share: in a view of
+// plan 0..100 shown on 200 x 200 client pixels, which circles come and which lines
+// lead into them, from where.
+struct PathStep {
+    QPoint at;
+    QPoint from; // only when bLine
+    int band;
+    bool bLine;
+    bool operator==(const PathStep& o) const {
+        return at == o.at && band == o.band && bLine == o.bLine && (!bLine || from == o.from);
+    }
+};
+void PrintTo(const PathStep& s, std::ostream* os) {
+    *os << "(" << s.at.x() << "," << s.at.y() << ") band " << s.band;
+    if (s.bLine)
+        *os << " line from (" << s.from.x() << "," << s.from.y() << ")";
+}
+
+_scandata Point(int x, int y, std::int16_t maxPower = -2000, int deleted = 0) {
+    _scandata point;
+    point.x = x;
+    point.y = y;
+    point.maxPower = maxPower;
+    point.deleted = static_cast<std::uint8_t>(deleted);
+    return point;
+}
+
+TEST(Markers, ThePathSkipsDeletedPointsAndLeadsOnlyIntoVisibleOnes) {
+    const PlanWindow view{0, 100, 0, 100};
+    const QSize client(200, 200);
+    const struct {
+        const char* name;
+        std::vector<_scandata> points;
+        std::vector<PathStep> steps;
+    } cases[] = {
+        {"a single point: a circle and no line", {Point(10, 20)}, {{{20, 40}, {}, 0, false}}},
+        {"a deleted point: the path rejoins around it",
+         {Point(10, 10), Point(50, 50, 0, 1), Point(90, 90)},
+         {{{20, 20}, {}, 0, false}, {{180, 180}, {20, 20}, 0, true}}},
+        {"a deleted first point: the next live one starts the path",
+         {Point(50, 50, 0, 1), Point(30, 30)},
+         {{{60, 60}, {}, 0, false}}},
+        {"only deleted points: nothing", {Point(10, 10, 0, 1), Point(20, 20, 0, 1)}, {}},
+        {"a point beyond the view: no circle, no line into it; the next line starts there",
+         {Point(10, 10), Point(150, 10), Point(90, 90)},
+         {{{20, 20}, {}, 0, false}, {{180, 180}, {300, 20}, 0, true}}},
+        {"the first point beyond the view still starts the path",
+         {Point(-20, 10), Point(30, 30)},
+         {{{60, 60}, {-40, 20}, 0, true}}},
+        {"points on the view's edges are visible",
+         {Point(0, 0), Point(100, 100)},
+         {{{0, 0}, {}, 0, false}, {{200, 200}, {0, 0}, 0, true}}},
+        {"bands by power, truncated to whole dBm",
+         {Point(10, 10, -1455), Point(20, 10, -91 * 16), Point(30, 10, -30 * 16),
+          Point(40, 10, -50 * 16)},
+         {{{20, 20}, {}, 1, false},
+          {{40, 20}, {20, 20}, 0, true},
+          {{60, 20}, {40, 20}, 4, true},
+          {{80, 20}, {60, 20}, 3, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto get = [&](int i) { return c.points[static_cast<std::size_t>(i)]; };
+        std::vector<PathStep> steps;
+        CMarkerPainter::ForEachVisiblePoint(view, client, static_cast<int>(c.points.size()), get,
+                                            [&](QPoint at, QPoint from, int band, bool bLine) {
+                                                steps.push_back({at, from, band, bLine});
+                                            });
+        EXPECT_EQ(steps, c.steps);
+
+        // The fast drawing draws exactly those (none hides another here).
+        QImage picture(client, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QPainter dc(&picture);
+        CMarkerPainter painter;
+        painter.Draw(dc, view, client, static_cast<int>(c.points.size()), get);
+        EXPECT_EQ(painter.CirclesDrawn(), static_cast<int>(c.steps.size()));
+        EXPECT_EQ(painter.LinesDrawn(),
+                  static_cast<int>(std::count_if(c.steps.begin(), c.steps.end(),
+                                                 [](const PathStep& s) { return s.bLine; })));
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <functional>
 
 namespace wabrin::test {
 namespace {
@@ -80,6 +81,57 @@ TEST_F(SiteViewTest, ANewDataFileIs33BytesLong) {
     EXPECT_EQ(FileSize(DataPath()), 33);
     EXPECT_TRUE(Contains(view.m_panelTexts, "Log = Data.wsd (33 bytes)"));
     EXPECT_TRUE(Contains(view.m_panelTexts, "Scans = 0"));
+}
+
+// Whatever way a scroll bar's value changes, the plan follows: the box shows the centre.
+TEST_F(SiteViewTest, EveryChangeOfAScrollBarMovesThePlanToTheBox) {
+    CSiteView& view = SiteViewWithPlan();
+    ASSERT_TRUE(view.m_bProjectionLoaded);
+    const struct {
+        const char* name;
+        std::function<void(QScrollBar&)> change;
+    } ways[] = {
+        {"scroll here", [](QScrollBar& bar) { bar.setValue(bar.maximum() / 4); }},
+        {"page click",
+         [](QScrollBar& bar) { bar.triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"arrow click",
+         [](QScrollBar& bar) { bar.triggerAction(QAbstractSlider::SliderSingleStepSub); }},
+        {"drag",
+         [](QScrollBar& bar) {
+             bar.setSliderDown(true);
+             bar.setSliderPosition(bar.maximum() * 3 / 4);
+             bar.setSliderDown(false);
+         }},
+    };
+    for (const auto& way : ways) {
+        for (QScrollBar* pBar : {view.horizontalScrollBar(), view.verticalScrollBar()}) {
+            const bool bHorizontal = pBar == view.horizontalScrollBar();
+            SCOPED_TRACE(std::string(way.name) + (bHorizontal ? ", horizontal" : ", vertical"));
+            const auto centre = [&] { return bHorizontal ? g_plan.CentreX() : g_plan.CentreY(); };
+            view.OnHScroll(5, view.m_bmpPlan.width() / 2);
+            view.OnVScroll(5, view.m_bmpPlan.height() / 2);
+            const int before = centre();
+            way.change(*pBar);
+            QCoreApplication::processEvents();
+            EXPECT_NE(centre(), before);
+            EXPECT_EQ(pBar->value(), centre());
+            EXPECT_EQ(pBar->sliderPosition(), centre());
+        }
+    }
+}
+
+TEST_F(SiteViewTest, NamesTypedWithoutAnExtensionGetTheLowerCaseOne) {
+    Start();
+    CSiteView& view = TapToSiteView();
+    std::string projection = SampleProjection();
+    projection.resize(projection.size() - 4); // "sample", as the surveyor types it
+    OpenProjection(projection);
+    EXPECT_TRUE(view.m_bProjectionLoaded);
+    EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
+
+    NewDataFile(DataPath("Survey"));
+    EXPECT_TRUE(view.m_bDataFileOpen);
+    EXPECT_EQ(FileSize(DataPath("Survey.wsd")), 33);
 }
 
 TEST_F(SiteViewTest, ARecordTapCentresSweepsAndStoresAPointDrawnInItsCoverageColour) {

@@ -1,0 +1,11 @@
+#include "platform/Signals.h"
+
+#include <csignal>
+
+namespace wabrin {
+
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+} // namespace wabrin
