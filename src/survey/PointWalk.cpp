@@ -60,7 +60,7 @@ public:
     void Start(int fd, std::uint64_t offset) {
         {
             std::lock_guard lock(m_mutex);
-            m_job = Job{fd, offset};
+            m_job = Job{fd, offset, m_next.get() + kRoom};
             m_bBusy = true;
         }
         m_bPending = true;
@@ -80,6 +80,7 @@ private:
     struct Job {
         int fd;
         std::uint64_t offset;
+        std::uint8_t* to; // behind the room of the buffer not in the caller's hands
     };
 
     ReadResult Wait() {
@@ -96,8 +97,7 @@ private:
                 return;
             const Job job = m_job;
             lock.unlock();
-            const ReadResult result =
-                ReadFully(job.fd, m_next.get() + kRoom, kBlockSize, job.offset);
+            const ReadResult result = ReadFully(job.fd, job.to, kBlockSize, job.offset);
             lock.lock();
             m_result = result;
             m_bBusy = false;
