@@ -1,11 +1,11 @@
 // Decoding projection pictures: the fast decoder against the bit-by-bit walk, memcpy and
-// zlib's Huffman-only inflate, on a 4000 x 3000 24-bit floor plan (36 MB decoded) and on
-// random bytes; and the whole load of that plan with the reading of its picture.
+// zlib's Huffman-only raw inflate (no adler32 checksum, as our stream has none), on a
+// 4000 x 3000 24-bit floor plan (36 MB decoded) and on random bytes. The whole open of a
+// projection is in ui_projection_bench.
+#include "FloorPlan.h"
 #include "plan/Compression.h"
 #include "plan/Encoder.h"
 #include "plan/Picture.h"
-#include "plan/SiteProjection.h"
-#include "platform/Prompts.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -27,71 +27,6 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
-// An office floor: walls, rooms with doors and swing arcs, furniture outlines, a few
-// tinted rooms, grey hatching and text-like labels on white.
-std::vector<std::uint32_t> FloorPlan() {
-    std::mt19937 random(42);
-    std::vector<std::uint32_t> px(std::size_t(kWidth) * kHeight, 0xFFFFFFFFu);
-    auto put = [&](int x, int y, std::uint32_t c) {
-        if (x >= 0 && y >= 0 && x < kWidth && y < kHeight)
-            px[std::size_t(y) * kWidth + x] = c;
-    };
-    auto fill = [&](int x0, int y0, int x1, int y1, std::uint32_t c) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                put(x, y, c);
-    };
-    auto frame = [&](int x0, int y0, int x1, int y1, int t, std::uint32_t c) {
-        fill(x0, y0, x1, y0 + t, c);
-        fill(x0, y1 - t, x1, y1, c);
-        fill(x0, y0, x0 + t, y1, c);
-        fill(x1 - t, y0, x1, y1, c);
-    };
-    const std::uint32_t kWall = 0xFF000000u;
-    frame(40, 40, kWidth - 40, kHeight - 40, 10, kWall);
-    // Corridors split the floor into three bands of rooms.
-    const int corridor[] = {1000, 2000};
-    for (int band = 0; band < 3; ++band) {
-        const int y0 = band == 0 ? 50 : corridor[band - 1] + 100;
-        const int y1 = band == 2 ? kHeight - 50 : corridor[band];
-        for (int x = 50; x < kWidth - 50;) {
-            const int w = 300 + int(random() % 400);
-            const int x1 = std::min(kWidth - 50, x + w);
-            if (random() % 4 == 0)
-                fill(x + 6, y0 + 6, x1 - 6, y1 - 6, 0xFFF0F4FFu);
-            frame(x, y0, x1, y1, 6, kWall);
-            // Door with its swing arc.
-            const int dx = x + 40;
-            const int dy = band == 0 ? y1 - 6 : y0;
-            fill(dx, dy, dx + 90, dy + 6, 0xFFFFFFFFu);
-            for (int a = 0; a < 90; ++a) {
-                const double t = a * 3.14159 / 180;
-                put(dx + int(90 * std::cos(t)), dy + (band == 0 ? -1 : 1) * int(90 * std::sin(t)),
-                    0xFF606060u);
-            }
-            // Desks and a label.
-            for (int d = 0; d < 3; ++d) {
-                const int fx = x + 60 + d * 80;
-                if (fx + 60 < x1 - 10)
-                    frame(fx, y0 + 200, fx + 60, y0 + 240, 2, 0xFF404040u);
-            }
-            for (int c = 0; c < 10; ++c)
-                for (int k = 0; k < 40; ++k)
-                    if (random() % 3 == 0)
-                        put(x + 60 + c * 9 + k % 6, (y0 + y1) / 2 + k / 6,
-                            random() % 2 ? 0xFF202020u : 0xFF909090u);
-            x = x1;
-        }
-    }
-    // Hatched stair cores.
-    for (int s = 0; s < 2; ++s)
-        for (int y = corridor[s] + 10; y < corridor[s] + 90; ++y)
-            for (int x = 1800; x < 2200; ++x)
-                if ((x + y) % 12 == 0)
-                    put(x, y, 0xFF808080u);
-    return px;
-}
-
 struct Fixture {
     Bytes bitmap;
     Bytes stream;
@@ -102,7 +37,7 @@ struct Fixture {
 const Fixture& Data() {
     static const Fixture fixture = [] {
         Fixture f;
-        const auto pixels = FloorPlan();
+        const auto pixels = bench::FloorPlan(kWidth, kHeight);
         f.bitmap = MakeBitmap24(kWidth, kHeight, pixels.data());
         std::string strError;
         EncodeStream(f.bitmap, f.stream, strError);
@@ -167,7 +102,7 @@ void BM_PlanZlibHuffmanOnly(benchmark::State& state) {
     const Bytes& in = Data().bitmap;
     Bytes packed(compressBound(uLong(in.size())));
     z_stream z{};
-    deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_HUFFMAN_ONLY);
+    deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_HUFFMAN_ONLY); // raw: no adler32
     z.next_in = const_cast<Bytef*>(in.data());
     z.avail_in = uInt(in.size());
     z.next_out = packed.data();
@@ -178,7 +113,7 @@ void BM_PlanZlibHuffmanOnly(benchmark::State& state) {
     Bytes out(in.size());
     for (auto _ : state) {
         z_stream d{};
-        inflateInit(&d);
+        inflateInit2(&d, -15);
         d.next_in = packed.data();
         d.avail_in = uInt(packed.size());
         d.next_out = out.data();
@@ -194,40 +129,11 @@ void BM_PlanZlibHuffmanOnly(benchmark::State& state) {
 BENCHMARK(BM_PlanZlibHuffmanOnly)->Unit(benchmark::kMillisecond);
 #endif
 
-// The collector's whole open: block file, decoding to the picture file, reading it back
-// and turning it into pixels.
-void BM_PlanLoadAndReadPicture(benchmark::State& state) {
-    CScriptedPrompts prompts;
-    CPromptsScope scope(prompts);
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("wabrin-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "plan.qpf").string();
-    {
-        const Bytes file = MakeProjectionFile({}, Data().stream);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    }
-    CSiteProjection projection;
-    for (auto _ : state) {
-        Bytes bytes;
-        Picture picture;
-        PictureError error;
-        if (!projection.Load(path) || !projection.ReadPictureFile(bytes) ||
-            !ReadPicture(bytes, picture, error))
-            state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(picture.pixels.data());
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(Data().bitmap.size()));
-    std::filesystem::remove_all(dir);
-}
-
 BENCHMARK(BM_PlanFast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlanMemcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomFast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlanLoadAndReadPicture)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

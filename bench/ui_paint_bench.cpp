@@ -1,7 +1,8 @@
 // The site view's paint at 1920 x 1080 with the sample plan and 10,000 survey points
-// along a walked path, beside the same picture with every circle and dashed line drawn
-// straight with QPainter; and the time from start to a painted start-up view on the
-// simulated board.
+// along a walked path in three scenes (steps of up to 12, 40 and 120 plan pixels), beside
+// the same picture with every circle and dashed line drawn straight with QPainter; the
+// paint for a new reading, which keeps the plan layer; and the time from start to a
+// painted start-up view on the simulated board.
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
 #include "link/ReceiverState.h"
@@ -36,8 +37,8 @@ void PutLe(QByteArray& out, std::uint64_t value, int n) {
 }
 
 // A survey data file of kPoints points, each of one channel and one record, walked
-// across the plan in small steps with the power drifting through every band.
-void WriteWalkedSurvey(const QString& path, int nPlanW, int nPlanH) {
+// across the plan in steps of up to nStep pixels with the power drifting through every band.
+void WriteWalkedSurvey(const QString& path, int nPlanW, int nPlanH, int nStep) {
     QByteArray file;
     PutLe(file, 25, 4);
     file.append(" DSW", 4);
@@ -49,12 +50,12 @@ void WriteWalkedSurvey(const QString& path, int nPlanW, int nPlanH) {
     PutLe(file, 45, 4);
     PutLe(file, 37, 4);
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> step(-12, 12);
+    std::uniform_int_distribution<int> step(-nStep, nStep);
     int x = nPlanW / 2, y = nPlanH / 2, power = -60 * 16;
     for (int i = 0; i < kPoints; ++i) {
         x = std::clamp(x + step(random), 0, nPlanW);
         y = std::clamp(y + step(random), 0, nPlanH);
-        power = std::clamp(power + step(random) * 8, -110 * 16, -20 * 16);
+        power = std::clamp(power + step(random) * 96 / nStep, -110 * 16, -20 * 16);
         file.append(QByteArray(37, '\0'));
         PutLe(file, static_cast<std::uint16_t>(x), 2);
         PutLe(file, static_cast<std::uint16_t>(y), 2);
@@ -70,11 +71,23 @@ void WriteWalkedSurvey(const QString& path, int nPlanW, int nPlanH) {
     out.write(file);
 }
 
+constexpr int kSteps[3] = {12, 40, 120};
+
 struct PaintScene {
     QTemporaryDir dir;
     CScriptedPrompts prompts;
     std::unique_ptr<CSiteView> pView;
+    std::unique_ptr<CSiteData> surveys[3]; // one walk per step size
     bool bReady = false;
+
+    // Shows the walk of the given step size.
+    void Select(int nStep) {
+        for (int i = 0; i < 3; ++i)
+            if (kSteps[i] == nStep && surveys[i])
+                std::swap(pView->m_pSiteData, surveys[i]);
+        pView->InvalidatePlanLayer();
+    }
+    void Deselect(int nStep) { Select(nStep); }
 
     PaintScene() {
         SetPrompts(&prompts);
@@ -90,11 +103,14 @@ struct PaintScene {
         pView->OnOpenProjection();
         if (!pView->m_bProjectionLoaded || pView->ClientSize() != QSize(kClientW, kClientH))
             return;
-        const QString data = dir.filePath("walk.wsd");
-        WriteWalkedSurvey(data, pView->m_bmpPlan.width(), pView->m_bmpPlan.height());
-        pView->m_pSiteData = std::make_unique<CSiteData>(data.toStdString(), true);
-        pView->m_bDataFileOpen = !pView->m_pSiteData->m_bOpenFailed;
-        bReady = pView->m_bDataFileOpen && pView->m_pSiteData->GetPointCount() == kPoints;
+        bReady = true;
+        for (int i = 0; i < 3; ++i) {
+            const QString data = dir.filePath(QStringLiteral("walk%1.wsd").arg(kSteps[i]));
+            WriteWalkedSurvey(data, pView->m_bmpPlan.width(), pView->m_bmpPlan.height(), kSteps[i]);
+            surveys[i] = std::make_unique<CSiteData>(data.toStdString(), true);
+            bReady = bReady && !surveys[i]->m_bOpenFailed && surveys[i]->GetPointCount() == kPoints;
+        }
+        pView->m_bDataFileOpen = true;
     }
 };
 
@@ -146,15 +162,21 @@ QImage StraightPaint(CSiteView& view) {
     return picture;
 }
 
+// The whole paint, plan layer included (as after a move, a zoom or a new point).
 void BM_SiteViewPaint(benchmark::State& state) {
     PaintScene& scene = Scene();
     if (!scene.bReady) {
         state.SkipWithError("the sample projection or the survey could not be loaded");
         return;
     }
-    for (auto _ : state)
+    const int nStep = static_cast<int>(state.range(0));
+    scene.Select(nStep);
+    for (auto _ : state) {
+        scene.pView->InvalidatePlanLayer();
         benchmark::DoNotOptimize(scene.pView->Render().constBits());
+    }
     // What the surveyor sees is the same as with the straight drawing.
+    scene.pView->InvalidatePlanLayer();
     const QImage fast = scene.pView->Render();
     const QImage straight = StraightPaint(*scene.pView);
     long nDiffer = 0;
@@ -165,22 +187,14 @@ void BM_SiteViewPaint(benchmark::State& state) {
     state.counters["points"] = kPoints;
     state.counters["circles_drawn"] = scene.pView->Markers().CirclesDrawn();
     state.counters["lines_drawn"] = scene.pView->Markers().LinesDrawn();
+    scene.Deselect(nStep);
 }
-BENCHMARK(BM_SiteViewPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// The same view without its survey: the plan, the centre marker and the panels.
-void BM_SiteViewPaintPlanOnly(benchmark::State& state) {
-    PaintScene& scene = Scene();
-    if (!scene.bReady) {
-        state.SkipWithError("the sample projection or the survey could not be loaded");
-        return;
-    }
-    scene.pView->m_bDataFileOpen = false;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(scene.pView->Render().constBits());
-    scene.pView->m_bDataFileOpen = true;
-}
-BENCHMARK(BM_SiteViewPaintPlanOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SiteViewPaint)
+    ->Arg(12)
+    ->Arg(40)
+    ->Arg(120)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 void BM_StraightPaint(benchmark::State& state) {
     PaintScene& scene = Scene();
@@ -188,11 +202,52 @@ void BM_StraightPaint(benchmark::State& state) {
         state.SkipWithError("the sample projection or the survey could not be loaded");
         return;
     }
+    const int nStep = static_cast<int>(state.range(0));
+    scene.Select(nStep);
     for (auto _ : state)
         benchmark::DoNotOptimize(StraightPaint(*scene.pView).constBits());
     state.counters["points"] = kPoints;
+    scene.Deselect(nStep);
 }
-BENCHMARK(BM_StraightPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StraightPaint)
+    ->Arg(12)
+    ->Arg(40)
+    ->Arg(120)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// The paint for a new reading during a sweep: the plan layer is kept, the panels drawn.
+void BM_ReadingPaint(benchmark::State& state) {
+    PaintScene& scene = Scene();
+    if (!scene.bReady) {
+        state.SkipWithError("the sample projection or the survey could not be loaded");
+        return;
+    }
+    scene.Select(12);
+    scene.pView->Render();
+    const int nBuilds = scene.pView->PlanLayerBuilds();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.pView->Render().constBits());
+    state.counters["layer_builds"] = scene.pView->PlanLayerBuilds() - nBuilds;
+    scene.Deselect(12);
+}
+BENCHMARK(BM_ReadingPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The view without its survey: the plan, the centre marker and the panels, all drawn.
+void BM_SiteViewPaintPlanOnly(benchmark::State& state) {
+    PaintScene& scene = Scene();
+    if (!scene.bReady) {
+        state.SkipWithError("the sample projection or the survey could not be loaded");
+        return;
+    }
+    scene.pView->m_bDataFileOpen = false;
+    for (auto _ : state) {
+        scene.pView->InvalidatePlanLayer();
+        benchmark::DoNotOptimize(scene.pView->Render().constBits());
+    }
+    scene.pView->m_bDataFileOpen = true;
+}
+BENCHMARK(BM_SiteViewPaintPlanOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Counts the paints a widget receives.
 class CPaintCounter : public QObject {
@@ -239,6 +294,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Scene().pView.reset();
+    for (auto& survey : Scene().surveys)
+        survey.reset();
     SetPrompts(nullptr);
     return 0;
 }

@@ -55,16 +55,8 @@ constexpr const char* kSimulateHelp =
     "The board's bytes leave at the line rate of 115200 baud, as on the real board;\n"
     "--unpaced sends them as fast as they are read.\n";
 
-bool WantsHelp(int argc, char** argv) {
-    for (int i = 0; i < argc; ++i)
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
-            return true;
-    return false;
-}
-
 int Usage(const char* help, const std::string& problem) {
-    std::fprintf(stderr, "wabrin-tool: %s\n\n%s", problem.c_str(), help);
-    return 2;
+    return UsageError(problem, help);
 }
 
 struct Options {
@@ -91,7 +83,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& problem) {
             *pValue = argv[++i];
         } else if (arg == "--unpaced") {
             o.bUnpaced = true;
-        } else if (arg.rfind("-", 0) == 0 || !o.strFile.empty()) {
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            problem = "unknown option '" + arg + "'";
+            return false;
+        } else if (!o.strFile.empty()) {
             problem = "unexpected argument '" + arg + "'";
             return false;
         } else {
@@ -226,9 +221,7 @@ int Simulate(int argc, char** argv) {
     CSimBoardRunner runner(static_cast<std::uint64_t>(std::time(nullptr)));
     std::optional<std::string> path = runner.Start(!o.bUnpaced);
     if (!path) {
-        std::fprintf(stderr, "wabrin-tool: cannot serve the simulated board: %s\n",
-                     runner.LastError().c_str());
-        return 1;
+        return Fail("cannot serve the simulated board: " + runner.LastError());
     }
     std::printf("%s\n", path->c_str());
     std::fflush(stdout);
@@ -246,10 +239,8 @@ int RunBoard(int argc, char** argv) {
     if (argc < 1)
         return Usage(kBoardHelp, "board needs a command");
     std::string command = argv[0];
-    if (command == "--help" || command == "-h") {
-        std::fputs(kBoardHelp, stdout);
-        return 0;
-    }
+    if (command == "--help" || command == "-h")
+        return Help(kBoardHelp);
     struct {
         const char* name;
         const char* help;
@@ -260,10 +251,8 @@ int RunBoard(int argc, char** argv) {
     for (const auto& c : commands) {
         if (command != c.name)
             continue;
-        if (WantsHelp(argc - 1, argv + 1)) {
-            std::fputs(c.help, stdout);
-            return 0;
-        }
+        if (WantsHelp(argc - 1, argv + 1))
+            return Help(c.help);
         return c.run(argc - 1, argv + 1);
     }
     return Usage(kBoardHelp, "unknown board command '" + command + "'");

@@ -4,7 +4,9 @@
 #include "link/CommThread.h"
 #include "link/Commands.h"
 #include "link/ReceiverState.h"
+#include "platform/FileError.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -44,8 +46,16 @@ bool CBoardSession::Open(const std::string& strPort) {
     m_strPort = strPort;
     CCom::SetPortOverride(strPort);
     if (g_com.OpenPort() != 0) {
-        std::string reason = g_com.LastError() ? std::strerror(g_com.LastError()) : "";
-        Fail("cannot open " + strPort + (reason.empty() ? "" : ": " + reason));
+        // The collector's dialog texts name Windows calls; on the command line the
+        // device and the system's reason say more.
+        const bool bOpened = std::find(m_prompts.m_messages.begin(), m_prompts.m_messages.end(),
+                                       "Could not SetCommState") != m_prompts.m_messages.end();
+        m_prompts.m_messages.clear();
+        const std::string reason =
+            g_com.LastError() ? ": " + SystemErrorText(g_com.LastError()) : std::string();
+        Fail((bOpened ? "cannot configure " + strPort + " as a serial port"
+                      : "cannot open " + strPort) +
+             reason);
         return false;
     }
     g_receiver.SetNotifyTarget(this);

@@ -311,15 +311,16 @@ int RunMap(const Options& o, const ChannelSelection& selection) {
     if (!o.strProjection.empty()) {
         // Failures are shown on stderr by the console prompts.
         CSiteProjection projection;
-        std::vector<std::uint8_t> picture;
-        if (!projection.Load(o.strProjection) || !projection.ReadPictureFile(picture))
+        const bool bLoaded =
+            projection.Load(o.strProjection, [&](std::span<const std::uint8_t> picture) {
+                plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
+                if (plan.isNull())
+                    std::fprintf(stderr, "wabrin-tool: cannot read the picture of '%s'\n",
+                                 o.strProjection.c_str());
+                return !plan.isNull();
+            });
+        if (!bLoaded)
             return 1;
-        plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
-        if (plan.isNull()) {
-            std::fprintf(stderr, "wabrin-tool: cannot read the picture of '%s'\n",
-                         o.strProjection.c_str());
-            return 1;
-        }
         size = GridOnPlan(plan.width(), plan.height(), o.nCell);
     } else {
         int maxX = 0, maxY = 0;

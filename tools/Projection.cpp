@@ -11,7 +11,9 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,27 +27,43 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void PrintProjectionUsage(std::FILE* out) {
-    std::fputs("usage: wabrin-tool projection <command> ...\n"
-               "\n"
-               "commands:\n"
-               "  info FILE.qpf            file name and length, N, L, the picture's size and\n"
-               "                           depth, the six reference values\n"
-               "  decode FILE.qpf OUT.bmp  load as the collector does (FILE.qpfc and FILE.qpfb\n"
-               "                           stay beside it) and write the decoded picture\n"
-               "  make PICTURE OUT.qpf [--reference V1,V2,V3,V4,V5,V6]\n"
-               "                           make a projection from a PNG, JPEG or BMP picture;\n"
-               "                           reference values (default 0) in the order info\n"
-               "                           shows them\n",
-               out);
-}
+constexpr const char* kProjectionHelp =
+    "usage: wabrin-tool projection <command> ...\n"
+    "\n"
+    "commands:\n"
+    "  info FILE.qpf            file name and length, N, L, the picture's size and\n"
+    "                           depth, the six reference values\n"
+    "  decode FILE.qpf OUT.bmp  load as the collector does (FILE.qpfc and FILE.qpfb\n"
+    "                           stay beside it) and write the decoded picture\n"
+    "  make PICTURE OUT.qpf [--reference V1,V2,V3,V4,V5,V6]\n"
+    "                           make a projection from a PNG, JPEG or BMP picture\n"
+    "\n"
+    "'wabrin-tool projection <command> --help' describes a command.\n";
+
+constexpr const char* kInfoHelp =
+    "usage: wabrin-tool projection info FILE.qpf\n"
+    "\n"
+    "Prints the file name and length, N and L of the picture block, the picture's size\n"
+    "and depth, and the six reference values. The file is only read.\n";
+
+constexpr const char* kDecodeHelp =
+    "usage: wabrin-tool projection decode FILE.qpf OUT.bmp\n"
+    "\n"
+    "Loads the projection as the collector does (its work files FILE.qpfc and\n"
+    "FILE.qpfb stay beside it) and writes the decoded picture to OUT.bmp.\n";
+
+constexpr const char* kMakeHelp =
+    "usage: wabrin-tool projection make PICTURE OUT.qpf [--reference V1,V2,V3,V4,V5,V6]\n"
+    "\n"
+    "Makes a projection file from a PNG, JPEG or BMP picture. The reference values\n"
+    "(default 0) are in the order 'info' shows them.\n";
 
 std::uint32_t Le32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
            std::uint32_t{p[3]} << 24;
 }
 
-bool WriteFile(const std::string& strPath, const Bytes& bytes) {
+bool WriteFile(const std::string& strPath, std::span<const std::uint8_t> bytes) {
     CPlanFile file;
     if (!file.Open(strPath, CPlanFile::Mode::Create)) {
         std::fprintf(stderr, "wabrin-tool: %s\n",
@@ -120,10 +138,13 @@ int Info(const std::string& strPath) {
 int Decode(const std::string& strPath, const std::string& strOut) {
     // Failures are shown on stderr by the console prompts.
     CSiteProjection projection;
-    Bytes picture;
-    if (!projection.Load(strPath) || !projection.ReadPictureFile(picture))
+    bool bWritten = false;
+    if (!projection.Load(strPath, [&](std::span<const std::uint8_t> picture) {
+            bWritten = WriteFile(strOut, picture);
+            return bWritten;
+        }))
         return 1;
-    return WriteFile(strOut, picture) ? 0 : 1;
+    return bWritten ? 0 : 1;
 }
 
 bool ParseReference(const char* pText, std::array<double, 6>& values) {
@@ -140,20 +161,36 @@ bool ParseReference(const char* pText, std::array<double, 6>& values) {
 
 int Make(const std::string& strPicture, const std::string& strOut,
          const std::array<double, 6>& reference) {
+    // The system's reason for a file that cannot be opened at all; Qt names none.
+    if (std::FILE* pFile = std::fopen(strPicture.c_str(), "rb"))
+        std::fclose(pFile);
+    else
+        return Fail(FileErrorText("open", strPicture, errno));
     QImageReader reader(QString::fromStdString(strPicture));
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        std::fprintf(stderr, "wabrin-tool: cannot read the picture '%s': %s\n", strPicture.c_str(),
-                     reader.errorString().toStdString().c_str());
+    const QSize size = reader.size();
+    if (size.isValid() &&
+        std::uint64_t(size.width()) * std::uint64_t(size.height()) > kMaxPicturePixels) {
+        std::fprintf(stderr,
+                     "wabrin-tool: the picture '%s' is %d x %d pixels, more than the %llu pixels "
+                     "a projection picture may have\n",
+                     strPicture.c_str(), size.width(), size.height(),
+                     static_cast<unsigned long long>(kMaxPicturePixels));
         return 1;
     }
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const int w = rgb.width();
-    const int h = rgb.height();
-    std::vector<std::uint32_t> pixels(std::size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(pixels.data() + std::size_t(y) * w, rgb.constScanLine(y), std::size_t(w) * 4);
-    const Bytes bitmap = MakeBitmap24(w, h, pixels.data());
+    // Qt refuses images above its allocation limit (128 MB unless raised): allow the
+    // largest picture at up to 8 bytes a pixel (16 bits per colour).
+    QImageReader::setAllocationLimit(static_cast<int>(kMaxPicturePixels * 8 >> 20));
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return Fail("cannot read the picture '" + strPicture +
+                    "': " + reader.errorString().toStdString());
+    }
+    image.convertTo(QImage::Format_RGB32);
+    const int w = image.width();
+    const int h = image.height();
+    // 32-bit rows have no padding: the image's pixels are the rows one after the other.
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(image.constBits());
+    const Bytes bitmap = MakeBitmap24(w, h, pixels);
     Bytes stream;
     std::string strError;
     if (!EncodeStream(bitmap, stream, strError)) {
@@ -170,32 +207,46 @@ int Make(const std::string& strPicture, const std::string& strOut,
 } // namespace
 
 int RunProjection(int argc, char** argv) {
-    if (argc < 1 || !std::strcmp(argv[0], "--help") || !std::strcmp(argv[0], "-h")) {
-        PrintProjectionUsage(argc < 1 ? stderr : stdout);
-        return argc < 1 ? 2 : 0;
-    }
+    if (argc < 1)
+        return UsageError("projection needs a command", kProjectionHelp);
     const std::string command = argv[0];
+    if (command == "--help" || command == "-h")
+        return Help(kProjectionHelp);
+    struct {
+        const char* name;
+        const char* help;
+        std::size_t nFiles;
+    } const commands[] = {
+        {"info", kInfoHelp, 1}, {"decode", kDecodeHelp, 2}, {"make", kMakeHelp, 2}};
+    const auto* pCommand = std::find_if(std::begin(commands), std::end(commands),
+                                        [&](const auto& c) { return command == c.name; });
+    if (pCommand == std::end(commands))
+        return UsageError("unknown projection command '" + command + "'", kProjectionHelp);
+    if (WantsHelp(argc - 1, argv + 1))
+        return Help(pCommand->help);
     std::vector<std::string> args;
     std::array<double, 6> reference = {};
     for (int i = 1; i < argc; ++i) {
-        if (command == "make" && !std::strcmp(argv[i], "--reference") && i + 1 < argc) {
-            if (!ParseReference(argv[++i], reference)) {
-                std::fprintf(stderr, "wabrin-tool: --reference takes six numbers separated by "
-                                     "commas\n");
-                return 2;
-            }
+        const std::string arg = argv[i];
+        if (command == "make" && arg == "--reference") {
+            if (i + 1 == argc || !ParseReference(argv[++i], reference))
+                return UsageError("--reference needs six numbers separated by commas",
+                                  pCommand->help);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return UsageError("unknown option '" + arg + "' for projection " + command,
+                              pCommand->help);
         } else {
-            args.push_back(argv[i]);
+            args.push_back(arg);
         }
     }
-    if (command == "info" && args.size() == 1)
+    if (args.size() != pCommand->nFiles)
+        return UsageError(command + " needs " + (pCommand->nFiles == 1 ? "one file" : "two files"),
+                          pCommand->help);
+    if (command == "info")
         return Info(args[0]);
-    if (command == "decode" && args.size() == 2)
+    if (command == "decode")
         return Decode(args[0], args[1]);
-    if (command == "make" && args.size() == 2)
-        return Make(args[0], args[1], reference);
-    PrintProjectionUsage(stderr);
-    return 2;
+    return Make(args[0], args[1], reference);
 }
 
 } // namespace wabrin::tool

@@ -9,36 +9,34 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace wabrin::tool {
 namespace {
 
-void PrintSurveyUsage(std::FILE* out) {
-    std::fputs("usage: wabrin-tool survey info FILE.wsd [--json]\n"
-               "       wabrin-tool survey export FILE.wsd [--format csv|json] [-o OUT]\n"
-               "       wabrin-tool survey stats FILE.wsd [--channel N | --band 2.4|5]\n"
-               "                  [--threshold DBM] [--format csv|json] [-o OUT]\n"
-               "       wabrin-tool survey channels FILE.wsd [--threshold DBM] [--format text|json]\n"
-               "\n"
-               "info    the file name, length and point count, then one line per point\n"
-               "        (index, x, y, peak power, channels x records, time stored, deleted);\n"
-               "        --json prints the points as the collector holds them (maxPower in\n"
-               "        1/16 dBm)\n"
-               "export  one row per scan record, CSV with a header line (default) or JSON,\n"
-               "        to OUT or standard output\n"
-               "stats   one row per point and swept channel with its statistics\n"
-               "channels  every channel over the survey, and which channels to use\n"
-               "('wabrin-tool survey stats --help' says more)\n",
-               out);
-}
+constexpr const char* kSurveyHelp =
+    "usage: wabrin-tool survey <command> ...\n"
+    "\n"
+    "commands:\n"
+    "  info    the points of a survey data file\n"
+    "  export  the scan records of a survey data file as CSV or JSON\n"
+    "  stats   one row per point and swept channel with its statistics\n"
+    "  channels  every channel over the survey, and which channels to use\n"
+    "\n"
+    "'wabrin-tool survey <command> --help' describes a command.\n";
 
-int Usage(const char* problem) {
-    std::fprintf(stderr, "wabrin-tool survey: %s\n", problem);
-    PrintSurveyUsage(stderr);
-    return 2;
-}
+constexpr const char* kInfoHelp =
+    "usage: wabrin-tool survey info FILE.wsd [--json]\n"
+    "\n"
+    "Prints the file name, length and point count, then one line per point (index, x,\n"
+    "y, peak power, channels x records, time stored, deleted). --json prints the points\n"
+    "as the collector holds them (maxPower in 1/16 dBm). The file is only read.\n";
+
+constexpr const char* kExportHelp =
+    "usage: wabrin-tool survey export FILE.wsd [--format csv|json] [-o OUT]\n"
+    "\n"
+    "One row per scan record, CSV with a header line (default) or JSON, to OUT or\n"
+    "standard output. The survey data file is only read.\n";
 
 struct Options {
     std::string strCommand;
@@ -71,7 +69,7 @@ std::string Parse(int argc, char** argv, Options& options) {
                 return "-o needs a file name";
             options.strOut = argv[i];
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return "unknown option '" + arg + "'";
+            return "unknown option '" + arg + "' for survey " + options.strCommand;
         } else if (options.strFile.empty()) {
             options.strFile = arg;
         } else {
@@ -86,20 +84,24 @@ std::string Parse(int argc, char** argv, Options& options) {
 } // namespace
 
 int RunSurvey(int argc, char** argv) {
-    if (argc < 1 || !std::strcmp(argv[0], "--help") || !std::strcmp(argv[0], "-h")) {
-        PrintSurveyUsage(argc < 1 ? stderr : stdout);
-        return argc < 1 ? 2 : 0;
-    }
-    if (!std::strcmp(argv[0], "stats"))
+    if (argc < 1)
+        return UsageError("survey needs a command", kSurveyHelp);
+    const std::string command = argv[0];
+    if (command == "--help" || command == "-h")
+        return Help(kSurveyHelp);
+    if (command == "stats")
         return RunSurveyStats(argc, argv);
-    if (!std::strcmp(argv[0], "channels"))
+    if (command == "channels")
         return RunSurveyChannels(argc, argv);
-    if (std::strcmp(argv[0], "info") && std::strcmp(argv[0], "export"))
-        return Usage((std::string("unknown command '") + argv[0] + "'").c_str());
+    if (command != "info" && command != "export")
+        return UsageError("unknown survey command '" + command + "'", kSurveyHelp);
+    const char* help = command == "info" ? kInfoHelp : kExportHelp;
+    if (WantsHelp(argc - 1, argv + 1))
+        return Help(help);
     Options options;
     const std::string problem = Parse(argc, argv, options);
     if (!problem.empty())
-        return Usage(problem.c_str());
+        return UsageError(problem, help);
 
     // Messages reach stderr through the default prompts.
     CSurveyFile file(options.strFile);
@@ -112,16 +114,13 @@ int RunSurvey(int argc, char** argv) {
     std::FILE* out = stdout;
     if (!options.strOut.empty()) {
         out = std::fopen(options.strOut.c_str(), "wb");
-        if (!out) {
-            std::fprintf(stderr, "wabrin-tool: %s\n",
-                         FileErrorText("create", options.strOut, errno).c_str());
-            return 1;
-        }
+        if (!out)
+            return Fail(FileErrorText("create", options.strOut, errno));
     }
     const std::string outName = options.strOut.empty() ? "standard output" : options.strOut;
     bool bOk = WriteSurveyExport(file, layout, options.format, out, outName);
     if (out != stdout && std::fclose(out) != 0 && bOk) {
-        std::fprintf(stderr, "wabrin-tool: %s\n", FileErrorText("write", outName, errno).c_str());
+        Fail(FileErrorText("write", outName, errno));
         bOk = false;
     }
     return bOk ? 0 : 1;

@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cinttypes>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace wabrin::tool {
@@ -52,62 +54,125 @@ struct SummaryVisitor {
     void EndPoint(bool bComplete) { points.back().bComplete = bComplete; }
 };
 
+// Decimal numbers written with std::to_chars at p, which has room; each returns the end.
+char* PutUnsigned(char* p, std::uint32_t value) {
+    return std::to_chars(p, p + 10, value).ptr;
+}
+
+// Digits of a fraction after the point, trailing zeros dropped; nothing (no point) for 0.
+char* PutFraction(char* p, unsigned fraction, int nDigits) {
+    if (fraction == 0)
+        return p;
+    *p++ = '.';
+    for (unsigned scale = nDigits == 4 ? 1000 : 10; fraction != 0; scale /= 10) {
+        *p++ = static_cast<char>('0' + fraction / scale);
+        fraction %= scale;
+    }
+    return p;
+}
+
+char* PutText(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+// The export's rows, formatted into one buffer that is written out in blocks.
 class CExportVisitor {
 public:
-    CExportVisitor(ExportFormat format, std::FILE* out) : m_format(format), m_out(out) {
-        m_text.reserve(1 << 16);
-        if (m_format == ExportFormat::Csv)
-            m_text = "point,x,y,stored,deleted,channel,frequencyMHz,record,totalPowerDbm,"
-                     "rangePower1Dbm,rangePower2Dbm,rangePower3Dbm,rangePower4Dbm,rangePower5Dbm\n";
-        else
-            m_text = "[";
+    static constexpr std::size_t kBlock = 1 << 16;
+    static constexpr std::size_t kMaxRowBytes = 512; // beside the time text
+
+    CExportVisitor(ExportFormat format, std::FILE* out)
+        : m_bCsv(format == ExportFormat::Csv), m_out(out), m_buffer(kBlock + kMaxRowBytes) {
+        m_pEnd = PutText(m_buffer.data(),
+                         m_bCsv ? "point,x,y,stored,deleted,channel,frequencyMHz,record,"
+                                  "totalPowerDbm,rangePower1Dbm,rangePower2Dbm,rangePower3Dbm,"
+                                  "rangePower4Dbm,rangePower5Dbm\n"
+                                : "[");
     }
     void BeginPoint(std::uint64_t, const PointRecord& record) {
         m_record = record;
-        m_strTime = FormatTime(record.time);
+        const std::string time = FormatTime(record.time);
+        m_strTime = m_bCsv ? time : (time.empty() ? "null" : JsonString(time));
+        if (m_buffer.size() < kBlock + kMaxRowBytes + m_strTime.size()) {
+            const std::size_t used = static_cast<std::size_t>(m_pEnd - m_buffer.data());
+            m_buffer.resize(kBlock + kMaxRowBytes + m_strTime.size());
+            m_pEnd = m_buffer.data() + used;
+        }
         ++m_nPoint;
     }
     void Scan(const std::uint8_t* bytes, std::uint32_t index) {
         const ScanRecord scan = DecodeScanRecord(bytes);
-        const bool bCsv = m_format == ExportFormat::Csv;
-        char head[512];
-        const char* format = bCsv ? "%" PRIu32 ",%u,%u,%s,%u,%u,%s,%u,%s"
-                                  : "%s\n{\"point\":%" PRIu32 ",\"x\":%u,\"y\":%u,\"stored\":%s,"
-                                    "\"deleted\":%u,\"channel\":%u,\"frequencyMHz\":%s,"
-                                    "\"record\":%u,\"totalPowerDbm\":%s";
-        const std::string time =
-            bCsv ? m_strTime : (m_strTime.empty() ? "null" : JsonString(m_strTime));
         const unsigned record = index % m_record.recordsPerChannel;
-        const std::string frequency = FormatMegahertz(scan.frequency);
-        const std::string total = FormatSixteenths(scan.TotalPower());
-        if (bCsv)
-            std::snprintf(head, sizeof head, format, m_nPoint - 1, m_record.x, m_record.y,
-                          time.c_str(), m_record.deleted, ChannelNumberOf(scan.frequency),
-                          frequency.c_str(), record, total.c_str());
-        else
-            std::snprintf(head, sizeof head, format, m_bFirstRow ? "" : ",", m_nPoint - 1,
-                          m_record.x, m_record.y, time.c_str(), m_record.deleted,
-                          ChannelNumberOf(scan.frequency), frequency.c_str(), record,
-                          total.c_str());
-        m_bFirstRow = false;
-        m_text += head;
-        for (int i = 0; i < 5; ++i) {
-            const std::int16_t range = scan.RangePower(i);
-            const std::string value = range ? FormatSixteenths(range) : (bCsv ? "" : "null");
-            if (bCsv)
-                m_text += "," + value;
-            else
-                m_text += ",\"rangePower" + std::to_string(i + 1) + "Dbm\":" + value;
+        // A channel's records follow each other: look its number up once.
+        if (scan.frequency != m_nLastFrequency) {
+            m_nLastFrequency = scan.frequency;
+            m_nLastChannel = ChannelNumberOf(scan.frequency);
         }
-        m_text += bCsv ? "\n" : "}";
-        if (m_text.size() > (1 << 16) - 512)
+        char* p = m_pEnd;
+        if (m_bCsv) {
+            p = PutUnsigned(p, m_nPoint - 1);
+            *p++ = ',';
+            p = PutUnsigned(p, m_record.x);
+            *p++ = ',';
+            p = PutUnsigned(p, m_record.y);
+            *p++ = ',';
+            p = PutText(p, m_strTime);
+            *p++ = ',';
+            p = PutUnsigned(p, m_record.deleted);
+            *p++ = ',';
+            p = PutUnsigned(p, m_nLastChannel);
+            *p++ = ',';
+            p = PutMegahertz(p, scan.frequency);
+            *p++ = ',';
+            p = PutUnsigned(p, record);
+            *p++ = ',';
+            p = PutSixteenths(p, scan.TotalPower());
+            for (int i = 0; i < 5; ++i) {
+                *p++ = ',';
+                if (const std::int16_t range = scan.RangePower(i))
+                    p = PutSixteenths(p, range);
+            }
+            *p++ = '\n';
+        } else {
+            p = PutText(p, m_bFirstRow ? "\n{\"point\":" : ",\n{\"point\":");
+            p = PutUnsigned(p, m_nPoint - 1);
+            p = PutText(p, ",\"x\":");
+            p = PutUnsigned(p, m_record.x);
+            p = PutText(p, ",\"y\":");
+            p = PutUnsigned(p, m_record.y);
+            p = PutText(p, ",\"stored\":");
+            p = PutText(p, m_strTime);
+            p = PutText(p, ",\"deleted\":");
+            p = PutUnsigned(p, m_record.deleted);
+            p = PutText(p, ",\"channel\":");
+            p = PutUnsigned(p, m_nLastChannel);
+            p = PutText(p, ",\"frequencyMHz\":");
+            p = PutMegahertz(p, scan.frequency);
+            p = PutText(p, ",\"record\":");
+            p = PutUnsigned(p, record);
+            p = PutText(p, ",\"totalPowerDbm\":");
+            p = PutSixteenths(p, scan.TotalPower());
+            static constexpr std::string_view kRangeKeys[5] = {
+                ",\"rangePower1Dbm\":", ",\"rangePower2Dbm\":", ",\"rangePower3Dbm\":",
+                ",\"rangePower4Dbm\":", ",\"rangePower5Dbm\":"};
+            for (int i = 0; i < 5; ++i) {
+                p = PutText(p, kRangeKeys[i]);
+                const std::int16_t range = scan.RangePower(i);
+                p = range ? PutSixteenths(p, range) : PutText(p, "null");
+            }
+            *p++ = '}';
+        }
+        m_bFirstRow = false;
+        m_pEnd = p;
+        if (static_cast<std::size_t>(m_pEnd - m_buffer.data()) >= kBlock)
             Flush();
     }
     void EndPoint(bool) {}
     // 0, or the errno of the first failed write.
     int Finish() {
-        if (m_format == ExportFormat::Json)
-            m_text += m_bFirstRow ? "]\n" : "\n]\n";
+        if (!m_bCsv)
+            m_pEnd = PutText(m_pEnd, m_bFirstRow ? "]\n" : "\n]\n");
         Flush();
         if (!m_nWriteError && std::fflush(m_out) != 0)
             m_nWriteError = errno;
@@ -116,16 +181,20 @@ public:
 
 private:
     void Flush() {
-        if (!m_nWriteError && std::fwrite(m_text.data(), 1, m_text.size(), m_out) != m_text.size())
+        const std::size_t n = static_cast<std::size_t>(m_pEnd - m_buffer.data());
+        if (!m_nWriteError && std::fwrite(m_buffer.data(), 1, n, m_out) != n)
             m_nWriteError = errno ? errno : EIO;
-        m_text.clear();
+        m_pEnd = m_buffer.data();
     }
 
-    ExportFormat m_format;
+    bool m_bCsv;
     std::FILE* m_out;
-    std::string m_text;
+    std::vector<char> m_buffer;
+    char* m_pEnd = nullptr;
     PointRecord m_record;
-    std::string m_strTime;
+    std::string m_strTime; // as the rows show it: CSV bare, JSON quoted or null
+    std::uint32_t m_nLastFrequency = 0;
+    std::uint16_t m_nLastChannel = ChannelNumberOf(0);
     std::uint32_t m_nPoint = 0;
     bool m_bFirstRow = true;
     int m_nWriteError = 0;
@@ -133,43 +202,27 @@ private:
 
 } // namespace
 
-char* WriteSixteenths(char* out, int value) {
-    // Integer digits, then the sixteenths as up to four decimals (n/16 = n * 0.0625),
-    // without trailing zeros; written by hand as the statistics print millions of them.
-    const unsigned magnitude = static_cast<unsigned>(std::abs(value));
+char* PutSixteenths(char* p, int value) {
     if (value < 0)
-        *out++ = '-';
-    out = std::to_chars(out, out + kNumberChars - 1, magnitude / 16).ptr;
-    if (unsigned fraction = magnitude % 16 * 625) {
-        *out++ = '.';
-        for (unsigned digit = 1000; fraction; digit /= 10) {
-            *out++ = static_cast<char>('0' + fraction / digit);
-            fraction %= digit;
-        }
-    }
-    return out;
+        *p++ = '-';
+    const unsigned magnitude = static_cast<unsigned>(std::abs(value));
+    p = PutUnsigned(p, magnitude / 16);
+    return PutFraction(p, magnitude % 16 * 625, 4);
+}
+
+char* PutMegahertz(char* p, std::uint32_t frequency) {
+    p = PutUnsigned(p, frequency / 20);
+    return PutFraction(p, frequency % 20 * 5, 2);
 }
 
 std::string FormatSixteenths(int value) {
-    char text[kNumberChars];
-    return std::string(text, WriteSixteenths(text, value));
-}
-
-char* WriteMegahertz(char* out, std::uint32_t frequency) {
-    // Whole megahertz, then the hundredths (50 kHz steps) without trailing zeros.
-    out = std::to_chars(out, out + kNumberChars - 3, frequency / 20).ptr;
-    if (const std::uint32_t hundredths = frequency % 20 * 5) {
-        *out++ = '.';
-        *out++ = static_cast<char>('0' + hundredths / 10);
-        if (hundredths % 10)
-            *out++ = static_cast<char>('0' + hundredths % 10);
-    }
-    return out;
+    char text[32];
+    return std::string(text, PutSixteenths(text, value));
 }
 
 std::string FormatMegahertz(std::uint32_t frequency) {
-    char text[kNumberChars];
-    return std::string(text, WriteMegahertz(text, frequency));
+    char text[32];
+    return std::string(text, PutMegahertz(text, frequency));
 }
 
 std::string JsonString(const std::string& text) {

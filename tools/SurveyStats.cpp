@@ -188,7 +188,7 @@ public:
         Integer(point.record.y);
         Integer(point.record.deleted ? 1 : 0);
         Integer(ChannelNumberOf(channel.frequency));
-        Value(WriteMegahertz(Key(), channel.frequency));
+        Value(PutMegahertz(Key(), channel.frequency));
         Integer(m.readings);
         const bool bValue = m.HasValue();
         Sixteenths(bValue, m.peak);
@@ -238,9 +238,7 @@ private:
         char* p = Key();
         Value(std::to_chars(p, p + 16, value).ptr);
     }
-    void Sixteenths(bool bValue, int value) {
-        Value(bValue ? WriteSixteenths(Key(), value) : Key());
-    }
+    void Sixteenths(bool bValue, int value) { Value(bValue ? PutSixteenths(Key(), value) : Key()); }
     static char* Append(char* p, const char* text) {
         while (*text)
             *p++ = *text++;

@@ -1,6 +1,10 @@
 // The command families of wabrin-tool. Each gets the arguments after its name and
-// returns the exit status (0 success, 1 failure, 2 usage error).
+// returns the exit status (0 success, 1 failure, 2 usage error), and they share the
+// conventions below: --help anywhere prints the usage on stdout and touches nothing,
+// and every message on stderr begins "wabrin-tool: ".
 #pragma once
+
+#include <string>
 
 namespace wabrin::tool {
 
@@ -8,5 +12,15 @@ int RunBoard(int argc, char** argv);
 int RunSurvey(int argc, char** argv);
 int RunProjection(int argc, char** argv);
 int RunMap(int argc, char** argv); // a single command: wabrin-tool map SURVEY.wsd ...
+int RunReport(int argc, char** argv); // a single command: wabrin-tool report SITE.wabrin ...
+
+// Any --help or -h among the arguments.
+bool WantsHelp(int argc, char** argv);
+// The help text on stdout; returns 0.
+int Help(const char* usage);
+// "wabrin-tool: PROBLEM", a blank line and the usage on stderr; returns 2.
+int UsageError(const std::string& problem, const char* usage);
+// "wabrin-tool: TEXT" on stderr; returns 1.
+int Fail(const std::string& text);
 
 } // namespace wabrin::tool

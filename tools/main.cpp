@@ -2,45 +2,53 @@
 // (board, survey, projection, map) lives in a file of its own and registers here.
 #include "ToolCommands.h"
 
+#include "platform/Prompts.h"
 #include "platform/Signals.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
 
-void PrintUsage(std::FILE* out) {
-    std::fputs("usage: wabrin-tool <family> <command> [options]\n"
-               "\n"
-               "families:\n"
-               "  board       talk to a receiver board (probe, record, simulate)\n"
-               "  survey      read survey data files (info, export, stats, channels)\n"
-               "  projection  read and make projection files (info, decode, make)\n"
-               "  map         draw the coverage map of a survey, or compare two surveys\n"
-               "\n"
-               "'wabrin-tool <family> --help' lists a family's commands.\n",
-               out);
-}
+constexpr const char* kUsage = "usage: wabrin-tool <family> <command> [options]\n"
+                               "       wabrin-tool --help | --version\n"
+                               "\n"
+                               "families:\n"
+                               "  board       talk to a receiver board (probe, record, simulate)\n"
+                               "  survey      read survey data files (info, export, stats, channels)\n"
+                               "  projection  read and make projection files (info, decode, make)\n"
+                               "  map         draw the coverage map of a survey, or compare two surveys\n"
+                               "  report      the PDF report of a site project\n"
+                               "\n"
+                               "'wabrin-tool <family> --help' lists a family's commands, and\n"
+                               "'wabrin-tool <family> <command> --help' describes a command.\n"
+                               "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
+    using namespace wabrin::tool;
     wabrin::IgnoreFileSizeSignal();
-    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-        PrintUsage(stdout);
-        return argc < 2 ? 2 : 0;
-    }
+    // Messages of the collector's own code, printed when it runs in the tool.
+    wabrin::SetConsoleProgramName("wabrin-tool");
+    if (argc < 2)
+        return UsageError("no family given", kUsage);
     const std::string family = argv[1];
+    if (family == "--help" || family == "-h")
+        return Help(kUsage);
+    if (family == "--version")
+        return Help("wabrin-tool " WABRIN_VERSION "\n");
     if (family == "board")
-        return wabrin::tool::RunBoard(argc - 2, argv + 2);
+        return RunBoard(argc - 2, argv + 2);
     if (family == "survey")
-        return wabrin::tool::RunSurvey(argc - 2, argv + 2);
+        return RunSurvey(argc - 2, argv + 2);
     if (family == "projection")
-        return wabrin::tool::RunProjection(argc - 2, argv + 2);
+        return RunProjection(argc - 2, argv + 2);
     if (family == "map")
-        return wabrin::tool::RunMap(argc - 2, argv + 2);
-    std::fprintf(stderr, "wabrin-tool: unknown family '%s'\n", family.c_str());
-    PrintUsage(stderr);
-    return 2;
+        return RunMap(argc - 2, argv + 2);
+    if (family == "report")
+        return RunReport(argc - 2, argv + 2);
+    if (family.size() > 1 && family[0] == '-')
+        return UsageError("unknown option '" + family + "'", kUsage);
+    return UsageError("unknown family '" + family + "'", kUsage);
 }

@@ -1,6 +1,8 @@
 #include "app/MainFrame.h"
 
 #include "ui/CommandIds.h"
+#include "ui/PrintCommand.h"
+#include "ui/ReportCommand.h"
 #include "ui/Resources.h"
 #include "ui/SiteView.h"
 #include "ui/WabrinView.h"
@@ -8,9 +10,11 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWhatsThis>
 
 #include "platform/Prompts.h"
 
@@ -28,7 +32,26 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
     m_pStartupView = new CWabrinView(m_pViews);
     m_pViews->addWidget(m_pStartupView);
     setCentralWidget(m_pViews);
+    m_pStartupView->setWhatsThis(
+        QStringLiteral("The start-up view: the board's firmware and serial number. "
+                       "Tap it to reach the site view."));
     connect(m_pStartupView, &CWabrinView::tapped, this, &CMainFrame::SwitchToSiteView);
+    m_pPrint = new CPrintCommand(this, [this] { return ActiveViewForPrinting(); });
+}
+
+CMainFrame::~CMainFrame() = default;
+
+std::pair<QSize, CPrintCommand::ViewPainter> CMainFrame::ActiveViewForPrinting() const {
+    if (m_pSiteView && m_pViews->currentWidget() == m_pSiteView) {
+        // The site view as it shows now: plan, points and panels.
+        const QImage picture = m_pSiteView->Render();
+        return {picture.size(), [picture](QPainter& dc) { dc.drawImage(0, 0, picture); }};
+    }
+    // The start-up view paints itself on the page, so its banner stays text.
+    const QSize size = m_pStartupView->size();
+    return {size, [this, size](QPainter& dc) {
+                m_pStartupView->OnDraw(dc, size.width(), size.height());
+            }};
 }
 
 QAction* CMainFrame::AddCommand(int nId, const char* icon, const QString& strTip,
@@ -36,6 +59,7 @@ QAction* CMainFrame::AddCommand(int nId, const char* icon, const QString& strTip
     auto* pAction = new QAction(ResourceIcon(icon), strTip, this);
     pAction->setToolTip(strTip);
     pAction->setStatusTip(strPrompt);
+    pAction->setWhatsThis(strPrompt.isEmpty() ? strTip : strPrompt);
     pAction->setData(nId);
     m_pToolBar->addAction(pAction);
     m_commands[nId] = pAction;
@@ -86,6 +110,24 @@ void CMainFrame::CreateStatusBar() {
 
 void CMainFrame::CreateMenus() {
     QMenu* pFile = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* pPrint =
+        pFile->addAction(QStringLiteral("&Print..."), m_pPrint, &CPrintCommand::OnFilePrint);
+    pPrint->setShortcut(QKeySequence::Print);
+    pPrint->setStatusTip(QStringLiteral("Print the active view"));
+    m_commands[ID_FILE_PRINT] = pPrint;
+    QAction* pPreview = pFile->addAction(QStringLiteral("Print Pre&view"), m_pPrint,
+                                         &CPrintCommand::OnFilePrintPreview);
+    pPreview->setStatusTip(QStringLiteral("Display full pages"));
+    m_commands[ID_FILE_PRINT_PREVIEW] = pPreview;
+    QAction* pSetup = pFile->addAction(QStringLiteral("P&rint Setup..."), m_pPrint,
+                                       &CPrintCommand::OnFilePrintSetup);
+    pSetup->setStatusTip(QStringLiteral("Change the printer and printing options"));
+    m_commands[ID_FILE_PRINT_SETUP] = pSetup;
+    pFile->addSeparator();
+    QAction* pReport = pFile->addAction(QStringLiteral("Export &Report..."), this,
+                                        [this] { OnExportReport(m_strDialogFolder); });
+    pReport->setStatusTip(QStringLiteral("Write the PDF report of a site project"));
+    m_commands[ID_EXPORT_REPORT] = pReport;
     pFile->addSeparator();
     QAction* pExit = pFile->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     pExit->setStatusTip(QStringLiteral("Quit the application"));
@@ -112,6 +154,14 @@ void CMainFrame::CreateMenus() {
     pTopics->setStatusTip(QStringLiteral("List Help topics"));
     m_commands[ID_HELP_FINDER] = pTopics;
     pHelp->addSeparator();
+    // Shift+F1: the next click on a button or view tells what it is for.
+    auto* pContext = new QAction(QStringLiteral("What's This?"), this);
+    pContext->setShortcut(QKeySequence::WhatsThis);
+    pContext->setStatusTip(
+        QStringLiteral("Display help for clicked on buttons, menus and windows"));
+    connect(pContext, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
+    addAction(pContext); // an accelerator only, as the frame's key table has it
+    m_commands[ID_CONTEXT_HELP] = pContext;
     QAction* pAbout =
         pHelp->addAction(QStringLiteral("&About Wabrin..."), this, &CMainFrame::aboutRequested);
     pAbout->setStatusTip(m_commands[ID_APP_ABOUT]->statusTip());
@@ -140,6 +190,8 @@ void CMainFrame::SwitchToSiteView() {
     if (!m_pSiteView) {
         m_pSiteView = new CSiteView(m_pViews);
         m_pSiteView->SetDialogFolder(m_strDialogFolder);
+        m_pSiteView->setWhatsThis(
+            QStringLiteral("The site view: tap the plan where you stand to record a point."));
         m_pViews->addWidget(m_pSiteView);
         const std::pair<int, void (CSiteView::*)()> handlers[] = {
             {ID_OPEN_PROJECTION, &CSiteView::OnOpenProjection},

@@ -2,6 +2,8 @@
 // view: the start-up view first, the site view from the surveyor's first tap on.
 #pragma once
 
+#include "ui/PrintCommand.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <map>
@@ -25,6 +27,7 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget* pParent = nullptr);
+    ~CMainFrame() override;
 
     // Builds the toolbar, the status bar and the menus; false when one cannot be made.
     bool OnCreate();
@@ -38,6 +41,7 @@ public:
     CWabrinView* StartupView() const { return m_pStartupView; }
     CSiteView* SiteView() const { return m_pSiteView; }
     QToolBar* ToolBar() const { return m_pToolBar; }
+    CPrintCommand& Print() const { return *m_pPrint; }
     CLiveSpectrum* LiveSpectrum() const { return m_pSpectrum; }
     QDockWidget* LiveSpectrumDock() const { return m_pSpectrumDock; }
     // The last comparison's summary line in the status bar (empty before any).
@@ -52,6 +56,8 @@ private:
     void CreateMenus();
     void CreateStatusBar();
     void OnHelpTopics();
+    // The view the frame shows, for Print and Print Preview.
+    std::pair<QSize, CPrintCommand::ViewPainter> ActiveViewForPrinting() const;
     // The added views of the survey in the View menu (MainFrameInsight.cpp).
     void CreateInsightMenu(QMenu* pView);
     void ConnectInsightCommands();
@@ -62,6 +68,7 @@ private:
     CWabrinView* m_pStartupView = nullptr;
     CSiteView* m_pSiteView = nullptr;
     QToolBar* m_pToolBar = nullptr;
+    CPrintCommand* m_pPrint = nullptr;
     std::map<int, QAction*> m_commands;
     std::string m_strDialogFolder;
     QDockWidget* m_pSpectrumDock = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/Signals.h"
 
 #include <QApplication>
+#include <QHashFunctions>
 #include <algorithm>
 #include <cstdio>
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     }
 
     // Qt takes its own options (-platform, -style, ...) out of the arguments first.
+    // Qt's PDF writer orders fonts by hash; a fixed seed keeps exported reports identical.
+    QHashSeed::setDeterministicGlobalSeed();
     QApplication application(argc, argv);
     const AppOptions options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.strError.empty()) {

@@ -1,8 +1,6 @@
 #include "plan/Compression.h"
 
 #include "plan/FastTable.h"
-#include "plan/PlanFile.h"
-#include "platform/FileError.h"
 
 #include <algorithm>
 #include <cstring>
@@ -134,93 +132,69 @@ std::size_t CCompression::DecodeReference(const std::uint8_t* pIn, std::size_t n
     return count;
 }
 
-DecompressResult CCompression::Decompress() {
-    CPlanFile in;
-    CPlanFile out;
-    if (!in.Open(m_strInPath, CPlanFile::Mode::Read))
-        return Fail(FileErrorText("open", m_strInPath, in.Error()));
-    if (!out.Open(m_strOutPath, CPlanFile::Mode::Create))
-        return Fail(FileErrorText("create", m_strOutPath, out.Error()));
-
-    std::uint8_t head[kHeadBytes];
-    const std::int64_t nHead = in.Read(head, kHeadBytes);
-    if (nHead < 0)
-        return Fail(FileErrorText("read", m_strInPath, in.Error()));
-    if (static_cast<std::size_t>(nHead) < kHeadBytes)
-        return Fail("Cannot read '" + m_strInPath + "': " + ShortHeadText("the picture block"));
-    const std::uint32_t nLength = ReadLe32(head + 4);
-    if (nLength > kMaxPictureBytes)
-        return Fail("Cannot decode '" + m_strInPath +
-                    "': " + TooLargeText("the picture block", nLength));
-    SetFrequencies(head + 8);
-    BuildTree();
-
-    std::vector<std::uint8_t> inBuffer(kInChunk);
-    std::vector<std::uint8_t> outBuffer(8 * kInChunk + kOutSlack);
-    std::uint64_t nDecoded = 0;
-    for (;;) {
-        const std::int64_t got = in.Read(inBuffer.data(), inBuffer.size());
-        if (got < 0)
-            return Fail(FileErrorText("read", m_strInPath, in.Error()));
-        if (got == 0)
-            break;
-        const std::size_t k =
-            DecodeFast(inBuffer.data(), static_cast<std::size_t>(got), outBuffer.data());
-        nDecoded += k;
-        if (nDecoded > kMaxPictureBytes)
-            return Fail("Cannot decode '" + m_strInPath +
-                        "': " + TooLargeText("the picture block", nDecoded));
-        if (!out.Write(outBuffer.data(), k))
-            return Fail(FileErrorText("write", m_strOutPath, out.Error()));
-    }
-    if (nDecoded < nLength) {
-        std::fill(outBuffer.begin(), outBuffer.end(), 0xFF);
-        for (std::uint64_t left = nLength - nDecoded; left > 0;) {
-            const std::size_t k =
-                static_cast<std::size_t>(std::min<std::uint64_t>(left, outBuffer.size()));
-            if (!out.Write(outBuffer.data(), k))
-                return Fail(FileErrorText("write", m_strOutPath, out.Error()));
-            left -= k;
-        }
-    }
-    in.Close();
-    if (!out.Close())
-        return Fail(FileErrorText("write", m_strOutPath, out.Error()));
+DecompressResult CCompression::DecompressBytes(std::span<const std::uint8_t> stream,
+                                               std::vector<std::uint8_t>& out, bool bReference) {
+    const DecodeEnd end = DecodeStream(stream, out, bReference);
+    if (end.fault == DecodeEnd::Fault::ShortHead)
+        return Fail(ShortHeadText("The picture block"));
+    if (end.fault == DecodeEnd::Fault::TooLarge)
+        return Fail(TooLargeText("The picture block", end.nBytes));
     DecompressResult result;
     result.bOk = true;
-    result.nDecoded = static_cast<std::uint32_t>(nDecoded);
+    result.nDecoded = static_cast<std::uint32_t>(end.nBytes);
     return result;
 }
 
-DecompressResult CCompression::DecompressBytes(std::span<const std::uint8_t> stream,
-                                               std::vector<std::uint8_t>& out, bool bReference) {
+DecompressResult CCompression::DecompressInMemory(std::span<const std::uint8_t> stream,
+                                                  std::vector<std::uint8_t>& out) {
+    const DecodeEnd end = DecodeStream(stream, out, false);
+    if (end.fault == DecodeEnd::Fault::ShortHead)
+        return Fail("Cannot read '" + m_strInPath + "': " + ShortHeadText("the picture block"));
+    if (end.fault == DecodeEnd::Fault::TooLarge)
+        return Fail("Cannot decode '" + m_strInPath +
+                    "': " + TooLargeText("the picture block", end.nBytes));
+    DecompressResult result;
+    result.bOk = true;
+    result.nDecoded = static_cast<std::uint32_t>(end.nBytes);
+    return result;
+}
+
+CCompression::DecodeEnd CCompression::DecodeStream(std::span<const std::uint8_t> stream,
+                                                   std::vector<std::uint8_t>& out,
+                                                   bool bReference) {
     out.clear();
     if (stream.size() < kHeadBytes)
-        return Fail(ShortHeadText("The picture block"));
+        return {DecodeEnd::Fault::ShortHead, 0};
     const std::uint32_t nLength = ReadLe32(stream.data() + 4);
     if (nLength > kMaxPictureBytes)
-        return Fail(TooLargeText("The picture block", nLength));
+        return {DecodeEnd::Fault::TooLarge, nLength};
     SetFrequencies(stream.data() + 8);
     BuildTree();
 
+    // Room for L and one chunk's worst case from the start, so that a picture of the
+    // length it announces is decoded without moving it.
+    std::size_t nRoom = std::size_t{nLength} + 8 * kInChunk + kOutSlack;
+    out.resize(nRoom);
     std::size_t nDecoded = 0;
     for (std::size_t pos = kHeadBytes; pos < stream.size();) {
         const std::size_t n = std::min(kInChunk, stream.size() - pos);
-        out.resize(nDecoded + 8 * n + kOutSlack);
+        if (nDecoded + 8 * n + kOutSlack > nRoom) {
+            nRoom = std::max(2 * nRoom, nDecoded + 8 * n + kOutSlack);
+            out.resize(nRoom);
+        }
         const std::uint8_t* pIn = stream.data() + pos;
         std::uint8_t* pOut = out.data() + nDecoded;
         nDecoded += bReference ? DecodeReference(pIn, n, pOut) : DecodeFast(pIn, n, pOut);
-        out.resize(nDecoded);
-        if (nDecoded > kMaxPictureBytes)
-            return Fail(TooLargeText("The picture block", nDecoded));
+        if (nDecoded > kMaxPictureBytes) {
+            out.clear();
+            return {DecodeEnd::Fault::TooLarge, nDecoded};
+        }
         pos += n;
     }
+    out.resize(nDecoded);
     if (nDecoded < nLength)
         out.resize(nLength, 0xFF);
-    DecompressResult result;
-    result.bOk = true;
-    result.nDecoded = static_cast<std::uint32_t>(nDecoded);
-    return result;
+    return {DecodeEnd::Fault::None, nDecoded};
 }
 
 } // namespace wabrin

@@ -50,12 +50,13 @@ public:
     CCompression(const CCompression&) = delete;
     CCompression& operator=(const CCompression&) = delete;
 
-    // Decodes the input file into the output file (created or truncated).
-    DecompressResult Decompress();
-    // The same on a stream in memory: out receives the decoded bytes and the fill.
+    // Decodes a stream in memory: out receives the decoded bytes and the fill.
     // bReference decodes with the bit-by-bit walk instead of the fast decoder.
     DecompressResult DecompressBytes(std::span<const std::uint8_t> stream,
                                      std::vector<std::uint8_t>& out, bool bReference = false);
+    // The same with the texts of Decompress, naming the input file the stream came from.
+    DecompressResult DecompressInMemory(std::span<const std::uint8_t> stream,
+                                        std::vector<std::uint8_t>& out);
 
     // The steps, open for the encoder, the tests, the benchmark and the fuzzers.
     void SetFrequencies(const std::uint8_t* pTable); // 1024 bytes, little-endian
@@ -78,6 +79,12 @@ public:
     struct FastTable;
 
 private:
+    struct DecodeEnd {
+        enum class Fault { None, ShortHead, TooLarge } fault;
+        std::uint64_t nBytes; // decoded, or the length refused
+    };
+    DecodeEnd DecodeStream(std::span<const std::uint8_t> stream, std::vector<std::uint8_t>& out,
+                           bool bReference);
     // One step of the walk on one input byte; true with the symbol when a leaf is reached.
     bool DecodeBits(std::uint8_t byte, int& nBitsLeft, std::uint8_t& symbol);
     void BuildFastTable();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace wabrin {
 
@@ -102,9 +103,10 @@ void ReadRow(const std::uint8_t* p, const PictureInfo& info,
     }
 }
 
-// Run-length coded bits, rows from the bottom; pixels the code skips stay black.
+// Run-length coded bits, rows from the bottom, into rows of 32-bit pixels already black.
 void ReadRunLength(std::span<const std::uint8_t> file, const PictureInfo& info,
-                   const std::vector<std::uint32_t>& colours, Picture& picture) {
+                   const std::vector<std::uint32_t>& colours, std::uint8_t* pBits,
+                   std::size_t nStride) {
     const bool bFour = info.nCompression == kBiRle4;
     const std::size_t size = file.size();
     const std::uint8_t* d = file.data();
@@ -114,7 +116,8 @@ void ReadRunLength(std::span<const std::uint8_t> file, const PictureInfo& info,
     std::int64_t y = 0;
     auto set = [&](std::int64_t px, std::uint32_t index) {
         if (px < w && y < h)
-            picture.pixels[static_cast<std::size_t>((h - 1 - y) * w + px)] = colours[index];
+            reinterpret_cast<std::uint32_t*>(pBits + static_cast<std::size_t>(h - 1 - y) *
+                                                         nStride)[px] = colours[index];
     };
     std::size_t p = info.nOffBits;
     while (p + 1 < size && y < h) {
@@ -260,29 +263,50 @@ bool ReadPictureHeaders(std::span<const std::uint8_t> head, PictureInfo& info,
     return ReadHeaders(head, info, error, false);
 }
 
+PixelLayout NativeLayout(const PictureInfo& info) {
+    return info.nBitCount == 24 && info.nCompression == kBiRgb ? PixelLayout::Bgr24
+                                                               : PixelLayout::Xrgb32;
+}
+
+void ReadPictureInto(std::span<const std::uint8_t> file, const PictureInfo& info,
+                     PixelLayout layout, std::uint8_t* pBits, std::size_t nStride) {
+    const std::size_t w = static_cast<std::size_t>(info.nWidth);
+    const std::size_t h = static_cast<std::size_t>(info.nHeight);
+    const std::size_t stride = (w * info.nBitCount + 31) / 32 * 4;
+    auto source = [&](std::size_t y) {
+        return file.data() + info.nOffBits + (info.bTopDown ? y : h - 1 - y) * stride;
+    };
+    if (layout == PixelLayout::Bgr24) {
+        for (std::size_t y = 0; y < h; ++y)
+            std::memcpy(pBits + y * nStride, source(y), 3 * w);
+        return;
+    }
+    const std::vector<std::uint32_t> colours = ReadColours(file, info);
+    if (info.nCompression == kBiRle8 || info.nCompression == kBiRle4) {
+        for (std::size_t y = 0; y < h; ++y)
+            std::fill_n(reinterpret_cast<std::uint32_t*>(pBits + y * nStride), w, kBlack);
+        ReadRunLength(file, info, colours, pBits, nStride);
+        return;
+    }
+    const Channel channels[3] = {Channel(info.masks[0]), Channel(info.masks[1]),
+                                 Channel(info.masks[2])};
+    for (std::size_t y = 0; y < h; ++y)
+        ReadRow(source(y), info, colours, channels,
+                reinterpret_cast<std::uint32_t*>(pBits + y * nStride));
+}
+
 bool ReadPicture(std::span<const std::uint8_t> file, Picture& picture, PictureError& error) {
     PictureInfo info;
     if (!ReadPictureInfo(file, info, error))
         return false;
-    const std::vector<std::uint32_t> colours = ReadColours(file, info);
-    const std::size_t w = static_cast<std::size_t>(info.nWidth);
-    const std::size_t h = static_cast<std::size_t>(info.nHeight);
     Picture result;
     result.nWidth = info.nWidth;
     result.nHeight = info.nHeight;
-    result.pixels.assign(w * h, kBlack);
-    if (info.nCompression == kBiRle8 || info.nCompression == kBiRle4) {
-        ReadRunLength(file, info, colours, result);
-    } else {
-        const Channel channels[3] = {Channel(info.masks[0]), Channel(info.masks[1]),
-                                     Channel(info.masks[2])};
-        const std::size_t stride = (w * info.nBitCount + 31) / 32 * 4;
-        for (std::size_t row = 0; row < h; ++row) {
-            const std::size_t y = info.bTopDown ? row : h - 1 - row;
-            ReadRow(file.data() + info.nOffBits + row * stride, info, colours, channels,
-                    result.pixels.data() + y * w);
-        }
-    }
+    result.pixels.resize(static_cast<std::size_t>(info.nWidth) *
+                         static_cast<std::size_t>(info.nHeight));
+    ReadPictureInto(file, info, PixelLayout::Xrgb32,
+                    reinterpret_cast<std::uint8_t*>(result.pixels.data()),
+                    static_cast<std::size_t>(info.nWidth) * 4);
     picture = std::move(result);
     return true;
 }

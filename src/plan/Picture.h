@@ -2,7 +2,8 @@
 // only the offset of the pixel bits counts), the info header (12-byte core, 40-byte, V4
 // or V5) with its colour table, and the pixel bits in 1, 4, 8, 16, 24 or 32 bits per pixel,
 // uncompressed, run-length coded (8 and 4 bits) or with bit-field masks, bottom-up or
-// top-down. The result is 32-bit pixels that the site view turns into its plan image.
+// top-down. The result is 32-bit pixels, or a 24-bit picture's own rows, written straight
+// into the site view's plan image.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,7 @@ enum PictureFault {
     kPictureTooLarge = 7,
     kPictureColourTable = 8,
     kPicturePixelBits = 9,
+    kPictureTooWide = 10, // wider or higher than a survey position can reach
 };
 
 inline constexpr std::uint32_t kBiRgb = 0;
@@ -64,6 +66,21 @@ inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 27;
 bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error);
 // The same for the first bytes of a picture file: the pixel bits are not looked at.
 bool ReadPictureHeaders(std::span<const std::uint8_t> head, PictureInfo& info, PictureError& error);
+// How ReadPictureInto lays out each pixel.
+enum class PixelLayout {
+    Xrgb32, // one 32-bit word 0xFFRRGGBB
+    Bgr24,  // three bytes blue, green, red: an uncompressed 24-bit picture's own order
+};
+
+// Bgr24 for an uncompressed 24-bit picture, whose rows then copy as they are; else Xrgb32.
+PixelLayout NativeLayout(const PictureInfo& info);
+
+// Writes every pixel of a picture that ReadPictureInfo accepted into info, top row first,
+// rows nStride bytes apart from pBits (32-bit aligned for Xrgb32). Bgr24 is for the
+// pictures NativeLayout gives it to. Pixels a run-length code skips are black.
+void ReadPictureInto(std::span<const std::uint8_t> file, const PictureInfo& info,
+                     PixelLayout layout, std::uint8_t* pBits, std::size_t nStride);
+
 // Reads the whole picture.
 bool ReadPicture(std::span<const std::uint8_t> file, Picture& picture, PictureError& error);
 

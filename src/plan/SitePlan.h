@@ -31,6 +31,8 @@ public:
     // least two across every rebuild, so every mapping keeps a divisor.
     static constexpr std::int16_t kMaxZoom = 16384;
     static constexpr std::int32_t kMinViewSize = 2;
+    // The widest and highest plan: survey files hold positions in 16 bits.
+    static constexpr std::int32_t kMaxPlanSide = 65535;
 
     CSitePlan() = default;
     virtual ~CSitePlan() = default;

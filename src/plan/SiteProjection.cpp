@@ -1,8 +1,10 @@
 #include "plan/SiteProjection.h"
 
 #include "plan/Compression.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileError.h"
 #include "platform/Prompts.h"
+#include "platform/ReplaceFile.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,8 +16,6 @@ namespace wabrin {
 CSiteProjection g_projection;
 
 namespace {
-
-constexpr std::size_t kCopyChunk = 1 << 20;
 
 void ShowError(const std::string& strText) {
     Prompts().MessageBox(strText, MsgButtons::Ok);
@@ -44,7 +44,7 @@ std::array<double, 6> CSiteProjection::ReferenceOf(const std::uint8_t* pHeader) 
     return values;
 }
 
-bool CSiteProjection::Load(const std::string& strPath) {
+bool CSiteProjection::Load(const std::string& strPath, const PictureReader& readPicture) {
     m_strLoading = strPath;
     CloseOnExit closer{m_file};
     if (!OpenFile())
@@ -60,8 +60,15 @@ bool CSiteProjection::Load(const std::string& strPath) {
         ShowError(FileErrorText("read", strPath, m_file.Error()));
         return false;
     }
-    if (!ExtractPictureBlock() || !DecompressPicture())
+    std::vector<std::uint8_t> picture;
+    {
+        std::vector<std::uint8_t> block;
+        if (!ExtractPictureBlock(block) || !DecompressPicture(block, picture))
+            return false;
+    } // the coded block goes before the picture is read
+    if (readPicture && !readPicture(picture))
         return false;
+    std::vector<std::uint8_t>().swap(picture);
 
     m_strPath = strPath;
     m_strFileName = FileNameOf(strPath);
@@ -79,13 +86,15 @@ bool CSiteProjection::OpenFile() {
     return false;
 }
 
-bool CSiteProjection::ExtractPictureBlock() {
-    const std::string strBlock = m_strLoading + "c";
-    CPlanFile block;
-    if (!block.Open(strBlock, CPlanFile::Mode::Create)) {
-        ShowError(FileErrorText("create", strBlock, block.Error()));
-        return false;
-    }
+bool CSiteProjection::WriteWorkFile(const std::string& strPath,
+                                    std::span<const std::uint8_t> bytes) {
+    const Status status = ReplaceFileWith(strPath, bytes);
+    if (!status)
+        ShowError(status.error().Text());
+    return status.ok();
+}
+
+bool CSiteProjection::ExtractPictureBlock(std::vector<std::uint8_t>& block) {
     std::uint8_t field[4] = {};
     const std::int64_t got = m_file.ReadAt(kHeaderBytes, field, sizeof field);
     if (got < 0) {
@@ -94,66 +103,36 @@ bool CSiteProjection::ExtractPictureBlock() {
     }
     // N counts from offset 146 with its own four bytes; a file ending earlier gives the
     // bytes it has.
-    const std::uint64_t nBlock = got == 4 ? std::uint64_t{field[0]} | std::uint64_t{field[1]} << 8 |
-                                                std::uint64_t{field[2]} << 16 |
-                                                std::uint64_t{field[3]} << 24
-                                          : 0;
-    if (!m_file.Seek(kHeaderBytes)) {
+    const std::uint64_t nBlock = got == 4 ? le::U32(field) : 0;
+    std::uint64_t nFileLength = 0;
+    if (!m_file.Length(nFileLength)) {
         ShowError(FileErrorText("read", m_strLoading, m_file.Error()));
         return false;
     }
-    std::vector<std::uint8_t> buffer(
-        static_cast<std::size_t>(std::min<std::uint64_t>(nBlock, kCopyChunk)));
-    for (std::uint64_t left = nBlock; left > 0;) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(left, kCopyChunk));
-        const std::int64_t n = m_file.Read(buffer.data(), want);
-        if (n < 0) {
-            ShowError(FileErrorText("read", m_strLoading, m_file.Error()));
-            return false;
-        }
-        if (!block.Write(buffer.data(), static_cast<std::size_t>(n))) {
-            ShowError(FileErrorText("write", strBlock, block.Error()));
-            return false;
-        }
-        if (static_cast<std::size_t>(n) < want)
-            break;
-        left -= static_cast<std::uint64_t>(n);
-    }
-    if (!block.Close()) {
-        ShowError(FileErrorText("write", strBlock, block.Error()));
+    const std::uint64_t nPresent = nFileLength > kHeaderBytes ? nFileLength - kHeaderBytes : 0;
+    block.resize(static_cast<std::size_t>(std::min(nBlock, nPresent)));
+    const std::int64_t n = m_file.ReadAt(kHeaderBytes, block.data(), block.size());
+    if (n < 0) {
+        ShowError(FileErrorText("read", m_strLoading, m_file.Error()));
         return false;
     }
-    return true;
+    block.resize(static_cast<std::size_t>(n));
+    return WriteWorkFile(m_strLoading + "c", block);
 }
 
-bool CSiteProjection::DecompressPicture() {
-    auto pCompression = std::make_unique<CCompression>(m_strLoading + "c", m_strLoading + "b");
-    const DecompressResult result = pCompression->Decompress();
-    if (!result.bOk)
+bool CSiteProjection::DecompressPicture(std::vector<std::uint8_t>& block,
+                                        std::vector<std::uint8_t>& picture) {
+    DecompressResult result;
+    {
+        auto pCompression = std::make_unique<CCompression>(m_strLoading + "c", m_strLoading + "b");
+        result = pCompression->DecompressInMemory(block, picture);
+    }
+    std::vector<std::uint8_t>().swap(block);
+    if (!result.bOk) {
         ShowError(result.strError);
-    return result.bOk;
-}
-
-bool CSiteProjection::ReadPictureFile(std::vector<std::uint8_t>& bytes) const {
-    CPlanFile file;
-    std::uint64_t nLength = 0;
-    if (!file.Open(m_strPicturePath, CPlanFile::Mode::Read)) {
-        ShowError(FileErrorText("open", m_strPicturePath, file.Error()));
         return false;
     }
-    if (!file.Length(nLength)) {
-        ShowError(FileErrorText("read", m_strPicturePath, file.Error()));
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(nLength));
-    const std::int64_t got = file.Read(bytes.data(), bytes.size());
-    if (got < 0) {
-        ShowError(FileErrorText("read", m_strPicturePath, file.Error()));
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(got));
-    return true;
+    return WriteWorkFile(m_strLoading + "b", picture);
 }
 
 } // namespace wabrin

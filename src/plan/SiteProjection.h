@@ -1,10 +1,13 @@
 // The projection that is open: its file's name, path, length, raw header and reference
-// values, and the path of its decoded picture. Loading writes two work files beside the
-// projection file: the picture block (path + "c") and the decoded picture (path + "b").
+// values, and the path of its decoded picture. Loading decodes the picture in memory and
+// writes two work files beside the projection file: the picture block (path + "c") and
+// the decoded picture (path + "b"), each as a new file renamed into place.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,9 +29,14 @@ public:
     CSiteProjection(const CSiteProjection&) = delete;
     CSiteProjection& operator=(const CSiteProjection&) = delete;
 
-    // Loads the projection file at strPath and writes its block and picture files. A
-    // failure has been shown through Prompts() and leaves every member as it was.
-    bool Load(const std::string& strPath);
+    // Reads the decoded picture file (for the collector: into the plan image) and says
+    // whether the load may go on; a refusal has shown its own message.
+    using PictureReader = std::function<bool(std::span<const std::uint8_t> picture)>;
+
+    // Loads the projection file at strPath, writes its block and picture files and hands
+    // the decoded picture to readPicture, if given. The members change only when every
+    // step succeeded; a failure has been shown through Prompts().
+    bool Load(const std::string& strPath, const PictureReader& readPicture = {});
 
     std::string FileName() const { return m_strFileName; }
     std::uint64_t FileLength() const { return m_nFileLength; }
@@ -38,17 +46,14 @@ public:
     const std::array<double, 6>& Reference() const { return m_dReference; }
     const std::vector<_tap>& Taps() const { return m_taps; }
 
-    // Reads the picture file of the last load whole; a failure has been shown through
-    // Prompts().
-    bool ReadPictureFile(std::vector<std::uint8_t>& bytes) const;
-
     // The six reference values as a header holds them (offsets 14, 22, 46, 54, 38, 70).
     static std::array<double, 6> ReferenceOf(const std::uint8_t* pHeader);
 
 private:
     bool OpenFile();
-    bool ExtractPictureBlock();
-    bool DecompressPicture();
+    bool ExtractPictureBlock(std::vector<std::uint8_t>& block);
+    bool DecompressPicture(std::vector<std::uint8_t>& block, std::vector<std::uint8_t>& picture);
+    bool WriteWorkFile(const std::string& strPath, std::span<const std::uint8_t> bytes);
 
     std::array<double, 6> m_dReference = {};
     CPlanFile m_file;

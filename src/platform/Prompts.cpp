@@ -7,8 +7,10 @@ namespace {
 
 class CConsolePrompts : public CPrompts {
 public:
+    std::string m_strProgram = "wabrin";
+
     MsgResult MessageBox(const std::string& text, MsgButtons buttons) override {
-        std::fprintf(stderr, "wabrin: %s\n", text.c_str());
+        std::fprintf(stderr, "%s: %s\n", m_strProgram.c_str(), text.c_str());
         return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::No;
     }
     std::optional<std::string> FileDialog(const FileDialogRequest&) override {
@@ -27,6 +29,10 @@ CPrompts& Prompts() {
 
 void SetPrompts(CPrompts* pPrompts) {
     g_pPrompts = pPrompts ? pPrompts : &g_consolePrompts;
+}
+
+void SetConsoleProgramName(const std::string& strName) {
+    g_consolePrompts.m_strProgram = strName;
 }
 
 MsgResult CScriptedPrompts::MessageBox(const std::string& text, MsgButtons buttons) {

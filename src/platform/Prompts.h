@@ -41,6 +41,8 @@ public:
 CPrompts& Prompts();
 // Install an implementation (not owned); nullptr restores the default.
 void SetPrompts(CPrompts* pPrompts);
+// The program name that begins each message the default prompts print ("wabrin").
+void SetConsoleProgramName(const std::string& strName);
 
 // Answers as told and records everything shown, for tests and the command-line tool.
 class CScriptedPrompts : public CPrompts {

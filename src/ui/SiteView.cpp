@@ -9,6 +9,7 @@
 #include "ui/Panels.h"
 #include "ui/Resources.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimerEvent>
@@ -88,10 +89,21 @@ bool CSiteView::event(QEvent* pEvent) {
 }
 
 void CSiteView::OnBoardNotify(unsigned wParam) {
-    if (wParam == kNotifySweepDone && m_pSiteData)
+    if (wParam == kNotifySweepDone && m_pSiteData) {
         m_pSiteData->StoreSweep(g_receiver.CopyCompletedSweep());
-    viewport()->update();
+        viewport()->update();
+    } else {
+        // New readings change only the panels; the plan layer is kept.
+        UpdatePanels();
+    }
     emit boardNotified(wParam);
+}
+
+void CSiteView::UpdatePanels() {
+    const QSize client = ClientSize();
+    viewport()->update(QRect(0, 0, client.width(), kReadoutPanelHeight));
+    viewport()->update(
+        QRect(0, client.height() - kStatusBandHeight, client.width(), kStatusBandHeight));
 }
 
 void CSiteView::timerEvent(QTimerEvent* pEvent) {
@@ -107,10 +119,13 @@ void CSiteView::OnTimer() {
         SendCommand(0, nullptr, 8);
 }
 
-void CSiteView::paintEvent(QPaintEvent*) {
+void CSiteView::paintEvent(QPaintEvent* pEvent) {
     const QImage& picture = Render();
     QPainter dc(viewport());
     dc.drawImage(0, 0, picture);
+    // A layer drawn again for a paint of the panels alone shows everywhere.
+    if (m_bLayerRebuilt && !(QRegion(viewport()->rect()) - pEvent->region()).isEmpty())
+        viewport()->update();
 }
 
 void CSiteView::resizeEvent(QResizeEvent* pEvent) {
@@ -118,17 +133,58 @@ void CSiteView::resizeEvent(QResizeEvent* pEvent) {
     viewport()->update();
 }
 
+CSiteView::LayerKey CSiteView::CurrentLayerKey() const {
+    LayerKey key;
+    key.client = ClientSize();
+    key.viewLeft = g_plan.ViewLeft();
+    key.viewRight = g_plan.ViewRight();
+    key.viewTop = g_plan.ViewTop();
+    key.viewBottom = g_plan.ViewBottom();
+    key.centreX = g_plan.CentreX();
+    key.centreY = g_plan.CentreY();
+    key.zoom = g_plan.Zoom();
+    key.dpi = logicalDpiY();
+    key.bProjectionLoaded = m_bProjectionLoaded;
+    key.bDataFileOpen = m_bDataFileOpen;
+    key.planKey = m_bmpPlan.cacheKey();
+    key.pSiteData = m_pSiteData.get();
+    if (m_pSiteData) {
+        // Points are only appended or marked deleted, so these two counts see every change.
+        key.nPoints = m_pSiteData->GetPointCount();
+        for (const _scandata& point : m_pSiteData->m_listPoints)
+            key.nDeleted += point.deleted != 0;
+    }
+    return key;
+}
+
 QImage CSiteView::Render() {
     const QSize client = ClientSize();
     const int W = std::max(client.width(), 1);
     const int H = std::max(client.height(), 1);
+    const LayerKey key = CurrentLayerKey();
+    m_bLayerRebuilt = m_bLayerStale || !(key == m_layerKey) || m_picture.size() != QSize(W, H);
     if (m_picture.size() != QSize(W, H))
         m_picture = QImage(W, H, QImage::Format_RGB32);
-    m_picture.fill(Qt::black); // a new picture is black: the plan's surroundings
-    QPainter dc(&m_picture);
     QFont font(QStringLiteral("System"));
     font.setPixelSize(PointFontPixels(80, logicalDpiY()));
+    if (m_bLayerRebuilt) {
+        QPainter dc(&m_picture);
+        dc.setFont(font);
+        DrawPlanLayer(dc, W, H);
+        m_layerKey = key;
+        m_bLayerStale = false;
+        ++m_nLayerBuilds;
+    }
+    // The panels are opaque over their rows, so they are drawn over the last paint's.
+    QPainter dc(&m_picture);
     dc.setFont(font);
+    DrawPanels(dc, W, H);
+    dc.end();
+    return m_picture;
+}
+
+void CSiteView::DrawPlanLayer(QPainter& dc, int W, int H) {
+    m_picture.fill(Qt::black); // a new picture is black: the plan's surroundings
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.setBackground(Qt::white);
 
@@ -164,7 +220,9 @@ QImage CSiteView::Render() {
         dc.drawText(QRect(0, H / 2 - 25, W, 50), Qt::AlignHCenter | Qt::AlignTop,
                     QStringLiteral("( SELECT A PROJECTION )"));
     }
+}
 
+void CSiteView::DrawPanels(QPainter& dc, int W, int H) {
     PanelValues values;
     values.readout = g_receiver.Readout();
     values.bDataFileOpen = m_bDataFileOpen;
@@ -181,8 +239,6 @@ QImage CSiteView::Render() {
     m_panelTexts = DrawReadoutPanel(dc, W, values);
     const std::vector<std::string> status = DrawStatusBand(dc, W, H, values);
     m_panelTexts.insert(m_panelTexts.end(), status.begin(), status.end());
-    dc.end();
-    return m_picture;
 }
 
 } // namespace wabrin

@@ -34,8 +34,16 @@ public:
     // The folder the file dialogs start in; empty: the dialogs' own choice.
     void SetDialogFolder(std::string strFolder) { m_strDialogFolder = std::move(strFolder); }
 
-    // The whole client area as the next paint shows it (the off-screen picture).
+    // The whole client area as the next paint shows it (the off-screen picture). The plan
+    // layer below the panels (the plan, the survey's markers and path, the centre marker)
+    // is kept between paints and drawn again only when the client size, the geometry, the
+    // projection or the points have changed; the panels are drawn at every paint.
     QImage Render();
+    // The next Render draws the plan layer again (after the points or the plan changed in
+    // a way its own checks cannot see, such as a new survey object).
+    void InvalidatePlanLayer() { m_bLayerStale = true; }
+    // How often the plan layer has been drawn.
+    int PlanLayerBuilds() const { return m_nLayerBuilds; }
     QSize ClientSize() const;
     const CMarkerPainter& Markers() const { return m_markers; }
 
@@ -88,6 +96,22 @@ protected:
     void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
+    // What the plan layer was drawn from.
+    struct LayerKey {
+        QSize client;
+        int viewLeft = 0, viewRight = 0, viewTop = 0, viewBottom = 0;
+        int centreX = 0, centreY = 0, zoom = 0, dpi = 0;
+        bool bProjectionLoaded = false, bDataFileOpen = false;
+        qint64 planKey = 0;
+        const CSiteData* pSiteData = nullptr;
+        int nPoints = 0, nDeleted = 0;
+        friend bool operator==(const LayerKey&, const LayerKey&) = default;
+    };
+    LayerKey CurrentLayerKey() const;
+    void DrawPlanLayer(QPainter& dc, int W, int H);
+    void DrawPanels(QPainter& dc, int W, int H);
+    // Repaints only the readout panel and the status band.
+    void UpdatePanels();
     void SetScrollRanges(int nWidth, int nHeight);
     void SetScrollPositions();
     void RedrawNow();
@@ -98,8 +122,12 @@ private:
     std::unique_ptr<CViewNotifier> m_pNotifier;
     CMarkerPainter m_markers;
     std::string m_strDialogFolder;
-    bool m_bSettingScroll = false;           // the view itself sets the bars' ranges or values
-    QImage m_picture;                        // the off-screen picture, kept between paints
+    bool m_bSettingScroll = false; // the view itself sets the bars' ranges or values
+    QImage m_picture;              // the off-screen picture, kept between paints
+    LayerKey m_layerKey;
+    bool m_bLayerStale = true;
+    bool m_bLayerRebuilt = false; // by the last Render
+    int m_nLayerBuilds = 0;
     QPointer<CPointDetails> m_pPointDetails; // the last Point Details window opened
 };
 

@@ -3,12 +3,12 @@
 #include "ui/SiteView.h"
 
 #include "link/Commands.h"
-#include "plan/Picture.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
 #include "survey/SiteData.h"
 #include "ui/Info.h"
+#include "ui/PlanImage.h"
 #include "ui/ScanList.h"
 #include "ui/SnapshotCommand.h"
 
@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <cstdio>
-#include <cstring>
 
 namespace wabrin {
 namespace {
@@ -33,16 +32,6 @@ public:
 const char* const kDataFilter = "Data Files (*.wsd)|*.wsd|All Files (*.*)|*.*||";
 const char* const kProjectionFilter = "Projection Files (*.qpf)|*.qpf|All Files (*.*)|*.*||";
 
-// The decoded picture's pixels (0xFFRRGGBB, top row first) as the plan image.
-QImage PlanImage(const Picture& picture) {
-    QImage image(picture.nWidth, picture.nHeight, QImage::Format_RGB32);
-    for (int y = 0; y < picture.nHeight; ++y)
-        std::memcpy(image.scanLine(y),
-                    picture.pixels.data() + static_cast<std::size_t>(y) * picture.nWidth,
-                    static_cast<std::size_t>(picture.nWidth) * 4);
-    return image;
-}
-
 } // namespace
 
 void CSiteView::OnOpenProjection() {
@@ -58,18 +47,21 @@ void CSiteView::OnOpenProjection() {
         return;
     }
     CWaitCursor wait;
-    if (!g_projection.Load(*path))
+    // The new picture is read while the projection shown before stays whole; it goes as
+    // soon as the load has succeeded.
+    QImage plan;
+    const bool bLoaded =
+        g_projection.Load(*path, [this, &plan](std::span<const std::uint8_t> picture) {
+            PictureError error;
+            if (ReadPlanImage(picture, plan, error))
+                return true;
+            ReportLastError(error.nCode, error.strText);
+            return false;
+        });
+    if (!bLoaded)
         return;
-    std::vector<std::uint8_t> bytes;
-    if (!g_projection.ReadPictureFile(bytes))
-        return; // its file error has been shown
-    Picture picture;
-    PictureError error;
-    if (!ReadPicture(bytes, picture, error)) {
-        ReportLastError(error.nCode, error.strText);
-        return;
-    }
-    m_bmpPlan = PlanImage(picture);
+    m_bmpPlan = std::move(plan);
+    InvalidatePlanLayer();
     const int W = m_bmpPlan.width();
     const int H = m_bmpPlan.height();
     const QSize client = ClientSize();
@@ -108,6 +100,7 @@ void CSiteView::OnOpenDataFile() {
     // failed object, which holds no points.
     m_pSiteData.reset();
     m_pSiteData = std::make_unique<CSiteData>(*path, bExisting);
+    InvalidatePlanLayer();
     if (!m_pSiteData->m_bOpenFailed)
         m_bDataFileOpen = true;
     else if (bExisting)

@@ -29,11 +29,14 @@ CWabrinView::CWabrinView(QWidget* pParent) : QWidget(pParent) {
 }
 
 QImage CWabrinView::Render() const {
-    const int w = width();
-    const int h = height();
-    QImage picture(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+    QImage picture(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
     picture.fill(Qt::black);
     QPainter dc(&picture);
+    OnDraw(dc, width(), height());
+    return picture;
+}
+
+void CWabrinView::OnDraw(QPainter& dc, int w, int h) const {
     // The splash is stretched 5 pixels down; its bottom rows fall outside the view.
     g_draw.DrawBitmap(dc, IDB_SPLASH, 5, w, h);
     dc.fillRect(QRect(0, 0, w, kBandHeight), kBandColour);
@@ -47,7 +50,6 @@ QImage CWabrinView::Render() const {
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.drawText(QRect(0, 0, w, kBandHeight), Qt::AlignHCenter | Qt::AlignTop,
                 QString::fromStdString(BannerText(g_receiver.Readout())));
-    return picture;
 }
 
 void CWabrinView::paintEvent(QPaintEvent*) {

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <string>
 
+class QPainter;
+
 namespace wabrin {
 
 struct ReceiverReadout;
@@ -20,6 +22,8 @@ public:
 
     // The whole view as the next paint shows it (OnDraw into a picture).
     QImage Render() const;
+    // Paints the view as w x h view pixels on any device: the screen or a printer page.
+    void OnDraw(QPainter& dc, int w, int h) const;
 
 signals:
     // The surveyor tapped: the frame switches to the site view for good.

@@ -5,8 +5,11 @@
 #include "platform/FileError.h"
 #include "platform/Prompts.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace wabrin {
 namespace {
@@ -56,8 +59,13 @@ TEST_F(SiteProjectionTest, LoadWritesBothWorkFilesAndTakesNameLengthHeaderAndRef
     test::WriteBytes(path, p.file);
 
     CSiteProjection projection;
-    ASSERT_TRUE(projection.Load(path.string()));
+    Bytes picture;
+    ASSERT_TRUE(projection.Load(path.string(), [&picture](std::span<const std::uint8_t> bytes) {
+        picture.assign(bytes.begin(), bytes.end());
+        return true;
+    }));
     EXPECT_TRUE(m_prompts.m_messages.empty());
+    EXPECT_EQ(picture, p.bitmap);
     EXPECT_EQ(projection.FileName(), "hall.qpf");
     EXPECT_EQ(projection.Path(), path.string());
     EXPECT_EQ(projection.FileLength(), p.file.size());
@@ -66,9 +74,6 @@ TEST_F(SiteProjectionTest, LoadWritesBothWorkFilesAndTakesNameLengthHeaderAndRef
     EXPECT_TRUE(std::equal(p.file.begin(), p.file.begin() + 146, projection.Header().begin()));
     EXPECT_EQ(test::ReadBytes(path.string() + "c"), Bytes(p.file.begin() + 146, p.file.end()));
     EXPECT_EQ(test::ReadBytes(path.string() + "b"), p.bitmap);
-    Bytes picture;
-    ASSERT_TRUE(projection.ReadPictureFile(picture));
-    EXPECT_EQ(picture, p.bitmap);
 }
 
 TEST_F(SiteProjectionTest, TheBlockStopsAtNAndAtTheEndOfTheFile) {
@@ -164,6 +169,95 @@ TEST_F(SiteProjectionTest, ASecondProjectionReplacesTheFirst) {
     fs::remove(m_dir / "b.qpfb");
     ASSERT_TRUE(projection.Load((m_dir / "b.qpf").string()));
     EXPECT_EQ(test::ReadBytes(m_dir / "b.qpfb"), second.bitmap);
+}
+
+// Files in the folder other than the projection, its work files and those listed.
+std::vector<std::string> StrayFiles(const fs::path& dir, const fs::path& projection,
+                                    std::initializer_list<std::string> expected = {}) {
+    std::vector<std::string> stray;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        const std::string base = projection.filename().string();
+        if (name != base && name != base + "c" && name != base + "b" &&
+            std::find(expected.begin(), expected.end(), name) == expected.end())
+            stray.push_back(name);
+    }
+    return stray;
+}
+
+TEST_F(SiteProjectionTest, AWorkFileThatIsALinkIsReplacedAndItsTargetStaysUntouched) {
+    const Projection p = MakeProjection(40, 30, 6, {});
+    const fs::path path = m_dir / "plan.qpf";
+    test::WriteBytes(path, p.file);
+    const Bytes script = {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'};
+    for (const char* suffix : {"c", "b"}) {
+        SCOPED_TRACE(suffix);
+        const fs::path target = m_dir / "script.sh";
+        test::WriteBytes(target, script);
+        const fs::path work = path.string() + suffix;
+        fs::remove(work);
+        fs::create_symlink(target, work);
+
+        CSiteProjection projection;
+        ASSERT_TRUE(projection.Load(path.string()));
+        EXPECT_EQ(test::ReadBytes(target), script);
+        EXPECT_FALSE(fs::is_symlink(work));
+        EXPECT_EQ(test::ReadBytes(work),
+                  *suffix == 'c' ? Bytes(p.file.begin() + 146, p.file.end()) : p.bitmap);
+        EXPECT_EQ(StrayFiles(m_dir.Path(), path, {"script.sh"}), std::vector<std::string>{});
+    }
+}
+
+TEST_F(SiteProjectionTest, AFailedWorkFileWriteLeavesNoTemporaryFile) {
+    const Projection p = MakeProjection(200, 150, 7, {});
+    const fs::path path = m_dir / "plan.qpf";
+    test::WriteBytes(path, p.file);
+
+    // Writes past 64 KiB fail with EFBIG (the signal ignored, as the programs do), so
+    // the block file is written and the picture file is not.
+    ASSERT_GT(p.bitmap.size(), 65536u);
+    ASSERT_LT(p.file.size(), 65536u);
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit limit{}, saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    limit = saved;
+    limit.rlim_cur = 65536;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    CSiteProjection projection;
+    const bool bLoaded = projection.Load(path.string());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_FALSE(bLoaded);
+    EXPECT_EQ(m_prompts.m_messages,
+              std::vector<std::string>{FileErrorText("write", path.string() + "b", EFBIG)});
+    EXPECT_FALSE(fs::exists(path.string() + "b"));
+    EXPECT_EQ(StrayFiles(m_dir.Path(), path), std::vector<std::string>{});
+    EXPECT_EQ(projection.FileName(), "");
+}
+
+TEST_F(SiteProjectionTest, APictureTheReaderRefusesLeavesTheProjectionShownBefore) {
+    const Projection first = MakeProjection(40, 30, 8, {1, 1, 1, 1, 1, 1});
+    const Projection second = MakeProjection(60, 20, 9, {2, 2, 2, 2, 2, 2});
+    test::WriteBytes(m_dir / "a.qpf", first.file);
+    test::WriteBytes(m_dir / "b.qpf", second.file);
+    CSiteProjection projection;
+    ASSERT_TRUE(projection.Load((m_dir / "a.qpf").string()));
+
+    Bytes offered;
+    EXPECT_FALSE(projection.Load((m_dir / "b.qpf").string(),
+                                 [&offered](std::span<const std::uint8_t> picture) {
+                                     offered.assign(picture.begin(), picture.end());
+                                     return false;
+                                 }));
+    EXPECT_EQ(offered, second.bitmap);
+    EXPECT_EQ(projection.FileName(), "a.qpf");
+    EXPECT_EQ(projection.FileLength(), first.file.size());
+    EXPECT_EQ(projection.PicturePath(), (m_dir / "a.qpfb").string());
+    EXPECT_EQ(projection.Reference()[0], 1.0);
 }
 
 } // namespace

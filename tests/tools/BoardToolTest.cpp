@@ -120,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BoardToolFailure,
     ::testing::Values(FailureCase{"ProbeWithoutPort", "probe", 2, "probe needs --port DEV"},
                       FailureCase{"ProbeOnAMissingDevice", "probe --port /nonexistent/tty", 1,
-                                  "Cannot Open Connection To Board."},
+                                  "cannot open /nonexistent/tty: No such file or directory"},
                       FailureCase{"ProbeOnSomethingNotATerminal", "probe --port /dev/null", 1,
-                                  "Could not SetCommState"},
+                                  "cannot configure /dev/null as a serial port"},
                       FailureCase{"RecordOfAnUnknownChannel",
                                   "record --port DEV --channels 1,15 --at 1,2 FILE", 2,
                                   "unknown channel '15'"},
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   2, "record needs --port, --channels, --at and a file"},
                       FailureCase{"RecordOnAMissingDeviceLeavesNoFile",
                                   "record --port /nonexistent/tty --channels 1 --at 1,2 FILE", 1,
-                                  "Cannot Open Connection To Board."},
+                                  "cannot open /nonexistent/tty: No such file or directory"},
                       FailureCase{"UnknownCommand", "listen", 2, "unknown board command 'listen'"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -2,6 +2,8 @@
 #include "plan/Picture.h"
 #include "tools/ToolRunner.h"
 
+#include <QImage>
+
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +102,62 @@ TEST_F(ProjectionTool, TheSampleProjectionDecodesToItsFloorPlan) {
     EXPECT_EQ(picture.nHeight, 1000);
     EXPECT_EQ(picture.pixels[0], 0xFFFFFFFFu);               // white margin
     EXPECT_EQ(picture.pixels[100 * 1400 + 40], 0xFF000000u); // the outer wall
+}
+
+std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k)
+            crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PutChunk(Bytes& png, const char* type, const Bytes& data) {
+    auto put32 = [&png](std::uint32_t v) {
+        for (int i = 3; i >= 0; --i)
+            png.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    put32(static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    put32(Crc32(png.data() + start, png.size() - start));
+}
+
+TEST_F(ProjectionTool, MakeReadsPicturesBeyondQtsDefaultAllocationLimit) {
+    // Read as 32-bit pixels, 6000 x 5600 is 134 MB, over Qt's default limit of 128 MB;
+    // two colours keep the PNG small.
+    {
+        QImage picture(6000, 5600, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        for (int y = 100; y < 5600; y += 700)
+            std::fill_n(reinterpret_cast<QRgb*>(picture.scanLine(y)), 6000, qRgb(0, 0, 0));
+        ASSERT_TRUE(picture.save(QString::fromStdString(P("large.png")), "PNG"));
+    }
+    ToolRun run = Tool("make " + P("large.png") + " " + P("large.qpf"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("6000 x 5600 picture"), std::string::npos) << run.output;
+    run = Tool("info " + P("large.qpf"));
+    EXPECT_NE(run.output.find("picture:   6000 x 5600, 24 bits per pixel"), std::string::npos)
+        << run.output;
+}
+
+TEST_F(ProjectionTool, MakeRefusesAPictureOfMoreThan2To27PixelsBeforeReadingIt) {
+    // Only the head of a 16385 x 8192 PNG: the size alone refuses it.
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PutChunk(png, "IHDR", {0, 0, 0x40, 0x01, 0, 0, 0x20, 0x00, 8, 2, 0, 0, 0});
+    PutChunk(png, "IDAT", {0x78, 0x01});
+    std::ofstream(P("huge.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    const ToolRun run = Tool("make " + P("huge.png") + " " + P("huge.qpf"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("is 16385 x 8192 pixels, more than the 134217728 pixels a "
+                              "projection picture may have"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(P("huge.qpf")));
 }
 
 } // namespace

@@ -1,0 +1,102 @@
+// The site report of 10 floors of 4000 x 3000 plans with 500 points each: the time of a
+// whole report and the peak resident memory of the process, which stays near one floor's
+// plan and grid because floors are drawn one at a time. The map picture is coloured at
+// the page's resolution; the baseline colours it at the plan's size and scales it down.
+#include "report/Report.h"
+#include "report/ReportPages.h"
+#include "report/SiteFixture.h"
+
+#include "coverage/ColourView.h"
+
+#include <QGuiApplication>
+#include <QHashFunctions>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace wabrin;
+
+const std::filesystem::path& Site() {
+    static const std::filesystem::path dir = [] {
+        const auto d = std::filesystem::temp_directory_path() / "wabrin-report-bench";
+        std::filesystem::create_directories(d);
+        test::SiteShape shape;
+        shape.floors = 10;
+        shape.width = 4000;
+        shape.height = 3000;
+        shape.points = 500;
+        test::WriteSite(d, shape);
+        return d;
+    }();
+    return dir;
+}
+
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+void BM_ReportTenFloors(benchmark::State& state) {
+    const std::string project = (Site() / "site.wabrin").string();
+    const std::string pdf = (Site() / "report.pdf").string();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WriteSiteReport(project, ReportOptions{}, pdf));
+    state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["pdf_MB"] = std::filesystem::file_size(pdf) / 1e6;
+}
+BENCHMARK(BM_ReportTenFloors)->Unit(benchmark::kSecond)->Iterations(1);
+
+// One floor's map picture: coloured at the page's size, against coloured at the plan's
+// size and scaled down (what the tool's PNG does, then a smooth scale).
+struct MapInputs {
+    QImage plan{4000, 3000, QImage::Format_RGB32};
+    CCoverageGrid grid{GridOnPlan(4000, 3000, 4), 150};
+    QSize page = CReportPages::MapPixels(CReportPages::MapPlace(QSize(4000, 3000)));
+    MapInputs() {
+        plan.fill(Qt::white);
+        std::vector<GridSample> samples;
+        for (int i = 0; i < 500; ++i)
+            samples.push_back({(i * 7919) % 4000, (i * 104729) % 3000, -40.0 - i % 50});
+        grid.SetSamples(samples);
+    }
+};
+
+void BM_MapAtPageSize(benchmark::State& state) {
+    static MapInputs in;
+    const CColourScale scale;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            RenderFloorMap(in.plan, in.grid.Values(), in.grid.Size(), scale, in.page));
+}
+BENCHMARK(BM_MapAtPageSize)->Unit(benchmark::kMillisecond);
+
+void BM_MapAtPlanSizeThenScaled(benchmark::State& state) {
+    static MapInputs in;
+    const CColourScale scale;
+    for (auto _ : state) {
+        QImage map(in.plan.size(), QImage::Format_ARGB32);
+        ColourView(in.grid.Values(), in.grid.Size(), scale, {0, 0, 1, map.width(), map.height()},
+                   reinterpret_cast<std::uint32_t*>(map.bits()),
+                   static_cast<std::size_t>(map.bytesPerLine() / 4));
+        QImage picture = in.plan.convertToFormat(QImage::Format_ARGB32);
+        QPainter(&picture).drawImage(0, 0, map);
+        benchmark::DoNotOptimize(
+            picture.scaled(in.page, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+}
+BENCHMARK(BM_MapAtPlanSizeThenScaled)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QHashSeed::setDeterministicGlobalSeed();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,211 @@
+// The collector's CPU over a paced 26-channel sweep, with 10,000 survey points on the plan
+// and with an empty survey. The collector is the real one (CWabrinApp with its main
+// frame, site view, communication thread and notifications, on the offscreen platform at
+// 1280 x 800); the board is `wabrin-tool board simulate` in a process of its own, paced
+// at the line rate, so this process's CPU time (getrusage) is the collector's alone.
+#include "app/MainFrame.h"
+#include "app/WabrinApp.h"
+#include "link/Commands.h"
+#include "link/ReceiverState.h"
+#include "platform/Prompts.h"
+#include "platform/SettingsProfile.h"
+#include "survey/SiteData.h"
+#include "ui/SiteView.h"
+#include "ui/WabrinView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <csignal>
+#include <cstdio>
+#include <random>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace wabrin;
+
+namespace {
+
+void PutLe(QByteArray& out, std::uint64_t value, int n) {
+    for (int i = 0; i < n; ++i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// 10,000 points of one channel and one record, walked across the plan in steps of up to
+// 12 pixels.
+void WriteWalkedSurvey(const QString& path, int nPlanW, int nPlanH) {
+    QByteArray file;
+    PutLe(file, 25, 4);
+    file.append(" DSW", 4);
+    PutLe(file, 1, 2);
+    PutLe(file, 0, 2);
+    PutLe(file, 0, 1);
+    PutLe(file, 0, 8);
+    PutLe(file, 25, 4);
+    PutLe(file, 45, 4);
+    PutLe(file, 37, 4);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> step(-12, 12);
+    int x = nPlanW / 2, y = nPlanH / 2, power = -60 * 16;
+    for (int i = 0; i < 10000; ++i) {
+        x = std::clamp(x + step(random), 0, nPlanW);
+        y = std::clamp(y + step(random), 0, nPlanH);
+        power = std::clamp(power + step(random) * 8, -110 * 16, -20 * 16);
+        file.append(QByteArray(37, '\0'));
+        PutLe(file, static_cast<std::uint16_t>(x), 2);
+        PutLe(file, static_cast<std::uint16_t>(y), 2);
+        PutLe(file, 1, 2);
+        PutLe(file, 1, 1);
+        PutLe(file, 0, 1);
+        PutLe(file, 48240, 4);
+        file.append(QByteArray(31, '\0'));
+        PutLe(file, static_cast<std::uint16_t>(static_cast<std::int16_t>(power)), 2);
+    }
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(file);
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The simulated board in its own process; its pseudo-terminal's path.
+struct Board {
+    pid_t pid = -1;
+    std::string strPath;
+    Board() {
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        const char* tool = WABRIN_BINARY_DIR "/tools/wabrin-tool";
+        char* argv[] = {const_cast<char*>(tool), const_cast<char*>("board"),
+                        const_cast<char*>("simulate"), nullptr};
+        if (posix_spawn(&pid, tool, &actions, nullptr, argv, environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n')
+            strPath += c;
+        close(out[0]);
+    }
+    ~Board() {
+        if (pid > 0) {
+            kill(pid, SIGINT);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+void WaitFor(const std::function<bool()>& done, int nMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < nMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void BM_SweepCpu(benchmark::State& state) {
+    const bool bPoints = state.range(0) != 0;
+    QTemporaryDir dir;
+    CSettingsProfile profile(dir.filePath("profile.ini"));
+    SetProfile(&profile);
+    CScriptedPrompts prompts;
+    CPromptsScope scope(prompts);
+    for (int i = 0; i < 26; ++i)
+        WriteChannelSelection(i, 1);
+    Board board;
+    if (board.pid <= 0 || board.strPath.empty()) {
+        state.SkipWithError("the simulated board did not start");
+        SetProfile(nullptr);
+        return;
+    }
+    g_receiver.Reset();
+    AppOptions options;
+    options.strPort = board.strPath;
+    CWabrinApp app(options, /*bPacedSimulation=*/true);
+    if (!app.InitInstance()) {
+        state.SkipWithError("the collector did not start");
+        SetProfile(nullptr);
+        return;
+    }
+    app.MainFrame()->showNormal();
+    app.MainFrame()->resize(1280, 800);
+    emit app.MainFrame()->StartupView()->tapped();
+    QCoreApplication::processEvents();
+    CSiteView& view = *app.MainFrame()->SiteView();
+    const QString plan = dir.filePath("sample.qpf");
+    QFile::copy(QStringLiteral(WABRIN_SOURCE_DIR "/res/sample.qpf"), plan);
+    prompts.m_files.push_back(plan.toStdString());
+    view.OnOpenProjection();
+    const QString data = dir.filePath("survey.wsd");
+    if (bPoints) {
+        WriteWalkedSurvey(data, view.m_bmpPlan.width(), view.m_bmpPlan.height());
+        prompts.m_answers.push_back(MsgResult::Yes);
+    } else {
+        prompts.m_answers.push_back(MsgResult::No);
+    }
+    prompts.m_files.push_back(data.toStdString());
+    view.OnOpenDataFile();
+    const int nBefore = view.m_pSiteData ? view.m_pSiteData->GetPointCount() : -1;
+    if (nBefore != (bPoints ? 10000 : 0)) {
+        state.SkipWithError("the survey did not open");
+        app.ExitInstance();
+        SetProfile(nullptr);
+        return;
+    }
+    WaitFor([] { return false; }, 1500); // the handshake and the first paints
+
+    double cpu = 0, wall = 0;
+    int nReadings = 0;
+    for (auto _ : state) {
+        const int nPoints = view.m_pSiteData->GetPointCount();
+        const QSize client = view.ClientSize();
+        QElapsedTimer timer;
+        const double cpu0 = CpuSeconds();
+        timer.start();
+        view.OnLButtonDown(QPoint(client.width() / 2, client.height() / 2));
+        WaitFor([&] { return view.m_pSiteData->GetPointCount() > nPoints; }, 300000);
+        wall += double(timer.nsecsElapsed()) / 1e9;
+        cpu += CpuSeconds() - cpu0;
+        nReadings += g_receiver.Readout().recordCount;
+    }
+    state.counters["cpu_percent_of_a_core"] = 100 * cpu / wall;
+    state.counters["sweep_s"] = wall / double(state.iterations());
+    state.counters["channels"] = g_receiver.Readout().channelCount;
+    state.counters["layer_builds"] = view.PlanLayerBuilds();
+    app.ExitInstance();
+    SetProfile(nullptr);
+}
+BENCHMARK(BM_SweepCpu)
+    ->ArgName("points10k")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

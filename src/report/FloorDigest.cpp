@@ -1,0 +1,67 @@
+#include "report/FloorDigest.h"
+
+#include "survey/SurveyFile.h"
+
+#include <cstdio>
+#include <tuple>
+
+namespace wabrin {
+
+bool EarlierThan(const PointTime& a, const PointTime& b) {
+    return std::make_tuple(a.year, a.month, a.day, a.hour, a.minute, a.second) <
+           std::make_tuple(b.year, b.month, b.day, b.hour, b.minute, b.second);
+}
+
+std::string DateText(const PointTime& time) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", time.FullYear(), time.month, time.day);
+    return text;
+}
+
+bool DigestSurvey(const std::string& path, Metric metric, const ChannelSelection& selection,
+                  double thresholdDbm, SurveyDigest& digest) {
+    CSurveyFile file(path);
+    SurveyLayout layout;
+    if (!file.Open(SurveyOpenMode::Read) || !file.ReadLayout(layout))
+        return false;
+    digest = {};
+    CChannelTally tally;
+    const bool bRead = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
+        if (point.record.deleted)
+            return;
+        const PointMetrics m = ComputeMetrics(point.scans, selection, thresholdDbm);
+        digest.samples.push_back({point.record.x, point.record.y, m.Value(metric)});
+        tally.AddPoint(ComputeChannelMetrics(point.scans, thresholdDbm));
+        const PointTime& t = point.record.time;
+        if (!t.IsKnown())
+            return;
+        if (!digest.first || EarlierThan(t, *digest.first))
+            digest.first = t;
+        if (!digest.last || EarlierThan(*digest.last, t))
+            digest.last = t;
+    });
+    digest.channels = tally.Result();
+    return bRead;
+}
+
+CCoverageGrid GridOfSamples(const std::vector<PointSample>& samples, int width, int height,
+                            int cell, int radius) {
+    std::vector<GridSample> nodes;
+    for (const PointSample& p : samples)
+        if (p.value)
+            nodes.push_back({p.x, p.y, *p.value});
+    CCoverageGrid grid(GridOnPlan(width, height, cell), radius);
+    grid.SetSamples(nodes);
+    return grid;
+}
+
+double CoveredPercent(const std::vector<double>& values, double level) {
+    if (values.empty())
+        return 0;
+    std::size_t n = 0;
+    for (double v : values)
+        n += v >= level; // NaN compares false: no value is not covered
+    return 100.0 * static_cast<double>(n) / static_cast<double>(values.size());
+}
+
+} // namespace wabrin

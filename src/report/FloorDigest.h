@@ -1,0 +1,40 @@
+// What a report needs of one survey, gathered in one pass over its file a point at a
+// time: the map samples, the channels over the survey and the dates of its points.
+#pragma once
+
+#include "coverage/ChannelAdvice.h"
+#include "coverage/Grid.h"
+#include "coverage/SurveyPoints.h"
+#include "survey/SurveyFormat.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wabrin {
+
+struct SurveyDigest {
+    std::vector<PointSample> samples; // live points, in file order
+    std::vector<ChannelSummary> channels;
+    std::optional<PointTime> first; // the earliest and latest known point times
+    std::optional<PointTime> last;
+};
+
+// False after a failure, which has been shown.
+bool DigestSurvey(const std::string& path, Metric metric, const ChannelSelection& selection,
+                  double thresholdDbm, SurveyDigest& digest);
+
+// Orders known point times; unknown ones do not take part.
+bool EarlierThan(const PointTime& a, const PointTime& b);
+// "2026-03-01".
+std::string DateText(const PointTime& time);
+
+// The interpolated grid of a survey's samples on a plan of width x height.
+CCoverageGrid GridOfSamples(const std::vector<PointSample>& samples, int width, int height,
+                            int cell, int radius);
+
+// Share of the nodes with a value that lie at or above level, in percent of all nodes of
+// the grid (the floor's area as the plan covers it); 0 for an empty grid.
+double CoveredPercent(const std::vector<double>& values, double level);
+
+} // namespace wabrin

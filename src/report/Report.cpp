@@ -1,0 +1,284 @@
+#include "report/Report.h"
+
+#include "coverage/ColourView.h"
+#include "coverage/Compare.h"
+#include "plan/SiteProjection.h"
+#include "platform/Prompts.h"
+#include "report/FloorDigest.h"
+#include "report/PdfDate.h"
+#include "report/ReportPages.h"
+#include "site/SiteProject.h"
+#include "site/SiteScale.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace wabrin {
+namespace {
+
+std::string Fixed(double v, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+std::string Unit(const ReportOptions& options) {
+    return options.metric == Metric::Occupancy ? "%" : "dBm";
+}
+
+bool Show(const Failure& failure) {
+    Prompts().MessageBox(failure.Text(), MsgButtons::Ok);
+    return false;
+}
+
+// The survey a floor's map shows: the one labelled "after", else the last one.
+const SiteSurvey* MappedSurvey(const SiteFloor& floor) {
+    for (const SiteSurvey& s : floor.surveys)
+        if (s.label == "after")
+            return &s;
+    return floor.surveys.empty() ? nullptr : &floor.surveys.back();
+}
+
+const SiteSurvey* Labelled(const SiteFloor& floor, const char* label) {
+    for (const SiteSurvey& s : floor.surveys)
+        if (s.label == label)
+            return &s;
+    return nullptr;
+}
+
+std::string SurveyName(const SiteSurvey& survey) {
+    return survey.label.empty() ? survey.path : survey.label + " (" + survey.path + ")";
+}
+
+bool LoadPlan(const std::string& path, QImage& plan) {
+    CSiteProjection projection; // failures are shown by the projection itself
+    std::vector<std::uint8_t> picture;
+    if (!projection.Load(path) || !projection.ReadPictureFile(picture))
+        return false;
+    plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
+    if (plan.isNull())
+        return Show(Refusal("read the picture of", path, "not a picture"));
+    return true;
+}
+
+struct CoverSurvey {
+    std::string floor;
+    std::string name;
+    std::size_t nPoints = 0;
+    std::optional<PointTime> first, last;
+};
+
+class CReportWriter {
+public:
+    CReportWriter(std::string projectPath, const SiteProject& project, const ReportOptions& options)
+        : m_strProject(std::move(projectPath)), m_project(project), m_options(options) {}
+
+    bool Write(const std::string& pdfPath) {
+        std::vector<CoverSurvey> cover;
+        std::optional<PointTime> latest;
+        for (const SiteFloor& floor : m_project.floors)
+            for (const SiteSurvey& survey : floor.surveys) {
+                SurveyDigest digest;
+                if (!Digest(survey, digest))
+                    return false;
+                cover.push_back({floor.name, SurveyName(survey), digest.samples.size(),
+                                 digest.first, digest.last});
+                if (digest.last && (!latest || EarlierThan(*latest, *digest.last)))
+                    latest = digest.last;
+            }
+
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            CReportPages pages(&buffer, "Site report: " + m_project.name);
+            if (!pages.IsOpen())
+                return Show(Refusal("write", pdfPath, "the PDF writer did not start"));
+            CoverPage(pages, cover);
+            for (const SiteFloor& floor : m_project.floors)
+                if (!FloorPages(pages, floor))
+                    return false;
+            pages.Finish();
+        }
+        QByteArray pdf = buffer.data();
+        // The stamp is the newest point's time, so the same project gives the same bytes.
+        const PointTime t = latest.value_or(PointTime{1, 1, 0, 0, 0, 0});
+        SetPdfCreationDate(pdf, t.FullYear(), t.month, t.day, t.hour, t.minute, t.second);
+        QSaveFile file(QString::fromStdString(pdfPath));
+        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+            return Show(Refusal("write", pdfPath, file.errorString().toStdString()));
+        return true;
+    }
+
+private:
+    bool Digest(const SiteSurvey& survey, SurveyDigest& digest) const {
+        return DigestSurvey(ResolveSitePath(m_strProject, survey.path), m_options.metric,
+                            m_options.selection, m_options.thresholdDbm, digest);
+    }
+
+    std::string MapTitle() const {
+        return std::string(MetricName(m_options.metric)) + ", " + m_options.selectionName;
+    }
+
+    void CoverPage(CReportPages& pages, const std::vector<CoverSurvey>& cover) {
+        pages.NewPage();
+        pages.Title("Site report: " + m_project.name);
+        pages.Line("Floors: " + std::to_string(m_project.floors.size()));
+        pages.Line("Map: " + MapTitle() + "; interpolated within " +
+                   std::to_string(m_options.nRadius) + " plan pixels on a grid of " +
+                   std::to_string(m_options.nCell) + " pixels");
+        pages.Gap();
+        for (const SiteFloor& floor : m_project.floors) {
+            pages.Heading(floor.name);
+            pages.Line("Plan: " + floor.projection + "; scale: " +
+                       (floor.metresPerPixel ? Fixed(*floor.metresPerPixel, 4) + " m per pixel"
+                                             : std::string("not set")));
+            std::vector<std::vector<std::string>> rows{
+                {"Survey", "Points", "First point", "Last point"}};
+            for (const CoverSurvey& s : cover)
+                if (s.floor == floor.name)
+                    rows.push_back({s.name, std::to_string(s.nPoints),
+                                    s.first ? DateText(*s.first) : "unknown",
+                                    s.last ? DateText(*s.last) : "unknown"});
+            pages.Table(rows, 0, pages.Content().width());
+            pages.Gap();
+        }
+    }
+
+    bool FloorPages(CReportPages& pages, const SiteFloor& floor) {
+        const SiteSurvey* pSurvey = MappedSurvey(floor);
+        QImage plan;
+        if (!LoadPlan(ResolveSitePath(m_strProject, floor.projection), plan))
+            return false;
+        const QSize planSize = plan.size();
+        SurveyDigest digest;
+        if (pSurvey && !Digest(*pSurvey, digest))
+            return false;
+        const CCoverageGrid grid = GridOfSamples(digest.samples, plan.width(), plan.height(),
+                                                 m_options.nCell, m_options.nRadius);
+
+        // The map.
+        pages.NewPage();
+        pages.Title(floor.name + (pSurvey ? ": " + SurveyName(*pSurvey) : std::string()));
+        const QRect place = CReportPages::MapPlace(planSize);
+        {
+            const CColourScale scale = ReportScale(m_options, false);
+            pages.Map(RenderFloorMap(plan, grid.Values(), grid.Size(), scale,
+                                     CReportPages::MapPixels(place)),
+                      place, planSize, digest.samples);
+            pages.LegendBar(scale, MapTitle(), Unit(m_options), place);
+            pages.ScaleBar(floor.metresPerPixel, place, planSize);
+        }
+
+        // Channels, covered area and advice.
+        pages.NewPage();
+        pages.Title(floor.name + ": channels and coverage");
+        const int half = pages.Content().width() / 2;
+        const int top = pages.Y();
+        pages.Heading("Channel occupancy (median of the points' peaks)");
+        std::vector<std::vector<std::string>> channels{
+            {"Channel", "Points", "Median (dBm)", "Occupancy (%)"}};
+        for (const ChannelSummary& c : digest.channels) {
+            const int channel = m_options.channelOf ? m_options.channelOf(c.frequency) : 0;
+            channels.push_back(
+                {channel ? std::to_string(channel) : Fixed(c.frequency / 20.0, 0) + " MHz",
+                 std::to_string(c.points), Fixed(c.medianPeakDbm, 1),
+                 Fixed(c.meanOccupancyPercent, 1)});
+        }
+        pages.Table(channels, 0, half - 40);
+        pages.SetColumn(half);
+        pages.SetY(top);
+        pages.Heading("Covered area (" + MapTitle() + ")");
+        std::vector<std::vector<std::string>> area{{"At or above", "Share of plan", "Area (m²)"}};
+        const double planPixels = double(planSize.width()) * planSize.height();
+        for (double level : kCoveredLevels) {
+            const double percent = CoveredPercent(grid.Values(), level);
+            area.push_back({Fixed(level, 0) + " " + Unit(m_options), Fixed(percent, 1) + " %",
+                            floor.metresPerPixel
+                                ? Fixed(AreaSquareMetres(
+                                            static_cast<std::int64_t>(planPixels * percent / 100.0),
+                                            *floor.metresPerPixel),
+                                        0)
+                                : "no scale"});
+        }
+        pages.Table(area, half, half);
+        pages.Gap();
+        pages.Heading("Channel advice");
+        const ChannelAdvice advice = AdviseChannels(
+            digest.channels, m_options.channelOf ? m_options.channelOf
+                                                 : std::function<int(std::uint32_t)>(
+                                                       [](std::uint32_t) { return 0; }));
+        for (const std::string& line : AdviceLines(advice))
+            pages.Line(line);
+        digest = {};
+
+        // Before and after.
+        const SiteSurvey* pBefore = Labelled(floor, "before");
+        const SiteSurvey* pAfter = Labelled(floor, "after");
+        if (pBefore && pAfter)
+            return ComparisonPage(pages, floor, *pBefore, *pAfter, plan, grid);
+        return true;
+    }
+
+    bool ComparisonPage(CReportPages& pages, const SiteFloor& floor, const SiteSurvey& before,
+                        const SiteSurvey& after, const QImage& plan,
+                        const CCoverageGrid& afterGrid) {
+        SurveyDigest digest;
+        if (!Digest(before, digest))
+            return false;
+        const std::vector<double> difference = Difference(
+            afterGrid.Values(), GridOfSamples(digest.samples, plan.width(), plan.height(),
+                                              m_options.nCell, m_options.nRadius)
+                                    .Values());
+        pages.NewPage();
+        pages.Title(floor.name + ": " + after.label + " against " + before.label);
+        pages.Line(SummaryLine(Summarise(difference)));
+        const QRect place = CReportPages::MapPlace(plan.size());
+        const CColourScale scale = ReportScale(m_options, true);
+        pages.Map(RenderFloorMap(plan, difference, afterGrid.Size(), scale,
+                                 CReportPages::MapPixels(place)),
+                  place, plan.size(), digest.samples);
+        pages.LegendBar(scale, MapTitle() + ", " + after.label + " minus " + before.label, "dB",
+                        place);
+        pages.ScaleBar(floor.metresPerPixel, place, plan.size());
+        return true;
+    }
+
+    std::string m_strProject;
+    const SiteProject& m_project;
+    const ReportOptions& m_options;
+};
+
+} // namespace
+
+CColourScale ReportScale(const ReportOptions& options, bool bDifference) {
+    if (bDifference)
+        return CColourScale(CColourScale::Kind::Diverging, -10, 10, options.opacity);
+    return CColourScale(options.bBands ? CColourScale::Kind::Bands : CColourScale::Kind::Continuous,
+                        options.scaleMin, options.scaleMax, options.opacity);
+}
+
+QImage RenderFloorMap(const QImage& plan, const std::vector<double>& values, const GridSize& grid,
+                      const CColourScale& scale, QSize size) {
+    QImage picture = plan.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_ARGB32);
+    QImage map(size, QImage::Format_ARGB32);
+    // Coloured straight at the picture's size: the map is never made at the plan's.
+    const double planPerPixel = double(plan.width()) / size.width();
+    ColourView(values, grid, scale, {0, 0, planPerPixel, size.width(), size.height()},
+               reinterpret_cast<std::uint32_t*>(map.bits()),
+               static_cast<std::size_t>(map.bytesPerLine() / 4));
+    QPainter(&picture).drawImage(0, 0, map);
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+bool WriteSiteReport(const std::string& projectPath, const ReportOptions& options,
+                     const std::string& pdfPath) {
+    Result<SiteProject> project = ReadSiteProject(projectPath);
+    if (!project)
+        return Show(project.error());
+    return CReportWriter(projectPath, project.value(), options).Write(pdfPath);
+}
+
+} // namespace wabrin

@@ -1,0 +1,73 @@
+// CReportPages: the report's pages on Qt's PDF writer, A4 landscape, drawn with vector
+// text: headings, lines, tables, the map with its points, legend and scale bar.
+#pragma once
+
+#include "coverage/ColourScale.h"
+#include "coverage/SurveyPoints.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QIODevice;
+
+namespace wabrin {
+
+class CReportPages {
+public:
+    static constexpr int kDpi = 300;    // device units per inch
+    static constexpr int kMapDpi = 150; // the map picture's resolution on the page
+
+    CReportPages(QIODevice* pDevice, const std::string& title);
+    bool IsOpen() const { return m_painter.isActive(); }
+    bool Finish() { return m_painter.end(); }
+
+    void NewPage();
+    void Title(const std::string& text);   // large, at the top of a page
+    void Heading(const std::string& text); // a section
+    void Line(const std::string& text);
+    void Gap() { m_nY += LineHeight() / 2; }
+    // Columns of equal width from x along the page; the first row is the header.
+    void Table(const std::vector<std::vector<std::string>>& rows, int x, int width);
+    void SetColumn(int x) { m_nX = x; }
+    void SetY(int y) { m_nY = y; }
+    int Y() const { return m_nY; }
+    QRect Content() const { return m_content; }
+
+    // The page's layout: A4 landscape with 15 mm margins; the printable area in device
+    // units, from its own top left corner.
+    static QPageLayout Layout();
+    static QRect PageContent();
+    // Where a plan of that size goes on a map page: below the title, above the legend.
+    static QRect MapPlace(QSize plan);
+    // The map's size in pixels at kMapDpi for a place on the page.
+    static QSize MapPixels(const QRect& place);
+    void Map(const QImage& map, const QRect& place, QSize plan,
+             const std::vector<PointSample>& points);
+    // The colour bar below the map, with ticks, labels and the title.
+    void LegendBar(const CColourScale& scale, const std::string& title, const std::string& unit,
+                   const QRect& place);
+    // A bar of a round length in metres below the map on the right; a note without scale.
+    void ScaleBar(std::optional<double> metresPerPixel, const QRect& place, QSize plan);
+
+private:
+    int LineHeight() const;
+    void SetFont(double points, bool bBold = false);
+
+    QPdfWriter m_writer;
+    QPainter m_painter;
+    QRect m_content;
+    int m_nX = 0;
+    int m_nY = 0;
+    bool m_bFirstPage = true;
+};
+
+// The longest round length (1, 2 or 5 times a power of ten metres) not above maxMetres.
+double RoundScaleLength(double maxMetres);
+// "10 m", "0.5 m", "2 km".
+std::string LengthText(double metres);
+
+} // namespace wabrin

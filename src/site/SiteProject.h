@@ -1,0 +1,55 @@
+// The site project: a small JSON file (.wabrin) that names the floors of a site, each
+// with its projection, its scale and its surveys. Paths inside are relative to the
+// project file. Keys this version does not know are kept and written back unchanged.
+#pragma once
+
+#include "platform/Result.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wabrin {
+
+inline constexpr int kSiteProjectVersion = 1;
+inline constexpr const char* kSiteProjectExtension = ".wabrin";
+
+struct SiteSurvey {
+    std::string path;      // the survey data file, as written in the project
+    std::string label;     // "before", "after", ...; may be empty
+    std::string otherKeys; // keys not known here, as a JSON object text ("" for none)
+};
+
+struct SiteFloor {
+    std::string name;
+    std::string projection;               // the projection file, as written in the project
+    std::optional<double> metresPerPixel; // absent: no scale yet
+    std::vector<SiteSurvey> surveys;
+    std::string otherKeys;
+};
+
+struct SiteProject {
+    int version = kSiteProjectVersion;
+    std::string name;
+    std::vector<SiteFloor> floors;
+    std::string otherKeys;
+};
+
+// The project in a text; subject names its file in the failure.
+Result<SiteProject> ParseSiteProject(std::string_view text, const std::string& subject);
+Result<SiteProject> ReadSiteProject(const std::string& path);
+
+// The file's text: known keys first in a fixed order, then the kept ones.
+std::string SiteProjectText(const SiteProject& project);
+// Written to a temporary file in the same folder, flushed, and renamed into place, so
+// that the file on disk is always either the old or the new project.
+Status WriteSiteProject(const std::string& path, const SiteProject& project);
+
+// A path of the project (a projection or survey) as a path to open: relative paths
+// start from the folder of the project file, absolute ones stay as they are.
+std::string ResolveSitePath(const std::string& projectPath, const std::string& path);
+// The other way, for writing: target relative to the project file's folder.
+std::string RelativeSitePath(const std::string& projectPath, const std::string& target);
+
+} // namespace wabrin

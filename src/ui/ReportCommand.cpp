@@ -1,0 +1,43 @@
+#include "ui/ReportCommand.h"
+
+#include "link/Commands.h"
+#include "platform/Prompts.h"
+#include "report/Report.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <filesystem>
+
+namespace wabrin {
+
+bool OnExportReport(const std::string& strFolder) {
+    FileDialogRequest open;
+    open.strDefaultExt = "wabrin";
+    open.strFilter = "Site Projects (*.wabrin)|*.wabrin|All Files (*.*)|*.*||";
+    open.strInitialDir = strFolder;
+    const std::optional<std::string> project = Prompts().FileDialog(open);
+    if (!project)
+        return false;
+    FileDialogRequest save;
+    save.bSave = true;
+    save.strDefaultExt = "pdf";
+    save.strInitialName = std::filesystem::path(*project).stem().string() + "-report.pdf";
+    save.strFilter = "PDF Documents (*.pdf)|*.pdf|All Files (*.*)|*.*||";
+    save.strInitialDir = std::filesystem::path(*project).parent_path().string();
+    const std::optional<std::string> pdf = Prompts().FileDialog(save);
+    if (!pdf)
+        return false;
+    ReportOptions options;
+    options.channelOf = [](std::uint32_t frequency) {
+        for (const ChannelEntry& entry : ChannelTable)
+            if (entry.frequency == frequency)
+                return int(entry.channel);
+        return 0;
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool bDone = WriteSiteReport(*project, options, *pdf);
+    QApplication::restoreOverrideCursor();
+    return bDone;
+}
+
+} // namespace wabrin

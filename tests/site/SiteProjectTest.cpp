@@ -1,0 +1,222 @@
+// The site project file: what a script writes is read as written, what the collector
+// rewrites keeps what it does not know, and anything else is refused with a reason.
+#include "site/SiteProject.h"
+#include "survey/SurveyFixtures.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace wabrin {
+namespace {
+
+using test::CTempDir;
+
+const char* const kHeadOffice = R"({"version": 1, "name": "Head office",
+ "floors": [{"name": "Ground floor", "projection": "ground.qpf", "metresPerPixel": 0.02,
+             "surveys": [{"path": "ground-before.wsd", "label": "before"},
+                         {"path": "ground-after.wsd", "label": "after"}]},
+            {"name": "Roof", "projection": "../plans/roof.qpf"}]})";
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(SiteProject, ReadsTheDocumentedExample) {
+    const Result<SiteProject> read = ParseSiteProject(kHeadOffice, "site.wabrin");
+    ASSERT_TRUE(read.ok()) << read.error().Text();
+    const SiteProject& p = read.value();
+    EXPECT_EQ(p.version, 1);
+    EXPECT_EQ(p.name, "Head office");
+    ASSERT_EQ(p.floors.size(), 2u);
+    EXPECT_EQ(p.floors[0].name, "Ground floor");
+    EXPECT_EQ(p.floors[0].projection, "ground.qpf");
+    EXPECT_EQ(p.floors[0].metresPerPixel, 0.02);
+    ASSERT_EQ(p.floors[0].surveys.size(), 2u);
+    EXPECT_EQ(p.floors[0].surveys[1].path, "ground-after.wsd");
+    EXPECT_EQ(p.floors[0].surveys[1].label, "after");
+    EXPECT_FALSE(p.floors[1].metresPerPixel.has_value());
+    EXPECT_TRUE(p.floors[1].surveys.empty());
+}
+
+TEST(SiteProject, WrittenProjectReadsBackEqualAndRewritesToTheSameBytes) {
+    CTempDir dir;
+    const std::string path = dir.File("site.wabrin");
+    const SiteProject original = ParseSiteProject(kHeadOffice, "x").value();
+    ASSERT_TRUE(WriteSiteProject(path, original).ok());
+    const std::string first = ReadText(path);
+
+    const Result<SiteProject> back = ReadSiteProject(path);
+    ASSERT_TRUE(back.ok()) << back.error().Text();
+    EXPECT_EQ(back->name, original.name);
+    ASSERT_EQ(back->floors.size(), original.floors.size());
+    for (std::size_t i = 0; i < original.floors.size(); ++i) {
+        EXPECT_EQ(back->floors[i].name, original.floors[i].name);
+        EXPECT_EQ(back->floors[i].projection, original.floors[i].projection);
+        EXPECT_EQ(back->floors[i].metresPerPixel, original.floors[i].metresPerPixel);
+        EXPECT_EQ(back->floors[i].surveys.size(), original.floors[i].surveys.size());
+    }
+    ASSERT_TRUE(WriteSiteProject(path, back.value()).ok());
+    EXPECT_EQ(ReadText(path), first);
+    // Nothing but the project is left in the folder: the temporary file was renamed.
+    EXPECT_EQ(
+        std::distance(
+            std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()), {}),
+        1);
+}
+
+TEST(SiteProject, KeysItDoesNotKnowSurviveARewriteAtEveryLevel) {
+    const char* text = R"({"version": 1, "name": "S", "owner": {"team": "RF", "ids": [1, 2]},
+        "floors": [{"name": "F", "projection": "f.qpf", "colour": "blue",
+                    "surveys": [{"path": "a.wsd", "label": "before", "operator": "jo"}]}]})";
+    SiteProject project = ParseSiteProject(text, "x").value();
+    project.name = "Renamed";
+    project.floors[0].metresPerPixel = 0.05;
+
+    const auto json = nlohmann::json::parse(SiteProjectText(project));
+    EXPECT_EQ(json["name"], "Renamed");
+    EXPECT_EQ(json["owner"], nlohmann::json::parse(R"({"team": "RF", "ids": [1, 2]})"));
+    EXPECT_EQ(json["floors"][0]["colour"], "blue");
+    EXPECT_EQ(json["floors"][0]["metresPerPixel"], 0.05);
+    EXPECT_EQ(json["floors"][0]["surveys"][0]["operator"], "jo");
+}
+
+TEST(SiteProject, NewerVersionIsRefusedWithAMessage) {
+    const Result<SiteProject> read =
+        ParseSiteProject(R"({"version": 2, "name": "S", "floors": []})", "site.wabrin");
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().Text(),
+              "Cannot read 'site.wabrin': it is a site project of version 2, written by a newer "
+              "Wabrin; this one reads version 1.");
+}
+
+struct BadCase {
+    const char* name;
+    const char* text;
+    const char* reason;
+};
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SiteProjectRefuses : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(SiteProjectRefuses, WithAReasonThatSaysWhere) {
+    const Result<SiteProject> read = ParseSiteProject(GetParam().text, "s.wabrin");
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().reason, GetParam().reason);
+    EXPECT_EQ(read.error().subject, "s.wabrin");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SiteProjectRefuses,
+    ::testing::Values(
+        BadCase{"Empty", "", "not valid JSON (line 1, column 1)"},
+        BadCase{"CutShort", "{\"version\": 1,\n \"name\": \"S\", \"fl",
+                "not valid JSON (line 2, column 18)"},
+        BadCase{"NotAnObject", "[1, 2]", "the file must be a JSON object"},
+        BadCase{"NoVersion", R"({"name": "S", "floors": []})", "version is missing"},
+        BadCase{"VersionAsText", R"({"version": "1", "name": "S", "floors": []})",
+                "version must be a whole number from 1"},
+        BadCase{"VersionZero", R"({"version": 0, "name": "S", "floors": []})",
+                "version must be a whole number from 1"},
+        BadCase{"NameNumber", R"({"version": 1, "name": 5, "floors": []})",
+                "name must be a string"},
+        BadCase{"FloorsObject", R"({"version": 1, "name": "S", "floors": {}})",
+                "floors must be a list"},
+        BadCase{"FloorNotObject", R"({"version": 1, "name": "S", "floors": [3]})",
+                "floors[0] must be a JSON object"},
+        BadCase{"NoProjection", R"({"version": 1, "name": "S", "floors": [{"name": "F"}]})",
+                "floors[0].projection is missing"},
+        BadCase{"ScaleAsText",
+                R"({"version": 1, "name": "S",
+                    "floors": [{"name": "F", "projection": "f.qpf", "metresPerPixel": "0.02"}]})",
+                "floors[0].metresPerPixel must be a number above 0"},
+        BadCase{"ScaleZero",
+                R"({"version": 1, "name": "S",
+                    "floors": [{"name": "F", "projection": "f.qpf", "metresPerPixel": 0}]})",
+                "floors[0].metresPerPixel must be a number above 0"},
+        BadCase{"SurveyWithoutPath",
+                R"({"version": 1, "name": "S", "floors": [{"name": "F", "projection": "f.qpf",
+                    "surveys": [{"path": "a.wsd"}, {"label": "after"}]}]})",
+                "floors[0].surveys[1].path is missing"},
+        BadCase{"LabelNumber",
+                R"({"version": 1, "name": "S", "floors": [{"name": "F", "projection": "f.qpf",
+                    "surveys": [{"path": "a.wsd", "label": 2}]}]})",
+                "floors[0].surveys[0].label must be a string"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SiteProject, MissingFileGivesTheSystemsReason) {
+    CTempDir dir;
+    const Result<SiteProject> read = ReadSiteProject(dir.File("none.wabrin"));
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().sysErr, ENOENT);
+    EXPECT_EQ(read.error().action, "open");
+}
+
+TEST(SiteProject, WriteIntoAMissingFolderFailsAndLeavesNothing) {
+    CTempDir dir;
+    const Status status =
+        WriteSiteProject(dir.File("gone/site.wabrin"), ParseSiteProject(kHeadOffice, "x").value());
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().sysErr, ENOENT);
+}
+
+TEST(SiteProject, AFailedRenameLeavesWhatWasThereAndNoTemporaryFile) {
+    CTempDir dir;
+    // A folder in the project's place: the new file cannot be renamed over it.
+    const std::filesystem::path path = dir.File("site.wabrin");
+    std::filesystem::create_directory(path);
+    WriteText((path / "keep").string(), "kept");
+    const Status status =
+        WriteSiteProject(path.string(), ParseSiteProject(kHeadOffice, "x").value());
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().action, "replace");
+    EXPECT_EQ(ReadText((path / "keep").string()), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1);
+}
+
+struct PathCase {
+    const char* project;
+    const char* path;
+    const char* resolved;
+};
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.project << " + " << c.path;
+}
+
+class SitePaths : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(SitePaths, ResolveFromTheProjectsFolder) {
+    EXPECT_EQ(ResolveSitePath(GetParam().project, GetParam().path), GetParam().resolved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SitePaths,
+    ::testing::Values(PathCase{"/srv/site/site.wabrin", "ground.qpf", "/srv/site/ground.qpf"},
+                      PathCase{"/srv/site/site.wabrin", "../plans/roof.qpf", "/srv/plans/roof.qpf"},
+                      PathCase{"/srv/site/site.wabrin", "surveys/./a.wsd",
+                               "/srv/site/surveys/a.wsd"},
+                      PathCase{"/srv/site/site.wabrin", "/data/a.wsd", "/data/a.wsd"},
+                      PathCase{"site.wabrin", "ground.qpf", "ground.qpf"},
+                      PathCase{"work/site.wabrin", "ground.qpf", "work/ground.qpf"}));
+
+TEST(SitePaths, RelativeThenResolvedGivesTheSameFile) {
+    const std::string project = "/srv/site/site.wabrin";
+    for (const char* target :
+         {"/srv/site/ground.qpf", "/srv/plans/roof.qpf", "/srv/site/a/b.wsd", "/elsewhere/x.wsd"}) {
+        const std::string relative = RelativeSitePath(project, target);
+        EXPECT_FALSE(std::filesystem::path(relative).is_absolute()) << target;
+        EXPECT_EQ(ResolveSitePath(project, relative), target);
+    }
+}
+
+} // namespace
+} // namespace wabrin

@@ -1,0 +1,280 @@
+// The site view's plan layer and its plan image: a paint that reuses the layer shows
+// exactly what drawing everything afresh shows, a reading repaints only the panels, a
+// refused picture changes nothing on the screen, and every picture depth reads into the
+// plan image with the pixels the picture reader gives.
+#include "ui/CollectorFixture.h"
+
+#include "plan/Encoder.h"
+#include "plan/SitePlan.h"
+#include "plan/SiteProjection.h"
+#include "survey/SiteData.h"
+#include "ui/Markers.h"
+#include "ui/Notifier.h"
+#include "ui/Panels.h"
+#include "ui/PlanImage.h"
+
+#include <QFile>
+#include <QPaintEvent>
+#include <QPainter>
+#include <filesystem>
+#include <fstream>
+
+namespace wabrin::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Everything drawn afresh with one painter, each circle and line straight with QPainter:
+// the plan, the points, the centre marker, then the panels.
+QImage FullRender(CSiteView& view) {
+    const QSize client = view.ClientSize();
+    const int W = client.width(), H = client.height();
+    QImage picture(W, H, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter dc(&picture);
+    QFont font(QStringLiteral("System"));
+    font.setPixelSize(PointFontPixels(80, view.logicalDpiY()));
+    dc.setFont(font);
+    PlanRect dest{0, 0, W, H};
+    PlanRect source{};
+    g_plan.ClipToPicture(dest, source);
+    dc.drawImage(
+        QRect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top), view.m_bmpPlan,
+        QRect(source.left, source.top, source.right - source.left, source.bottom - source.top));
+    dc.setPen(DashPen());
+    dc.setBackgroundMode(Qt::OpaqueMode);
+    dc.setBackground(Qt::white);
+    CSiteData& data = *view.m_pSiteData;
+    if (view.m_bDataFileOpen)
+        CMarkerPainter::DrawDirect(dc,
+                                   PlanWindow{g_plan.ViewLeft(), g_plan.ViewRight(),
+                                              g_plan.ViewTop(), g_plan.ViewBottom()},
+                                   client, data.GetPointCount(),
+                                   [&](int i) { return data.GetPointAt(i); });
+    dc.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    dc.drawImage(W / 2 - 16, H / 2 - 16, view.m_bmpMarker);
+    dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    PanelValues values;
+    values.readout = g_receiver.Readout();
+    values.bDataFileOpen = view.m_bDataFileOpen;
+    values.nPointCount = data.GetPointCount();
+    values.strDataFileName = data.m_strFileName;
+    values.nDataFileLength = data.m_nFileLength;
+    values.bProjectionLoaded = true;
+    values.strProjectionName = g_projection.FileName();
+    values.nProjectionLength = g_projection.FileLength();
+    values.nZoom = g_plan.Zoom();
+    dc.setBackgroundMode(Qt::OpaqueMode);
+    DrawReadoutPanel(dc, W, values);
+    DrawStatusBand(dc, W, H, values);
+    return picture;
+}
+
+// Records the regions the viewport is asked to paint.
+class CPaintRegions : public QObject {
+public:
+    QRegion m_painted;
+    bool eventFilter(QObject*, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::Paint)
+            m_painted += static_cast<QPaintEvent*>(pEvent)->region();
+        return false;
+    }
+};
+
+class SiteViewLayers : public CollectorTest {
+protected:
+    // The collector without a board (nothing changes the readouts behind the test's
+    // back), the sample plan and a data file of walked points.
+    CSiteView& ViewWithPoints() {
+        AppOptions options;
+        options.strPort = m_dir.filePath("no-board").toStdString();
+        Start(options);
+        CSiteView& view = TapToSiteView();
+        OpenProjection(SampleProjection());
+        NewDataFile(DataPath());
+        m_prompts.m_messages.clear();
+        CSiteData& data = *view.m_pSiteData;
+        int x = view.m_bmpPlan.width() / 2, y = view.m_bmpPlan.height() / 2;
+        for (int i = 0; i < 300; ++i) {
+            _scandata point{};
+            x += (i * 7919) % 41 - 20;
+            y += (i * 104729) % 37 - 18;
+            point.x = static_cast<std::uint16_t>(std::clamp(x, 0, view.m_bmpPlan.width()));
+            point.y = static_cast<std::uint16_t>(std::clamp(y, 0, view.m_bmpPlan.height()));
+            point.maxPower = static_cast<std::int16_t>(-16 * (20 + (i * 13) % 90));
+            data.AppendPoint(point);
+        }
+        return view;
+    }
+
+    static void SetReadings(std::uint32_t frequency, std::int16_t power, std::uint16_t nRecords) {
+        g_receiver.WithLock([&](ReceiverState& state) {
+            state.sweepRunning = true;
+            state.channelCount = 3;
+            state.recordsPerChannel = 500;
+            state.recordCount = nRecords;
+            state.currentFrequency = frequency;
+            state.lastPower = power;
+            state.lastRangePower = static_cast<std::int16_t>(power - 32);
+        });
+    }
+
+    static long DifferingPixels(const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return -1;
+        long n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    }
+};
+
+TEST_F(SiteViewLayers, TheKeptLayerShowsWhatAFullRenderShowsThroughEveryChange) {
+    CSiteView& view = ViewWithPoints();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool bLayerKept;
+    } steps[] = {
+        {"first paint", [] {}, false},
+        {"a reading", [] { SetReadings(48240, -50 * 16, 40); }, true},
+        {"a reading with the bar past 45%", [] { SetReadings(48340, -80 * 16 - 5, 700); }, true},
+        {"a new point",
+         [&] {
+             _scandata point{};
+             point.x = static_cast<std::uint16_t>(g_plan.CentreX());
+             point.y = static_cast<std::uint16_t>(g_plan.CentreY());
+             point.maxPower = -25 * 16;
+             view.m_pSiteData->AppendPoint(point);
+         },
+         false},
+        {"a deleted point", [&] { view.m_pSiteData->m_listPoints[150].deleted = 1; }, false},
+        {"zoom in", [&] { view.OnZoomIn(); }, false},
+        {"scroll right", [&] { view.OnHScroll(5, g_plan.CentreX() + 37); }, false},
+        {"scroll down", [&] { view.OnVScroll(5, g_plan.CentreY() + 23); }, false},
+        {"the sweep ends",
+         [] { g_receiver.WithLock([](ReceiverState& s) { s.sweepRunning = false; }); }, true},
+        {"zoom out twice", [&] { view.OnZoomOut(), view.OnZoomOut(); }, false},
+        {"a smaller window", [&] { view.window()->resize(view.window()->size() - QSize(90, 70)); },
+         false},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        QCoreApplication::processEvents();
+        const int nBuilds = view.PlanLayerBuilds();
+        const QImage shown = view.Render();
+        EXPECT_EQ(DifferingPixels(shown, FullRender(view)), 0) << step.name;
+        if (step.bLayerKept) {
+            EXPECT_EQ(view.PlanLayerBuilds(), nBuilds) << step.name;
+        }
+    }
+    EXPECT_TRUE(m_prompts.m_messages.empty());
+}
+
+TEST_F(SiteViewLayers, AReadingRepaintsOnlyTheReadoutPanelAndTheStatusBand) {
+    CSiteView& view = ViewWithPoints();
+    view.Render();
+    QCoreApplication::processEvents();
+    CPaintRegions regions;
+    view.viewport()->installEventFilter(&regions);
+    const int nBuilds = view.PlanLayerBuilds();
+
+    SetReadings(48240, -60 * 16, 10);
+    QCoreApplication::postEvent(&view, new CBoardNotifyEvent(0));
+    ASSERT_TRUE(WaitUntil([&] { return !regions.m_painted.isEmpty(); }));
+    QCoreApplication::processEvents();
+
+    const QSize client = view.ClientSize();
+    const QRegion panels =
+        QRegion(0, 0, client.width(), kReadoutPanelHeight) +
+        QRegion(0, client.height() - kStatusBandHeight, client.width(), kStatusBandHeight);
+    EXPECT_TRUE((regions.m_painted - panels).isEmpty());
+    EXPECT_EQ(view.PlanLayerBuilds(), nBuilds);
+    EXPECT_TRUE(Contains(view.m_panelTexts, "Tot Pwr = -60 dBm"));
+    view.viewport()->removeEventFilter(&regions);
+}
+
+Bytes ProjectionOf(const Bytes& bitmap) {
+    Bytes stream;
+    std::string strError;
+    EXPECT_TRUE(EncodeStream(bitmap, stream, strError));
+    return MakeProjectionFile({}, stream);
+}
+
+Bytes Bitmap24(int w, int h) {
+    const std::vector<std::uint32_t> pixels(std::size_t(w) * h, 0xFF336699u);
+    return MakeBitmap24(w, h, pixels.data());
+}
+
+TEST_F(SiteViewLayers, ARefusedPictureLeavesThePlanAndTheStatusBandAsTheyWere) {
+    Bytes badDepth = Bitmap24(20, 10);
+    badDepth[28] = 7; // bits per pixel
+    const struct Case {
+        const char* name;
+        Bytes bitmap;
+        std::string message;
+    } cases[] = {
+        {"65536 wide", Bitmap24(65536, 1),
+         "Error: 10: The picture is 65536 pixels or more wide or high; survey points on it could "
+         "not be stored."},
+        {"65536 high", Bitmap24(1, 65536),
+         "Error: 10: The picture is 65536 pixels or more wide or high; survey points on it could "
+         "not be stored."},
+        {"7 bits per pixel", badDepth, "Error: 5: The picture's bits per pixel are not supported."},
+    };
+    CSiteView& view = ViewWithPoints();
+    const QImage before = view.Render();
+    const std::vector<std::string> texts = view.m_panelTexts;
+    const qint64 planKey = view.m_bmpPlan.cacheKey();
+    for (const Case& c : cases) {
+        const std::string path = DataPath("refused.qpf");
+        const Bytes file = ProjectionOf(c.bitmap);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        m_prompts.m_messages.clear();
+        OpenProjection(path);
+        EXPECT_EQ(m_prompts.m_messages, std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(view.m_bmpPlan.cacheKey(), planKey) << c.name;
+        EXPECT_EQ(g_projection.FileName(), "sample.qpf") << c.name;
+        EXPECT_EQ(DifferingPixels(view.Render(), before), 0) << c.name;
+        EXPECT_EQ(view.m_panelTexts, texts) << c.name;
+    }
+}
+
+// The bitmaps of tests/data/pictures (every depth, run-length codes, masks, top-down)
+// into the plan image: the same pixels as the picture reader gives, 24-bit pictures in a
+// 24-bit image.
+TEST(PlanImage, EveryPictureReadsIntoThePlanImageWithTheReadersPixels) {
+    int nPictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(WABRIN_TEST_DATA "/pictures")) {
+        if (entry.path().extension() != ".bmp")
+            continue;
+        QFile in(QString::fromStdString(entry.path().string()));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray data = in.readAll();
+        const std::span<const std::uint8_t> file(
+            reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()));
+        Picture picture;
+        PictureError error;
+        ASSERT_TRUE(ReadPicture(file, picture, error)) << entry.path();
+        QImage image;
+        ASSERT_TRUE(ReadPlanImage(file, image, error)) << entry.path();
+        PictureInfo info;
+        ASSERT_TRUE(ReadPictureInfo(file, info, error));
+        const bool b24 = info.nBitCount == 24;
+        EXPECT_EQ(image.format(), b24 ? QImage::Format_BGR888 : QImage::Format_RGB32)
+            << entry.path();
+        ASSERT_EQ(image.size(), QSize(picture.nWidth, picture.nHeight)) << entry.path();
+        long nDiffer = 0;
+        for (int y = 0; y < picture.nHeight; ++y)
+            for (int x = 0; x < picture.nWidth; ++x)
+                nDiffer += image.pixel(x, y) != picture.pixels[std::size_t(y) * picture.nWidth + x];
+        EXPECT_EQ(nDiffer, 0) << entry.path();
+        ++nPictures;
+    }
+    EXPECT_GT(nPictures, 10);
+}
+
+} // namespace
+} // namespace wabrin::test

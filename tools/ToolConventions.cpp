@@ -1,0 +1,30 @@
+#include "ToolCommands.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace wabrin::tool {
+
+bool WantsHelp(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
+            return true;
+    return false;
+}
+
+int Help(const char* usage) {
+    std::fputs(usage, stdout);
+    return 0;
+}
+
+int UsageError(const std::string& problem, const char* usage) {
+    std::fprintf(stderr, "wabrin-tool: %s\n\n%s", problem.c_str(), usage);
+    return 2;
+}
+
+int Fail(const std::string& text) {
+    std::fprintf(stderr, "wabrin-tool: %s\n", text.c_str());
+    return 1;
+}
+
+} // namespace wabrin::tool
