@@ -54,10 +54,12 @@ std::string SurveyName(const SiteSurvey& survey) {
 
 bool LoadPlan(const std::string& path, QImage& plan) {
     CSiteProjection projection; // failures are shown by the projection itself
-    std::vector<std::uint8_t> picture;
-    if (!projection.Load(path) || !projection.ReadPictureFile(picture))
+    const bool bLoaded = projection.Load(path, [&](std::span<const std::uint8_t> picture) {
+        plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
+        return true;
+    });
+    if (!bLoaded)
         return false;
-    plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
     if (plan.isNull())
         return Show(Refusal("read the picture of", path, "not a picture"));
     return true;
