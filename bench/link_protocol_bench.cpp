@@ -1,13 +1,15 @@
 // Receiver plus dispatcher throughput, in bytes of serial input per second, on a
 // stream of board records and on random garbage. Beside it, the straightforward
-// receiver that zero-fills its whole payload buffer every time it is idle, so the
-// gain of clearing only what was written shows in the same run.
-#include "link/Commands.h"
+// receiver: the same state machine, one byte at a time, that zero-fills its whole
+// payload buffer whenever it returns to idle. Both are fed the same two ways, a byte
+// at a time and a read chunk at a time, through the same packet hand-off.
 #include "link/Dispatch.h"
 #include "link/Frame.h"
 #include "link/Parser.h"
 #include "link/ReceiverState.h"
+#include "link/TransmitBuffer.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <memory>
@@ -17,7 +19,8 @@
 namespace wabrin {
 namespace {
 
-// The same state machine, keeping the zero tail the simple way.
+// The same state machine, keeping the zero tail the simple way: the whole buffer is
+// cleared each time a frame ends or is dropped.
 class CStraightforwardParser {
 public:
     void PutByte(std::uint8_t b) {
@@ -25,7 +28,7 @@ public:
         case CParser::StateIdle:
             if (b == kFrameMark)
                 m_state = CParser::StateSync;
-            break;
+            return; // already idle: nothing to clear
         case CParser::StateSync:
             m_state = b == kFrameStart ? CParser::StateType : CParser::StateIdle;
             break;
@@ -41,13 +44,14 @@ public:
                 m_state = CParser::StateMarker;
             else if (m_length < CParser::kBufferSize)
                 m_data[m_length++] = b;
+            else
+                m_state = CParser::StateIdle;
             break;
         case CParser::StateMarker:
             if (b == kFrameEnd) {
                 m_state = CParser::StateComplete;
-            } else if (b == kFrameStuff) {
-                if (m_length < CParser::kBufferSize)
-                    m_data[m_length++] = kFrameMark;
+            } else if (b == kFrameStuff && m_length < CParser::kBufferSize) {
+                m_data[m_length++] = kFrameMark;
                 m_state = CParser::StatePayload;
             } else {
                 m_state = CParser::StateIdle;
@@ -57,12 +61,26 @@ public:
             break;
         }
         if (m_state == CParser::StateIdle)
-            ResetReceiver();
+            ResetReceiver(); // just returned to idle
     }
     void ResetReceiver() {
         m_state = CParser::StateIdle;
         m_length = 0;
         std::memset(m_data, 0, sizeof m_data);
+    }
+    bool HasPacket() const { return m_state == CParser::StateComplete; }
+    // A read chunk is simply its bytes in order.
+    template <class F> void Feed(const std::uint8_t* p, std::size_t n, F&& onPacket) {
+        FeedByteByByte(p, n, onPacket);
+    }
+    template <class F> void FeedByteByByte(const std::uint8_t* p, std::size_t n, F&& onPacket) {
+        for (std::size_t i = 0; i < n; ++i) {
+            PutByte(p[i]);
+            if (HasPacket()) {
+                onPacket(m_type, static_cast<const std::uint8_t*>(m_data), m_length);
+                ResetReceiver();
+            }
+        }
     }
 
     std::uint8_t m_data[CParser::kBufferSize] = {};
@@ -97,31 +115,27 @@ std::vector<std::uint8_t> GarbageStream() {
 // How the communication thread hands a read chunk to the receiver.
 enum class Feed { ByteByByte, Chunk };
 
+// The communication thread reads up to 10000 bytes at a time; the stream is handed
+// over in reads of that size.
+constexpr std::size_t kReadSize = 10000;
+
 template <class Parser, Feed feed>
 void Run(benchmark::State& state, const std::vector<std::uint8_t>& stream) {
     auto pParser = std::make_unique<Parser>();
-    auto pReceiver = std::make_unique<CReceiver>();
+    auto pReceiverState = std::make_unique<CReceiverState>();
     CTransmitBuffer transmit;
     std::size_t packets = 0;
-    auto dispatch = [&] {
-        DispatchPacket(*pReceiver, transmit, pParser->m_type, pParser->m_data, pParser->m_length);
-        pParser->ResetReceiver();
+    auto dispatch = [&](std::uint8_t type, const std::uint8_t* data, std::uint32_t length) {
+        DispatchPacket(*pReceiverState, transmit, type, data, length);
         ++packets;
     };
     for (auto _ : state) {
-        if constexpr (feed == Feed::Chunk) {
-            std::size_t i = 0;
-            while (i < stream.size()) {
-                i += pParser->PutBytes(stream.data() + i, stream.size() - i);
-                if (pParser->m_state == CParser::StateComplete)
-                    dispatch();
-            }
-        } else {
-            for (std::uint8_t b : stream) {
-                pParser->PutByte(b);
-                if (pParser->m_state == CParser::StateComplete)
-                    dispatch();
-            }
+        for (std::size_t at = 0; at < stream.size(); at += kReadSize) {
+            const std::size_t n = std::min(kReadSize, stream.size() - at);
+            if constexpr (feed == Feed::Chunk)
+                pParser->Feed(stream.data() + at, n, dispatch);
+            else
+                pParser->FeedByteByByte(stream.data() + at, n, dispatch);
         }
     }
     benchmark::DoNotOptimize(packets);
@@ -139,31 +153,38 @@ const std::vector<std::uint8_t>& Garbage() {
     return stream;
 }
 
-void BM_RecordFrames(benchmark::State& state) {
+void BM_RecordFramesChunked(benchmark::State& state) {
     Run<CParser, Feed::Chunk>(state, Records());
 }
+BENCHMARK(BM_RecordFramesChunked)->Unit(benchmark::kMicrosecond);
 void BM_RecordFramesByteByByte(benchmark::State& state) {
     Run<CParser, Feed::ByteByByte>(state, Records());
 }
-void BM_RecordFramesStraightforward(benchmark::State& state) {
+BENCHMARK(BM_RecordFramesByteByByte)->Unit(benchmark::kMicrosecond);
+void BM_RecordFramesStraightforwardChunked(benchmark::State& state) {
+    Run<CStraightforwardParser, Feed::Chunk>(state, Records());
+}
+BENCHMARK(BM_RecordFramesStraightforwardChunked)->Unit(benchmark::kMicrosecond);
+void BM_RecordFramesStraightforwardByteByByte(benchmark::State& state) {
     Run<CStraightforwardParser, Feed::ByteByByte>(state, Records());
 }
-void BM_Garbage(benchmark::State& state) {
+BENCHMARK(BM_RecordFramesStraightforwardByteByByte)->Unit(benchmark::kMicrosecond);
+void BM_GarbageChunked(benchmark::State& state) {
     Run<CParser, Feed::Chunk>(state, Garbage());
 }
+BENCHMARK(BM_GarbageChunked)->Unit(benchmark::kMillisecond);
 void BM_GarbageByteByByte(benchmark::State& state) {
     Run<CParser, Feed::ByteByByte>(state, Garbage());
 }
-void BM_GarbageStraightforward(benchmark::State& state) {
+BENCHMARK(BM_GarbageByteByByte)->Unit(benchmark::kMillisecond);
+void BM_GarbageStraightforwardChunked(benchmark::State& state) {
+    Run<CStraightforwardParser, Feed::Chunk>(state, Garbage());
+}
+BENCHMARK(BM_GarbageStraightforwardChunked)->Unit(benchmark::kMillisecond);
+void BM_GarbageStraightforwardByteByByte(benchmark::State& state) {
     Run<CStraightforwardParser, Feed::ByteByByte>(state, Garbage());
 }
-
-BENCHMARK(BM_RecordFrames)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RecordFramesByteByByte)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RecordFramesStraightforward)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Garbage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GarbageByteByByte)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GarbageStraightforward)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GarbageStraightforwardByteByByte)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace wabrin

@@ -4,9 +4,10 @@
 // compared with the straightforward loop that sleeps 5 ms between looks.
 #include "link/Com.h"
 #include "link/CommThread.h"
-#include "link/Commands.h"
 #include "link/Frame.h"
 #include "link/ReceiverState.h"
+#include "link/Sweep.h"
+#include "link/TransmitBuffer.h"
 #include "platform/Profile.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/SimBoard.h"
@@ -64,12 +65,12 @@ struct Line {
         if (pty.Open())
             return;
         CCom::SetPortOverride(pty.SlavePath());
-        com.OpenPort();
+        (void)com.OpenPort();
         CCom::SetPortOverride("");
     }
     CPseudoTerminal pty;
     CCom com;
-    CReceiver receiver;
+    CReceiverState receiver;
     CTransmitBuffer transmit;
 };
 
@@ -195,9 +196,9 @@ void WholeSweep(benchmark::State& state, bool bPaced) {
         std::optional<std::string> path = board.Start(bPaced);
         CCom::SetPortOverride(path.value_or(""));
         CCom com;
-        com.OpenPort();
+        (void)com.OpenPort();
         CCom::SetPortOverride("");
-        CReceiver receiver;
+        CReceiverState receiver;
         CTransmitBuffer transmit;
         CSweepWaiter waiter;
         receiver.SetNotifyTarget(&waiter);

@@ -3,7 +3,7 @@
 // that the tool used before, both over the same walk of a survey file of 30 MB.
 #include "SurveyReport.h"
 
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "platform/Prompts.h"
 #include "survey/PointWalk.h"
 #include "survey/SiteData.h"

@@ -147,7 +147,7 @@ QImage StraightPaint(CSiteView& view) {
     dc.drawImage(W / 2 - 16, H / 2 - 16, view.m_bmpMarker);
     dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
     PanelValues values;
-    values.readout = g_receiver.Readout();
+    values.readout = g_receiverState.Readout();
     values.bDataFileOpen = true;
     values.nPointCount = data.GetPointCount();
     values.strDataFileName = data.m_strFileName;
@@ -264,7 +264,7 @@ void BM_StartToPaintedStartupView(benchmark::State& state) {
     CScriptedPrompts prompts;
     CPromptsScope scope(prompts);
     for (auto _ : state) {
-        g_receiver.Reset();
+        g_receiverState.Reset();
         AppOptions options;
         options.bSimulate = true;
         CWabrinApp app(options, /*bPacedSimulation=*/true);

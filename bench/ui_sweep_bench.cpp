@@ -5,7 +5,7 @@
 // at the line rate, so this process's CPU time (getrusage) is the collector's alone.
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "link/ReceiverState.h"
 #include "platform/Prompts.h"
 #include "platform/SettingsProfile.h"
@@ -133,7 +133,7 @@ void BM_SweepCpu(benchmark::State& state) {
         SetProfile(nullptr);
         return;
     }
-    g_receiver.Reset();
+    g_receiverState.Reset();
     AppOptions options;
     options.strPort = board.strPath;
     CWabrinApp app(options, /*bPacedSimulation=*/true);
@@ -181,11 +181,11 @@ void BM_SweepCpu(benchmark::State& state) {
         WaitFor([&] { return view.m_pSiteData->GetPointCount() > nPoints; }, 300000);
         wall += double(timer.nsecsElapsed()) / 1e9;
         cpu += CpuSeconds() - cpu0;
-        nReadings += g_receiver.Readout().recordCount;
+        nReadings += g_receiverState.Readout().recordCount;
     }
     state.counters["cpu_percent_of_a_core"] = 100 * cpu / wall;
     state.counters["sweep_s"] = wall / double(state.iterations());
-    state.counters["channels"] = g_receiver.Readout().channelCount;
+    state.counters["channels"] = g_receiverState.Readout().channelCount;
     state.counters["layer_builds"] = view.PlanLayerBuilds();
     app.ExitInstance();
     SetProfile(nullptr);

@@ -1,14 +1,16 @@
 // wabrin-tool board: talk to a receiver board (probe, record) over the collector's own
 // link, and serve the simulated board on a pseudo-terminal (simulate).
-#include "BoardSession.h"
 #include "ToolCommands.h"
 
-#include "link/Commands.h"
+#include "link/BoardSession.h"
+#include "link/ChannelTable.h"
 #include "link/ReceiverState.h"
 #include "platform/Profile.h"
+#include "platform/Prompts.h"
 #include "sim/SimBoardRunner.h"
 #include "survey/SiteData.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,11 @@
 
 namespace wabrin::tool {
 namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kHandshakeTimeout = 5s;
+constexpr auto kSweepTimeout = 60s;
+constexpr long kMaxPlanPixel = 65535; // the data file holds x and y in 16 bits
 
 constexpr const char* kBoardHelp =
     "usage: wabrin-tool board <command> [options]\n"
@@ -33,9 +40,10 @@ constexpr const char* kProbeHelp =
     "usage: wabrin-tool board probe --port DEV\n"
     "\n"
     "Opens DEV with the board's line settings, starts the link, sends command 1 and\n"
-    "waits up to 5 s for the handshake. Prints 'firmware: TEXT' and 'serial: TEXT'.\n"
+    "waits up to 5 s for the handshake. Prints 'firmware: TEXT' and 'serial: TEXT'\n"
+    "(bytes that are not printable as \\xNN).\n"
     "Exit status 0 on success, 1 when the port cannot be opened or the board does\n"
-    "not answer, 2 on a usage error.\n";
+    "not answer or hangs up, 2 on a usage error.\n";
 
 constexpr const char* kRecordHelp =
     "usage: wabrin-tool board record --port DEV --channels 1,6,11 --at X,Y FILE.wsd\n"
@@ -43,8 +51,9 @@ constexpr const char* kRecordHelp =
     "Opens DEV, runs the handshake, selects exactly the given channels (1-14, 36-64 in\n"
     "steps of 4, 149-161 in steps of 4; the sweep lists them in channel-table order),\n"
     "starts a sweep and waits up to 60 s for its end, then stores it as a survey point\n"
-    "at plan position X,Y in FILE.wsd (created when missing, appended otherwise) and\n"
-    "prints a one-line summary. The stored channel selection is not used or changed.\n"
+    "at plan position X,Y (each 0 to 65535) in FILE.wsd (created when missing,\n"
+    "appended otherwise) and prints a one-line summary. The stored channel selection\n"
+    "is not used or changed. A board that hangs up ends the command with status 1.\n"
     "Exit status 0 on success, 1 on any failure, 2 on a usage error.\n";
 
 constexpr const char* kSimulateHelp =
@@ -129,11 +138,58 @@ bool ParseChannels(const std::string& text, std::set<int>& indices, std::string&
     return true;
 }
 
+// X,Y in plan pixels; the data file holds each in 16 bits.
 bool ParsePosition(const std::string& text, long& x, long& y) {
     std::size_t comma = text.find(',');
     return comma != std::string::npos && ParseNumber(text.substr(0, comma), x) &&
-           ParseNumber(text.substr(comma + 1), y);
+           ParseNumber(text.substr(comma + 1), y) && x <= kMaxPlanPixel && y <= kMaxPlanPixel;
 }
+
+// The board's text for a terminal: printable ASCII as it is, every other byte (and the
+// backslash) as \xNN, so that a board cannot send control sequences to the terminal.
+std::string Printable(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+// The collector's link used from the command line: the messages it would show in
+// dialogs are collected and printed after the tool's own; the link closes at the end.
+class CToolLink {
+public:
+    ~CToolLink() { g_board.Close(); }
+
+    // Print the failure with what the collector would have shown; returns 1.
+    int Fail(const std::string& strWhat) {
+        std::string shown;
+        for (const std::string& message : m_prompts.m_messages)
+            shown += " [" + message + "]";
+        std::fprintf(stderr, "wabrin-tool: %s%s\n", strWhat.c_str(), shown.c_str());
+        m_prompts.m_messages.clear();
+        return 1;
+    }
+    int Fail(const Failure& failure) { return Fail(failure.Text()); }
+
+    // Open the device, start the link and run the handshake.
+    Status Connect(const std::string& strPort) {
+        if (Status opened = g_board.Open(strPort); !opened)
+            return opened;
+        return g_board.Handshake(kHandshakeTimeout);
+    }
+
+private:
+    CScriptedPrompts m_prompts;
+    CPromptsScope m_scope{m_prompts};
+};
 
 int Probe(int argc, char** argv) {
     Options o;
@@ -143,11 +199,12 @@ int Probe(int argc, char** argv) {
     if (o.strPort.empty() || !o.strFile.empty() || !o.strChannels.empty() || !o.strAt.empty())
         return Usage(kProbeHelp,
                      o.strPort.empty() ? "probe needs --port DEV" : "unexpected option");
-    CBoardSession session;
-    if (!session.Open(o.strPort) || !session.Handshake())
-        return 1;
-    ReceiverReadout readout = g_receiver.Readout();
-    std::printf("firmware: %s\nserial: %s\n", readout.firmwareVersion, readout.serialNumber);
+    CToolLink link;
+    if (Status connected = link.Connect(o.strPort); !connected)
+        return link.Fail(connected.error());
+    const ReceiverReadout readout = g_receiverState.Readout();
+    std::printf("firmware: %s\nserial: %s\n", Printable(readout.firmwareVersion).c_str(),
+                Printable(readout.serialNumber).c_str());
     return 0;
 }
 
@@ -164,36 +221,40 @@ int Record(int argc, char** argv) {
     if (!ParseChannels(o.strChannels, indices, problem))
         return Usage(kRecordHelp, problem);
     if (!ParsePosition(o.strAt, x, y))
-        return Usage(kRecordHelp, "--at needs plan pixels X,Y (two whole numbers, 0 or more)");
+        return Usage(kRecordHelp, "--at needs plan pixels X,Y (two whole numbers, 0 to 65535)");
 
-    CBoardSession session;
+    CToolLink link;
     // The data file first, so that a file that cannot be written costs no sweep; a
     // file created here is removed again when no sweep comes to be stored in it.
     std::error_code ec;
     const bool bExists = std::filesystem::exists(o.strFile, ec);
     CSiteData data(o.strFile, bExists);
     if (data.m_bOpenFailed)
-        return session.Fail("cannot open " + o.strFile);
+        return link.Fail("cannot open " + o.strFile);
     auto removeCreated = [&] {
         if (!bExists)
             std::filesystem::remove(o.strFile, ec);
         return 1;
     };
-    if (!session.Open(o.strPort) || !session.Handshake())
+    if (Status connected = link.Connect(o.strPort); !connected) {
+        link.Fail(connected.error());
         return removeCreated();
+    }
     // Exactly these channels, as if ticked in the Scan List dialog; the surveyor's
     // stored selection stays untouched.
     CMemoryProfile selection;
     for (int index : indices)
         selection.WriteProfileInt("QelWabrin", "ScanList" + std::to_string(index), 1);
     CProfileScope scope(selection);
-    std::optional<CompletedSweep> sweep = session.Sweep();
-    if (!sweep)
+    Result<CompletedSweep> sweep = g_board.Sweep(kSweepTimeout);
+    if (!sweep) {
+        link.Fail(sweep.error());
         return removeCreated();
+    }
     data.m_nPointX = static_cast<std::int32_t>(x);
     data.m_nPointY = static_cast<std::int32_t>(y);
-    if (!data.StoreSweep(*sweep)) {
-        session.Fail("cannot store the sweep in " + o.strFile);
+    if (!data.StoreSweep(sweep.value())) {
+        link.Fail("cannot store the sweep in " + o.strFile);
         return removeCreated();
     }
     std::printf("stored point %d at (%ld,%ld) in %s: %d channel%s x %d records, peak %d dBm\n",

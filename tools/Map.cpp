@@ -7,7 +7,7 @@
 #include "coverage/Compare.h"
 #include "coverage/Grid.h"
 #include "coverage/SurveyPoints.h"
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "plan/SiteProjection.h"
 #include "platform/FileError.h"
 
@@ -22,6 +22,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -350,7 +351,7 @@ int RunMap(const Options& o, const ChannelSelection& selection) {
                                      : std::make_pair(kDefaultScaleMin, kDefaultScaleMax));
         const CColourScale scale = o.bAutoScale ? CColourScale::Automatic(kind, values, o.opacity)
                                                 : CColourScale(kind, lo, hi, o.opacity);
-        const std::string unit = summary ? "dB" : o.metric == Metric::Occupancy ? "%" : "dBm";
+        const std::string unit = summary ? "dB" : MetricUnit(o.metric);
         bOk = WritePng(o, values, size, scale, plan.isNull() ? nullptr : &plan, Title(o), unit);
     }
     if (summary) {

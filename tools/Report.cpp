@@ -3,7 +3,7 @@
 // Report... in the collector.
 #include "ToolCommands.h"
 
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "report/Report.h"
 
 #include <QGuiApplication>

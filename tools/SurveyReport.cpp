@@ -1,6 +1,6 @@
 #include "SurveyReport.h"
 
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "platform/FileError.h"
 #include "platform/Prompts.h"
 #include "survey/PointWalk.h"

@@ -7,7 +7,7 @@
 
 #include "coverage/ChannelAdvice.h"
 #include "coverage/SurveyPoints.h"
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "platform/FileError.h"
 #include "platform/Prompts.h"
 

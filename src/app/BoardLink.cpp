@@ -1,35 +1,15 @@
 #include "app/BoardLink.h"
 
+#include "link/BoardSession.h"
 #include "link/Com.h"
 #include "link/CommThread.h"
-#include "link/Commands.h"
-#include "link/ReceiverState.h"
 #include "platform/Prompts.h"
 #include "sim/SimBoardRunner.h"
-
-#include <chrono>
-#include <cstring>
-#include <thread>
 
 namespace wabrin {
 namespace {
 
 constexpr int kBoardPauseMs = 2000;
-
-// The board has told its firmware version and serial number: the start-up banner
-// would show nothing newer after the rest of the pause.
-bool HandshakeAnswered() {
-    return g_receiver.WithLock([](const ReceiverState& state) {
-        return std::strcmp(state.firmwareVersion, "0.00") != 0 &&
-               std::strcmp(state.serialNumber, "XXXXXX") != 0;
-    });
-}
-
-void PauseUntilAnswered(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!HandshakeAnswered() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
 
 } // namespace
 
@@ -47,44 +27,38 @@ CBoardLink::~CBoardLink() {
 
 void CBoardLink::Start() {
     bool bOpen = false;
-    if (m_bSimulate) {
-        const std::optional<std::string> device = m_pImpl->simulator.Start(m_bPaced);
-        if (device) {
-            CCom::SetPortOverride(*device);
-            bOpen = g_com.OpenPort() == 0;
-        } else {
-            // Then the collector runs without a board, as with a port that is missing.
-            Prompts().MessageBox("The simulated board could not be started: " +
-                                     m_pImpl->simulator.LastError(),
-                                 MsgButtons::Ok);
-        }
+    if (!m_bSimulate) {
+        // A port that cannot be opened has shown its message; the collector then runs
+        // without a board.
+        bOpen = g_board.Open(m_strPort).ok();
+    } else if (const std::optional<std::string> device = m_pImpl->simulator.Start(m_bPaced)) {
+        bOpen = g_board.Open(*device).ok();
     } else {
-        CCom::SetPortOverride(m_strPort);
-        bOpen = g_com.OpenPort() == 0;
+        // Then the collector runs without a board, as with a port that is missing.
+        Prompts().MessageBox("The simulated board could not be started: " +
+                                 m_pImpl->simulator.LastError(),
+                             MsgButtons::Ok);
+        g_commThread.Start();
     }
     m_strPort = g_com.PortName();
     // A real board gets its time after the port opens. The simulated board serves its
     // pseudo-terminal before the path is known, so it needs none.
     if (bOpen && !m_bSimulate)
         Pause(kBoardPauseMs);
-    g_commThread.Start();
-    SendCommand(0, nullptr, 1); // the first step of the handshake
-    // Until the firmware version and serial number are in, at most the full pause;
-    // without a port nothing can answer.
-    if (bOpen)
-        PauseUntilAnswered(kBoardPauseMs);
+    // Command 1, then until the firmware version and serial number are in, at most the
+    // full pause; without a port nothing can answer.
+    (void)g_board.Handshake(std::chrono::milliseconds(kBoardPauseMs));
 }
 
 void CBoardLink::Stop() {
     // The thread goes before the port closes; the simulated board last.
-    g_commThread.Stop();
-    g_com.ClosePort();
+    g_board.Close();
     if (m_pImpl)
         m_pImpl->simulator.Stop();
 }
 
 bool CBoardLink::IsOpen() const {
-    return g_com.m_hPort >= 0;
+    return g_board.IsOpen();
 }
 
 const CSimBoardRunner* CBoardLink::Simulator() const {

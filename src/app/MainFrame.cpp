@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "ui/CommandIds.h"
+#include "ui/CoveragePanel.h"
 #include "ui/PrintCommand.h"
 #include "ui/ReportCommand.h"
 #include "ui/Resources.h"
@@ -8,6 +9,7 @@
 #include "ui/WabrinView.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
@@ -21,8 +23,9 @@
 namespace wabrin {
 namespace {
 // Commands the site view handles: off while the start-up view is shown.
-constexpr int kSiteCommands[] = {ID_OPEN_PROJECTION, ID_OPEN_DATA_FILE, ID_SCAN_LIST, ID_ZOOM_IN,
-                                 ID_ZOOM_OUT,        ID_SNAPSHOT,       ID_INFO_MODE};
+constexpr int kSiteCommands[] = {ID_OPEN_PROJECTION, ID_OPEN_DATA_FILE,   ID_SCAN_LIST,
+                                 ID_ZOOM_IN,         ID_ZOOM_OUT,         ID_SNAPSHOT,
+                                 ID_INFO_MODE,       ID_VIEW_COVERAGE_MAP};
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
@@ -88,11 +91,12 @@ bool CMainFrame::OnCreate() {
                                  QStringLiteral("Display program information and version"));
     connect(pAbout, &QAction::triggered, this, &CMainFrame::aboutRequested);
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
-    for (int nId : kSiteCommands)
-        m_commands[nId]->setEnabled(false);
 
     CreateStatusBar();
+    CreateCoveragePanel();
     CreateMenus();
+    for (int nId : kSiteCommands)
+        m_commands[nId]->setEnabled(false);
     return true;
 }
 
@@ -145,6 +149,11 @@ void CMainFrame::CreateMenus() {
     pStatus->setStatusTip(QStringLiteral("Show or hide the status bar"));
     connect(pStatus, &QAction::toggled, statusBar(), &QWidget::setVisible);
     m_commands[ID_VIEW_STATUS_BAR] = pStatus;
+    QAction* pCoverage = pView->addAction(QStringLiteral("&Coverage Map"));
+    pCoverage->setCheckable(true);
+    pCoverage->setStatusTip(QStringLiteral("Show or hide the coverage map and its panel"));
+    connect(pCoverage, &QAction::toggled, this, &CMainFrame::OnCoverageMap);
+    m_commands[ID_VIEW_COVERAGE_MAP] = pCoverage;
     CreateInsightMenu(pView);
 
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -179,6 +188,47 @@ void CMainFrame::OnHelpTopics() {
         MsgButtons::Ok);
 }
 
+void CMainFrame::CreateCoveragePanel() {
+    m_pCoverageDock = new QDockWidget(QStringLiteral("Coverage Map"), this);
+    m_pCoverageDock->setObjectName(QStringLiteral("coverageDock"));
+    // View > Coverage Map alone turns it off, so the menu item and the layer agree.
+    m_pCoverageDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    m_pCoveragePanel = new CCoveragePanel(m_pCoverageDock);
+    m_pCoverageDock->setWidget(m_pCoveragePanel);
+    addDockWidget(Qt::RightDockWidgetArea, m_pCoverageDock);
+    m_pCoverageDock->hide();
+    connect(m_pCoveragePanel, &CCoveragePanel::settingsChanged, this,
+            &CMainFrame::OnCoverageSettings);
+    connect(m_pCoveragePanel, &CCoveragePanel::comparisonEnded, this, [this] {
+        if (m_pSiteView)
+            m_pSiteView->CompareWith(std::string());
+    });
+}
+
+void CMainFrame::OnCoverageMap(bool bOn) {
+    m_pCoverageDock->setVisible(bOn);
+    if (!m_pSiteView)
+        return;
+    if (!bOn && !m_pSiteView->Coverage().ComparedWith().empty())
+        m_pSiteView->CompareWith(std::string()); // a comparison ends with its layer
+    m_pSiteView->SetCoverageEnabled(bOn);
+}
+
+void CMainFrame::OnCoverageSettings() {
+    if (m_pSiteView)
+        m_pSiteView->SetCoverageSettings(m_pCoveragePanel->Settings());
+}
+
+void CMainFrame::OnCoverageChanged() {
+    const CCoverageLayer& layer = m_pSiteView->Coverage();
+    m_pCoveragePanel->ShowLegend(layer.Scale(), layer.Title(), layer.Unit());
+    const std::string& before = layer.ComparedWith();
+    m_pCoveragePanel->ShowComparison(
+        before.empty() ? QString()
+                       : QString::fromStdString(before.substr(before.find_last_of('/') + 1)));
+    ShowCompareSummary();
+}
+
 QAction* CMainFrame::Command(int nId) const {
     auto it = m_commands.find(nId);
     return it == m_commands.end() ? nullptr : it->second;
@@ -203,6 +253,9 @@ void CMainFrame::SwitchToSiteView() {
             {ID_INFO_MODE, &CSiteView::OnInfoMode}};
         for (const auto& [nId, handler] : handlers)
             connect(m_commands.at(nId), &QAction::triggered, m_pSiteView, handler);
+        connect(m_pSiteView, &CSiteView::coverageChanged, this, &CMainFrame::OnCoverageChanged);
+        m_pSiteView->SetCoverageSettings(m_pCoveragePanel->Settings());
+        m_pSiteView->SetCoverageEnabled(m_commands[ID_VIEW_COVERAGE_MAP]->isChecked());
         m_pViews->setCurrentWidget(m_pSiteView);
         ConnectInsightCommands();
         m_pSiteView->OnInitialUpdate();

@@ -10,7 +10,6 @@
 #include <string>
 
 class QAction;
-class QDialog;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -19,6 +18,7 @@ class QToolBar;
 
 namespace wabrin {
 
+class CCoveragePanel;
 class CLiveSpectrum;
 class CSiteView;
 class CWabrinView;
@@ -41,12 +41,13 @@ public:
     CWabrinView* StartupView() const { return m_pStartupView; }
     CSiteView* SiteView() const { return m_pSiteView; }
     QToolBar* ToolBar() const { return m_pToolBar; }
+    CCoveragePanel* CoveragePanel() const { return m_pCoveragePanel; }
+    QDockWidget* CoverageDock() const { return m_pCoverageDock; }
     CPrintCommand& Print() const { return *m_pPrint; }
     CLiveSpectrum* LiveSpectrum() const { return m_pSpectrum; }
     QDockWidget* LiveSpectrumDock() const { return m_pSpectrumDock; }
     // The last comparison's summary line in the status bar (empty before any).
     QString CompareSummary() const;
-    QDialog* CompareWindow() const;
 
 signals:
     void aboutRequested();
@@ -56,6 +57,11 @@ private:
     void CreateMenus();
     void CreateStatusBar();
     void OnHelpTopics();
+    void CreateCoveragePanel();
+    // View > Coverage Map: the layer and its panel on or off.
+    void OnCoverageMap(bool bOn);
+    void OnCoverageSettings();
+    void OnCoverageChanged();
     // The view the frame shows, for Print and Print Preview.
     std::pair<QSize, CPrintCommand::ViewPainter> ActiveViewForPrinting() const;
     // The added views of the survey in the View menu (MainFrameInsight.cpp).
@@ -63,18 +69,20 @@ private:
     void ConnectInsightCommands();
     void OnChannels();
     void OnCompareWith();
+    void ShowCompareSummary();
 
     QStackedWidget* m_pViews = nullptr;
     CWabrinView* m_pStartupView = nullptr;
     CSiteView* m_pSiteView = nullptr;
     QToolBar* m_pToolBar = nullptr;
+    QDockWidget* m_pCoverageDock = nullptr;
+    CCoveragePanel* m_pCoveragePanel = nullptr;
     CPrintCommand* m_pPrint = nullptr;
     std::map<int, QAction*> m_commands;
     std::string m_strDialogFolder;
     QDockWidget* m_pSpectrumDock = nullptr;
     CLiveSpectrum* m_pSpectrum = nullptr;
     QLabel* m_pCompareSummary = nullptr;
-    QPointer<QDialog> m_pCompareWindow;
 };
 
 } // namespace wabrin

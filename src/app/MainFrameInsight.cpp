@@ -7,7 +7,7 @@
 #include "survey/SiteData.h"
 #include "ui/ChannelsWindow.h"
 #include "ui/CommandIds.h"
-#include "ui/CompareWindow.h"
+#include "ui/CoveragePanel.h"
 #include "ui/LiveSpectrum.h"
 #include "ui/SiteView.h"
 
@@ -26,7 +26,7 @@ void CMainFrame::CreateInsightMenu(QMenu* pView) {
         QStringLiteral("Tap near a point to see the data stored for it in the data file"));
     m_commands[ID_POINT_DETAILS] = pDetails;
 
-    m_pSpectrum = new CLiveSpectrum(g_receiver);
+    m_pSpectrum = new CLiveSpectrum(g_receiverState);
     m_pSpectrumDock = new QDockWidget(QStringLiteral("Live Spectrum"), this);
     m_pSpectrumDock->setObjectName(QStringLiteral("liveSpectrum"));
     m_pSpectrumDock->setWidget(m_pSpectrum);
@@ -91,38 +91,38 @@ void CMainFrame::OnCompareWith() {
     const std::optional<std::string> before = Prompts().FileDialog(request);
     if (!before)
         return;
-    const QImage& plan = m_pSiteView->m_bmpPlan;
-    SurveyComparison comparison;
-    if (!CompareSurveys(m_pSiteView->m_pSiteData->m_strPath, *before, plan.width(), plan.height(),
-                        comparison))
+    // The difference is drawn in the coverage layer, with the panel's settings.
+    if (!m_pSiteView->CompareWith(*before))
         return; // its message has been shown
-    if (comparison.summary.nodes == 0) {
+    if (m_pSiteView->Coverage().Summary().nodes == 0) {
+        m_pSiteView->CompareWith(std::string());
         Prompts().MessageBox("The two surveys have no measured area in common.", MsgButtons::Ok);
         return;
     }
-    const QString line = QString::fromStdString(SummaryLine(comparison.summary));
+    m_commands.at(ID_VIEW_COVERAGE_MAP)->setChecked(true);
+    ShowCompareSummary();
+}
+
+// The comparison's summary in the status bar, following the survey while it grows.
+void CMainFrame::ShowCompareSummary() {
+    const CCoverageLayer& layer = m_pSiteView->Coverage();
+    if (layer.ComparedWith().empty()) {
+        if (m_pCompareSummary)
+            m_pCompareSummary->clear();
+        return;
+    }
     if (!m_pCompareSummary) {
         m_pCompareSummary = new QLabel(statusBar());
         m_pCompareSummary->setObjectName(QStringLiteral("compareSummary"));
         statusBar()->addWidget(m_pCompareSummary, 1);
     }
-    m_pCompareSummary->setText(line);
+    m_pCompareSummary->setText(QString::fromStdString(SummaryLine(layer.Summary())));
     statusBar()->clearMessage();
-    if (m_pCompareWindow)
-        m_pCompareWindow->close();
-    auto* pWindow = new CCompareWindow(
-        plan, comparison, QStringLiteral("peak, all channels, after minus before"), this);
-    pWindow->setAttribute(Qt::WA_DeleteOnClose);
-    pWindow->show();
-    m_pCompareWindow = pWindow;
+    m_pCompareSummary->show();
 }
 
 QString CMainFrame::CompareSummary() const {
     return m_pCompareSummary ? m_pCompareSummary->text() : QString();
-}
-
-QDialog* CMainFrame::CompareWindow() const {
-    return m_pCompareWindow.data();
 }
 
 } // namespace wabrin

@@ -39,7 +39,8 @@ void ColourView(const std::vector<double>& values, const GridSize& size, const C
     const std::vector<AxisStep> xs =
         AxisSteps(view.left, view.planPerPixel, view.width, size.cell, size.columns);
     const std::vector<AxisStep> ys =
-        AxisSteps(view.top, view.planPerPixel, view.height, size.cell, size.rows);
+        AxisSteps(view.top, view.planPerPixelY > 0 ? view.planPerPixelY : view.planPerPixel,
+                  view.height, size.cell, size.rows);
     const std::size_t columns = static_cast<std::size_t>(size.columns);
     // The columns the view reaches, and per row their blend between its two node rows,
     // so that a pixel blends just two values (NaN when any of the four nodes has none).

@@ -12,13 +12,15 @@
 namespace wabrin {
 
 // Pixel (px, py) of the view shows plan point (left + px * planPerPixel, top + py *
-// planPerPixel).
+// planPerPixelY); planPerPixelY 0 is planPerPixel (square pixels). The site view stretches
+// a square part of the plan over its client area, so its two steps differ.
 struct ViewWindow {
     double left = 0;
     double top = 0;
     double planPerPixel = 1;
     int width = 0;
     int height = 0;
+    double planPerPixelY = 0;
 };
 
 // values: columns x rows node values (NaN for none), as CCoverageGrid::Values(). A pixel

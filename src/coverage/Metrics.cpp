@@ -44,6 +44,10 @@ const char* MetricName(Metric metric) {
     return kMetricNames[static_cast<int>(metric)];
 }
 
+const char* MetricUnit(Metric metric) {
+    return metric == Metric::Occupancy ? "%" : "dBm";
+}
+
 std::optional<Metric> ParseMetric(const std::string& name) {
     for (int i = 0; i < kMetricCount; ++i)
         if (name == kMetricNames[i])

@@ -23,6 +23,8 @@ constexpr int kMetricCount = 10;
 // "peak", "mean", "median", "p90", "occupancy", "range1".."range5".
 const char* MetricName(Metric metric);
 std::optional<Metric> ParseMetric(const std::string& name);
+// "%" for occupancy, "dBm" for the powers.
+const char* MetricUnit(Metric metric);
 
 constexpr double kDefaultThresholdDbm = -85.0;
 

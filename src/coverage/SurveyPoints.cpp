@@ -65,7 +65,7 @@ bool ReadPointSamples(const std::string& path, Metric metric, const ChannelSelec
         if (point.record.deleted)
             return;
         const PointMetrics m = ComputeMetrics(point.scans, selection, thresholdDbm);
-        samples.push_back({point.record.x, point.record.y, m.Value(metric)});
+        samples.push_back({point.record.x, point.record.y, m.Value(metric), point.offset});
     });
 }
 

@@ -32,6 +32,7 @@ struct PointSample {
     int x = 0;
     int y = 0;
     std::optional<double> value;
+    std::uint64_t offset = 0; // of its point record, as the collector's point list keeps it
 };
 
 // The live points of the survey at path, in file order; deleted points take no part.

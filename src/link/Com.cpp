@@ -84,7 +84,7 @@ std::string CCom::PortNameFromRegistry() const {
     return strPort.empty() ? std::string(kDefaultPortName) : strPort;
 }
 
-std::uint16_t CCom::OpenPort() {
+Status CCom::OpenPort() {
     ClosePort();
     m_strPortName = PortNameFromRegistry();
     int fd = open(m_strPortName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -96,21 +96,20 @@ std::uint16_t CCom::OpenPort() {
         errno = err;
     }
     if (fd < 0) {
-        m_nLastError = errno;
+        Failure failure = SystemFailure("open", m_strPortName, errno);
         Prompts().MessageBox("Cannot Open Connection To Board.", MsgButtons::Ok);
-        return kOpenFailed;
+        return failure;
     }
     if (!SetLine(fd)) {
-        m_nLastError = errno;
+        Failure failure = SystemFailure("set up", m_strPortName, errno);
         close(fd);
         Prompts().MessageBox("Could not SetCommState", MsgButtons::Ok);
-        return kOpenFailed;
+        return failure;
     }
     SetModemLines(fd);
     tcflush(fd, TCIOFLUSH);
-    m_nLastError = 0;
     m_hPort = fd;
-    return 0;
+    return {};
 }
 
 void CCom::ClosePort() {

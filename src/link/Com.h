@@ -3,8 +3,9 @@
 // no longer uses it.
 #pragma once
 
+#include "platform/Result.h"
+
 #include <atomic>
-#include <cstdint>
 #include <string>
 
 namespace wabrin {
@@ -15,8 +16,6 @@ constexpr const char* kPortEntry = "Port";
 
 class CCom {
 public:
-    static constexpr std::uint16_t kOpenFailed = 0xFFFF;
-
     CCom();
     virtual ~CCom();
     CCom(const CCom&) = delete;
@@ -28,13 +27,13 @@ public:
 
     // The --port option, else the stored setting Settings/Port, else /dev/ttyUSB0.
     std::string PortNameFromRegistry() const;
-    // Open and set up the port: 0 when open, kOpenFailed (after a message) when not.
-    std::uint16_t OpenPort();
+    // Open and set up the port. On failure the collector's message has been shown
+    // ("Cannot Open Connection To Board." or "Could not SetCommState") and the
+    // Failure names the device and the system's reason.
+    Status OpenPort();
     // Close the port now (the communication thread must not be using it).
     void ClosePort();
 
-    // errno of the last failed open or set-up, 0 after success (for the tool's messages).
-    int LastError() const { return m_nLastError; }
     const std::string& PortName() const { return m_strPortName; }
 
     // The communication thread announces itself while it uses the port; it signals
@@ -47,7 +46,6 @@ public:
 
 private:
     std::atomic<bool> m_bThreadUsesPort{false};
-    int m_nLastError = 0;
     std::string m_strPortName;
 };
 

@@ -1,9 +1,9 @@
 #include "link/CommThread.h"
 
 #include "link/Com.h"
-#include "link/Commands.h"
 #include "link/Dispatch.h"
 #include "link/ReceiverState.h"
+#include "link/TransmitBuffer.h"
 
 #include <cerrno>
 #include <chrono>
@@ -19,15 +19,15 @@ constexpr std::size_t kReadBufferSize = 10000;
 
 } // namespace
 
-CCommThread::CCommThread(CCom& com, CReceiver& receiver, CTransmitBuffer& transmit,
+CCommThread::CCommThread(CCom& com, CReceiverState& receiverState, CTransmitBuffer& transmit,
                          CParser* pParser)
-    : m_com(com), m_receiver(receiver), m_transmit(transmit),
+    : m_com(com), m_receiverState(receiverState), m_transmit(transmit),
       m_pOwnParser(pParser ? nullptr : std::make_unique<CParser>()),
       m_parser(pParser ? *pParser : *m_pOwnParser) {
     m_hStopEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
-CCommThread::CCommThread() : CCommThread(g_com, g_receiver, g_transmit) {}
+CCommThread::CCommThread() : CCommThread(g_com, g_receiverState, g_transmit) {}
 
 CCommThread::~CCommThread() {
     Stop();
@@ -43,6 +43,7 @@ bool CCommThread::Start() {
     (void)eventfd_read(m_hStopEvent, &value); // a stop request of an earlier run is spent
     m_nPacketsDispatched = 0;
     m_nReadsDone = 0;
+    m_bPortLost = false;
     m_com.ThreadStarted();
     try {
         m_thread = std::thread(&CCommThread::CommThreadProc, this);
@@ -87,8 +88,13 @@ void CCommThread::CommThreadProc() {
         if (fds[0].revents)
             break;
         if (fds[2].revents) {
-            if (!ReadPort(fdPort, fds[2].revents, buffer.data(), buffer.size()))
-                fdPort = -1; // the device has gone: from now on commands are dropped
+            if (!ReadPort(fdPort, fds[2].revents, buffer.data(), buffer.size())) {
+                // The device has gone: from now on commands are dropped, and the
+                // owner hears of it (the notification only queues).
+                fdPort = -1;
+                m_bPortLost = true;
+                m_receiverState.Notify(kNotifyConnectionLost);
+            }
             continue;
         }
         if (fds[1].revents)
@@ -108,17 +114,12 @@ bool CCommThread::ReadPort(int fd, short revents, std::uint8_t* buffer, std::siz
     if (n == 0)
         return false; // end of file: hung up
     m_nReadsDone.fetch_add(1, std::memory_order_relaxed);
-    // PutBytes stops right after the byte that completes a packet, so packets are
-    // dispatched one by one in arrival order.
-    for (std::size_t i = 0; i < static_cast<std::size_t>(n);) {
-        i += m_parser.PutBytes(buffer + i, static_cast<std::size_t>(n) - i);
-        if (m_parser.m_state == CParser::StateComplete) {
-            DispatchPacket(m_receiver, m_transmit, m_parser.m_type, m_parser.m_data,
-                           m_parser.m_length);
-            m_nPacketsDispatched.fetch_add(1, std::memory_order_relaxed);
-            m_parser.ResetReceiver();
-        }
-    }
+    // Packets are dispatched one by one in arrival order.
+    m_parser.Feed(buffer, static_cast<std::size_t>(n),
+                  [this](std::uint8_t type, const std::uint8_t* data, std::uint32_t length) {
+                      DispatchPacket(m_receiverState, m_transmit, type, data, length);
+                      m_nPacketsDispatched.fetch_add(1, std::memory_order_relaxed);
+                  });
     return true;
 }
 

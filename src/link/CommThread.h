@@ -14,7 +14,7 @@
 namespace wabrin {
 
 class CCom;
-class CReceiver;
+class CReceiverState;
 class CTransmitBuffer;
 
 class CCommThread {
@@ -23,7 +23,7 @@ public:
 
     // The thread works on any port, receiver state, transmit buffer and framer;
     // the defaults are the collector's globals (a null framer: one of its own).
-    explicit CCommThread(CCom& com, CReceiver& receiver, CTransmitBuffer& transmit,
+    explicit CCommThread(CCom& com, CReceiverState& receiver, CTransmitBuffer& transmit,
                          CParser* pParser = nullptr);
     CCommThread();
     ~CCommThread(); // stops the thread
@@ -41,6 +41,10 @@ public:
     std::uint64_t PacketsDispatched() const { return m_nPacketsDispatched.load(); }
     // Reads from the port that returned bytes since Start (tests of framing across reads).
     std::uint64_t ReadsDone() const { return m_nReadsDone.load(); }
+    // The device hung up (POLLHUP, EIO or end of file) since Start. The thread goes on
+    // without it, dropping commands, and has told the notification target
+    // (kNotifyConnectionLost).
+    bool PortLost() const { return m_bPortLost.load(); }
 
 private:
     void CommThreadProc();
@@ -48,7 +52,7 @@ private:
     void WriteFrame(int fd);
 
     CCom& m_com;
-    CReceiver& m_receiver;
+    CReceiverState& m_receiverState;
     CTransmitBuffer& m_transmit;
     std::unique_ptr<CParser> m_pOwnParser;
     CParser& m_parser;
@@ -57,6 +61,7 @@ private:
     mutable std::mutex m_mutex; // Start/Stop from any thread
     std::atomic<std::uint64_t> m_nPacketsDispatched{0};
     std::atomic<std::uint64_t> m_nReadsDone{0};
+    std::atomic<bool> m_bPortLost{false};
 };
 
 extern CCommThread g_commThread;

@@ -2,8 +2,8 @@
 // date from board messages, answers the handshake and notifies the site view.
 #include "link/Dispatch.h"
 
-#include "link/Commands.h"
 #include "link/ReceiverState.h"
+#include "link/TransmitBuffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,8 +82,10 @@ void StoreRecord(ReceiverState& s, const Payload& data) {
     // An index past the table has no entry of its own: the record is not stored, but
     // it is still a reading of this channel and counts like any other.
     const std::uint16_t index = RecordIndex(record);
-    if (index < kRecordsPerSlot)
+    if (index < kRecordsPerSlot) {
         std::memcpy(s.recordTable[slot][index], record, kBoardRecordSize);
+        s.received.set(static_cast<std::size_t>(slot) * kRecordsPerSlot + index);
+    }
 
     s.lastPower = TotalPower(record);
     if (s.lastPower > s.slotMaxPower[slot])
@@ -129,11 +131,18 @@ void Act(ReceiverState& s, CTransmitBuffer& buffer, std::uint8_t type, const Pay
         if (s.currentFrequency == 0) {
             // Posted under the lock before the flag clears: whoever sees the sweep
             // stopped knows its store is already queued.
+            if (s.ownSweep == OwnSweep::Running)
+                s.ownSweep = OwnSweep::Ended;
             Notify(s, kNotifySweepDone);
             s.sweepRunning = false;
         }
         break;
     case kMsgSweepStart:
+        if (s.ownSweep == OwnSweep::Requested) {
+            // The board starts the sweep asked for: from now on its readings count.
+            s.ownSweep = OwnSweep::Running;
+            s.received.reset();
+        }
         s.sweepRunning = true;
         s.recordCount = 0;
         s.sweepMaxPower = kPowerFloor;
@@ -149,16 +158,16 @@ void Act(ReceiverState& s, CTransmitBuffer& buffer, std::uint8_t type, const Pay
 
 } // namespace
 
-void DispatchPacket(CReceiver& receiver, CTransmitBuffer& buffer, std::uint8_t type,
+void DispatchPacket(CReceiverState& receiverState, CTransmitBuffer& buffer, std::uint8_t type,
                     const std::uint8_t* payload, std::uint32_t length) {
     if (Check(type, payload, length) != 0)
         return; // a broken packet has no effect at all
     const Payload data{payload, length > 0 ? length - 1 : 0};
-    receiver.Dispatching([&](ReceiverState& s) { Act(s, buffer, type, data); });
+    receiverState.Dispatching([&](ReceiverState& s) { Act(s, buffer, type, data); });
 }
 
 void DispatchPacket(std::uint8_t type, const std::uint8_t* payload, std::uint32_t length) {
-    DispatchPacket(g_receiver, g_transmit, type, payload, length);
+    DispatchPacket(g_receiverState, g_transmit, type, payload, length);
 }
 
 } // namespace wabrin

@@ -6,10 +6,10 @@
 
 namespace wabrin {
 
-class CReceiver;
+class CReceiverState;
 class CTransmitBuffer;
 
-void DispatchPacket(CReceiver& receiver, CTransmitBuffer& buffer, std::uint8_t type,
+void DispatchPacket(CReceiverState& receiverState, CTransmitBuffer& buffer, std::uint8_t type,
                     const std::uint8_t* payload, std::uint32_t length);
 void DispatchPacket(std::uint8_t type, const std::uint8_t* payload, std::uint32_t length);
 

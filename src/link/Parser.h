@@ -1,5 +1,6 @@
-// CParser: the byte-by-byte frame receiver. Fed one byte at a time, it finds frames,
-// undoes the stuffing and holds one complete packet until the caller resets it.
+// CParser: the frame receiver. Fed bytes, it finds frames, undoes the stuffing and
+// hands every complete packet to the caller: Feed calls back once per packet and
+// makes room for the next; PutByte/PutBytes hold one packet until ResetReceiver.
 #pragma once
 
 #include "link/Frame.h"
@@ -41,6 +42,30 @@ public:
     // skips garbage and copies payload runs in bulk.
     std::size_t PutBytes(const std::uint8_t* p, std::size_t n);
     void ResetReceiver();
+    bool HasPacket() const { return m_state == StateComplete; }
+
+    // Feed all n bytes; for every packet they complete, in order, call
+    // onPacket(m_type, m_data, m_length) (payload with its check byte, zero beyond
+    // it), then reset for the next frame.
+    template <class F> void Feed(const std::uint8_t* p, std::size_t n, F&& onPacket) {
+        for (std::size_t i = 0; i < n;) {
+            i += PutBytes(p + i, n - i);
+            if (HasPacket()) {
+                onPacket(m_type, static_cast<const std::uint8_t*>(m_data), m_length);
+                ResetReceiver();
+            }
+        }
+    }
+    // The same, one PutByte at a time (the reference that Feed must match).
+    template <class F> void FeedByteByByte(const std::uint8_t* p, std::size_t n, F&& onPacket) {
+        for (std::size_t i = 0; i < n; ++i) {
+            PutByte(p[i]);
+            if (HasPacket()) {
+                onPacket(m_type, static_cast<const std::uint8_t*>(m_data), m_length);
+                ResetReceiver();
+            }
+        }
+    }
 
     // Payload (check byte included); every byte past m_length is zero.
     std::uint8_t m_data[kBufferSize];

@@ -1,8 +1,8 @@
-// The live receiver state with its initial values, and the lock that the
-// communication thread and the UI thread share it under.
+// The live receiver state with its initial values, the lock that the communication
+// thread and the UI thread share it under, and the copies they take of it.
 #include "link/ReceiverState.h"
 
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,12 +10,15 @@
 namespace wabrin {
 namespace {
 
+constexpr char kInitialSerialNumber[] = "XXXXXX";
+constexpr char kInitialFirmwareVersion[] = "0.00";
+
 void SetInitialValues(ReceiverState& s) {
     s.hNotifyWnd = nullptr;
     std::memset(s.serialNumber, 0, sizeof s.serialNumber);
-    std::strcpy(s.serialNumber, "XXXXXX");
+    std::strcpy(s.serialNumber, kInitialSerialNumber);
     std::memset(s.firmwareVersion, 0, sizeof s.firmwareVersion);
-    std::strcpy(s.firmwareVersion, "0.00");
+    std::strcpy(s.firmwareVersion, kInitialFirmwareVersion);
     s.recordCount = 0;
     s.lastPower = 0;
     s.sweepMaxPower = 0;
@@ -33,66 +36,80 @@ void SetInitialValues(ReceiverState& s) {
     std::fill(std::begin(s.slotMaxRangePower), std::end(s.slotMaxRangePower), std::int16_t{0});
     s.currentFrequency = 0;
     s.sweepRunning = false;
+    s.ownSweep = OwnSweep::None;
+    s.received.reset();
 }
 
-} // namespace
-
-CReceiver g_receiver;
-
-ReceiverState::ReceiverState() {
-    SetInitialValues(*this);
-}
-
-CReceiver::CReceiver() : m_pState(new ReceiverState) {}
-
-CReceiver::~CReceiver() {
-    delete m_pState;
-}
-
-ReceiverReadout CReceiver::Readout() const {
-    std::lock_guard lock(m_mutex);
-    const ReceiverState& s = *m_pState;
-    ReceiverReadout r{};
-    std::memcpy(r.serialNumber, s.serialNumber, sizeof r.serialNumber);
-    std::memcpy(r.firmwareVersion, s.firmwareVersion, sizeof r.firmwareVersion);
-    r.recordCount = s.recordCount;
-    r.lastPower = s.lastPower;
-    r.sweepMaxPower = s.sweepMaxPower;
-    r.lastRangePower = s.lastRangePower;
-    r.recordsPerChannel = s.recordsPerChannel;
-    r.channelCount = s.channelCount;
-    std::copy(std::begin(s.frequencyList), std::end(s.frequencyList), r.frequencyList);
-    std::copy(std::begin(s.slotMaxPower), std::end(s.slotMaxPower), r.slotMaxPower);
-    std::copy(std::begin(s.slotMaxRangePower), std::end(s.slotMaxRangePower), r.slotMaxRangePower);
-    r.currentFrequency = s.currentFrequency;
-    r.sweepRunning = s.sweepRunning;
-    return r;
-}
-
-CompletedSweep CReceiver::CopyCompletedSweep() const {
-    std::lock_guard lock(m_mutex);
-    const ReceiverState& s = *m_pState;
+// The sweep's shape comes from the UI's own command 13, but never reaches past the
+// table: 32 slots of 1000 records. With bFiller, entries without a reading in the
+// own sweep read as no signal: all zero but the total power at the floor.
+CompletedSweep CopySweep(const ReceiverState& s, bool bFiller) {
     CompletedSweep sweep;
-    // The sweep's shape comes from the UI's own command 13, but never reaches past the
-    // table: 32 slots of 1000 records.
     sweep.recordsPerChannel = std::min<std::uint16_t>(s.recordsPerChannel, kRecordsPerSlot);
     sweep.channelCount = std::min<std::uint8_t>(s.channelCount, kChannelSlots);
     std::copy(std::begin(s.frequencyList), std::end(s.frequencyList), sweep.frequencyList.begin());
     sweep.sweepMaxPower = s.sweepMaxPower;
     sweep.records.resize(std::size_t{sweep.channelCount} * sweep.recordsPerChannel);
     std::size_t n = 0;
-    for (int slot = 0; slot < sweep.channelCount; ++slot)
-        for (int k = 0; k < sweep.recordsPerChannel; ++k)
-            std::memcpy(sweep.records[n++].data(), s.recordTable[slot][k], kBoardRecordSize);
+    for (int slot = 0; slot < sweep.channelCount; ++slot) {
+        for (int k = 0; k < sweep.recordsPerChannel; ++k) {
+            std::uint8_t* record = sweep.records[n++].data();
+            if (!bFiller || s.received[static_cast<std::size_t>(slot) * kRecordsPerSlot + k])
+                std::memcpy(record, s.recordTable[slot][k], kBoardRecordSize);
+            else
+                SetTotalPower(record, kPowerFloor); // the rest is zero already
+        }
+    }
     return sweep;
 }
 
-void CReceiver::SetNotifyTarget(CNotifyTarget* pTarget) {
+} // namespace
+
+bool HandshakeDone(const ReceiverReadout& readout) {
+    return std::strcmp(readout.firmwareVersion, kInitialFirmwareVersion) != 0 &&
+           std::strcmp(readout.serialNumber, kInitialSerialNumber) != 0;
+}
+
+ReceiverState::ReceiverState() {
+    SetInitialValues(*this);
+}
+
+CReceiverState::CReceiverState() : m_pState(new ReceiverState) {}
+
+CReceiverState::~CReceiverState() {
+    delete m_pState;
+}
+
+ReceiverReadout CReceiverState::Readout() const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<const ReceiverReadout&>(*m_pState);
+}
+
+CompletedSweep CReceiverState::CopyCompletedSweep() const {
+    std::lock_guard lock(m_mutex);
+    return CopySweep(*m_pState, false);
+}
+
+std::optional<CompletedSweep> CReceiverState::TakeCompletedSweep() {
+    std::lock_guard lock(m_mutex);
+    if (m_pState->ownSweep != OwnSweep::Ended)
+        return std::nullopt;
+    m_pState->ownSweep = OwnSweep::None;
+    return CopySweep(*m_pState, true);
+}
+
+void CReceiverState::SetNotifyTarget(CNotifyTarget* pTarget) {
     std::lock_guard lock(m_mutex);
     m_pState->hNotifyWnd = pTarget;
 }
 
-void CReceiver::Reset() {
+void CReceiverState::Notify(unsigned wParam) {
+    std::lock_guard lock(m_mutex);
+    if (m_pState->hNotifyWnd)
+        m_pState->hNotifyWnd->PostNotify(wParam);
+}
+
+void CReceiverState::Reset() {
     std::lock_guard lock(m_mutex);
     SetInitialValues(*m_pState);
 }

@@ -44,12 +44,16 @@ std::optional<std::string> CPseudoTerminal::Open() {
 }
 
 void CPseudoTerminal::Close() {
+    HangUp();
+    m_strSlavePath.clear();
+}
+
+void CPseudoTerminal::HangUp() {
     if (m_nSlave >= 0)
         close(m_nSlave);
     if (m_nMaster >= 0)
         close(m_nMaster);
     m_nSlave = m_nMaster = -1;
-    m_strSlavePath.clear();
 }
 
 } // namespace wabrin

@@ -17,6 +17,8 @@ public:
     // Open a new pair; on failure the reason (with the system's error text).
     std::optional<std::string> Open();
     void Close();
+    // Close both ends but keep the path: the collector's end reads as hung up.
+    void HangUp();
 
     int MasterFd() const { return m_nMaster; }
     const std::string& SlavePath() const { return m_strSlavePath; }

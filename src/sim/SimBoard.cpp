@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace wabrin {
 namespace {
@@ -34,37 +35,37 @@ std::vector<std::uint8_t> Frame(std::uint8_t type, const std::vector<std::uint8_
 
 } // namespace
 
-CSimBoard::CSimBoard(std::uint64_t nSeed) : m_nRandom(nSeed ? nSeed : 1) {}
+CSimBoard::CSimBoard(std::uint64_t nSeed, SimBoardQuirks quirks)
+    : m_quirks(std::move(quirks)), m_nRandom(nSeed ? nSeed : 1) {}
 
 void CSimBoard::Receive(const std::uint8_t* data, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        m_parser.PutByte(data[i]);
-        if (m_parser.m_state != CParser::StateComplete)
-            continue;
+    m_parser.Feed(data, n, [this](std::uint8_t type, const std::uint8_t* p, std::uint32_t length) {
         // The collector ends its data with a zero in place of a check byte.
-        std::size_t length = m_parser.m_length ? m_parser.m_length - 1 : 0;
-        OnCommand(m_parser.m_type, m_parser.m_data, length);
-        m_parser.ResetReceiver();
-    }
+        OnCommand(type, p, length ? length - 1 : 0);
+    });
 }
 
 void CSimBoard::OnCommand(std::uint8_t type, const std::uint8_t* data, std::size_t n) {
     ++m_commandCounts[type];
-    std::vector<std::uint8_t> text;
+    auto text = [](const std::string& quirk, const char* usual) {
+        const std::string chosen = quirk.empty() ? usual : quirk;
+        return std::vector<std::uint8_t>(chosen.c_str(), chosen.c_str() + chosen.size() + 1);
+    };
     switch (type) {
     case 1:
-        text.assign(kFirmwareVersion, kFirmwareVersion + std::strlen(kFirmwareVersion) + 1);
-        m_answers.push_back(Frame(1, text));
+        m_answers.push_back(Frame(1, text(m_quirks.strFirmwareVersion, kFirmwareVersion)));
         break;
     case 2:
-        text.assign(kSerialNumber, kSerialNumber + std::strlen(kSerialNumber) + 1);
-        m_answers.push_back(Frame(2, text));
+        m_answers.push_back(Frame(2, text(m_quirks.strSerialNumber, kSerialNumber)));
         break;
     case 8:
         m_answers.push_back(StatusMessage());
         break;
     case 13:
-        StartSweep(data, n);
+        if (m_quirks.bHangUpOnSweep)
+            m_bHungUp = true;
+        else
+            StartSweep(data, n);
         break;
     default: // command 3 and anything unknown: taken without an answer
         break;
@@ -133,6 +134,8 @@ std::vector<std::uint8_t> CSimBoard::NextSweepFrame() {
         break;
     }
     s = Sweep{};
+    for (int i = 0; i < m_quirks.nExtraSweepEnds; ++i)
+        m_answers.push_back(Frame(12, frequency));
     return Frame(12, frequency);
 }
 

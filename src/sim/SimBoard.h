@@ -9,9 +9,18 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace wabrin {
+
+// How a board may misbehave, for tests of the collector's and the tool's defences.
+struct SimBoardQuirks {
+    std::string strFirmwareVersion; // sent in message 1 instead of the usual text
+    std::string strSerialNumber;    // sent in message 2 instead of the usual text
+    int nExtraSweepEnds = 0;        // message 12 with 0 repeated after each sweep
+    bool bHangUpOnSweep = false;    // the board hangs up when asked for a sweep
+};
 
 class CSimBoard {
 public:
@@ -19,7 +28,7 @@ public:
     static constexpr const char* kSerialNumber = "WB104729"; // at most 8 characters
     static constexpr int kStatusEntries = 2;                 // entries in message 8
 
-    explicit CSimBoard(std::uint64_t nSeed = 1);
+    explicit CSimBoard(std::uint64_t nSeed = 1, SimBoardQuirks quirks = {});
 
     // The collector's bytes, in pieces of any size.
     void Receive(const std::uint8_t* data, std::size_t n);
@@ -28,6 +37,8 @@ public:
     bool NextFrame(std::vector<std::uint8_t>& frame);
 
     bool SweepRunning() const { return m_sweep.phase != Phase::Idle; }
+    // The board has hung up (a quirk): whoever serves it closes the line.
+    bool HungUp() const { return m_bHungUp; }
     // Commands taken so far, by type (command 3 has no answer: tests count it).
     int CommandCount(std::uint8_t type) const { return m_commandCounts[type]; }
     std::uint32_t SweepsStarted() const { return m_nSweeps; }
@@ -53,6 +64,8 @@ private:
     int RandomBetween(int lo, int hi);         // lo .. hi inclusive
 
     CParser m_parser;
+    SimBoardQuirks m_quirks;
+    bool m_bHungUp = false;
     std::deque<std::vector<std::uint8_t>> m_answers;
     Sweep m_sweep;
     std::uint32_t m_nSweeps = 0;

@@ -75,7 +75,7 @@ std::vector<std::uint8_t> CSimBoardRunner::ReceivedBytes() const {
 // no faster than the line rate. Paced, byte k of a burst is due k byte times after
 // the burst began, so a burst ends exactly one wire time after its start.
 void CSimBoardRunner::Serve(bool bPaced) {
-    CSimBoard board(m_nSeed);
+    CSimBoard board(m_nSeed, m_quirks);
     const int fd = m_pty.MasterFd();
     std::vector<std::uint8_t> out;
     std::size_t outPos = 0;
@@ -132,9 +132,16 @@ void CSimBoardRunner::Serve(bool bPaced) {
             ssize_t n = read(fd, buffer, sizeof buffer);
             if (n > 0) {
                 board.Receive(buffer, static_cast<std::size_t>(n));
-                std::lock_guard lock(m_mutex);
-                std::size_t keep = std::min(kReceivedLimit - m_received.size(), std::size_t(n));
-                m_received.insert(m_received.end(), buffer, buffer + keep);
+                {
+                    std::lock_guard lock(m_mutex);
+                    std::size_t keep = std::min(kReceivedLimit - m_received.size(), std::size_t(n));
+                    m_received.insert(m_received.end(), buffer, buffer + keep);
+                }
+                if (board.HungUp()) {
+                    // Gone as a board that is unplugged: the collector's end hangs up.
+                    m_pty.HangUp();
+                    return;
+                }
             } else if (fds[1].revents & (POLLHUP | POLLERR)) {
                 // Nobody on the other side: look again later instead of spinning.
                 pollfd stop{m_hStopEvent, POLLIN, 0};

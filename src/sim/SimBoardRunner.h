@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sim/PseudoTerminal.h"
+#include "sim/SimBoard.h"
 
 #include <atomic>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace wabrin {
@@ -19,7 +21,8 @@ public:
     // 115200 baud, 10 bits a byte on the wire.
     static constexpr int kBytesPerSecond = 11520;
 
-    explicit CSimBoardRunner(std::uint64_t nSeed = 1) : m_nSeed(nSeed) {}
+    explicit CSimBoardRunner(std::uint64_t nSeed = 1, SimBoardQuirks quirks = {})
+        : m_nSeed(nSeed), m_quirks(std::move(quirks)) {}
     ~CSimBoardRunner() { Stop(); }
     CSimBoardRunner(const CSimBoardRunner&) = delete;
     CSimBoardRunner& operator=(const CSimBoardRunner&) = delete;
@@ -41,6 +44,7 @@ private:
     void Serve(bool bPaced);
 
     std::uint64_t m_nSeed;
+    SimBoardQuirks m_quirks;
     CPseudoTerminal m_pty;
     int m_hStopEvent = -1;
     std::thread m_thread;

@@ -1,6 +1,6 @@
 #include "ui/ChannelsWindow.h"
 
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "survey/SurveyFile.h"
 #include "ui/NumberText.h"
 

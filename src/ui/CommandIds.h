@@ -11,6 +11,7 @@ enum CommandId : int {
     ID_ZOOM_OUT = 32776,
     ID_SNAPSHOT = 32777,
     ID_INFO_MODE = 32779,
+    ID_VIEW_COVERAGE_MAP = 32790, // our addition: the coverage layer and its panel
     // Added views of the survey (View menu).
     ID_POINT_DETAILS = 32800,
     ID_LIVE_SPECTRUM = 32801,

@@ -1,6 +1,6 @@
 #include "ui/Info.h"
 
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "platform/Prompts.h"
 #include "ui/DialogUnits.h"
 
@@ -77,7 +77,7 @@ void CInfo::showEvent(QShowEvent* pEvent) {
 
 void CInfo::OnInitDialog() {
     // Written once, when the dialog opens; later measurements do not change them.
-    for (const std::string& line : InfoLines(m_point, g_receiver.Readout()))
+    for (const std::string& line : InfoLines(m_point, g_receiverState.Readout()))
         m_list->addItem(QString::fromStdString(line));
     m_list->setFocus();
 }

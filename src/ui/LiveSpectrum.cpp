@@ -1,7 +1,7 @@
 #include "ui/LiveSpectrum.h"
 
 #include "coverage/Metrics.h"
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "link/ReceiverState.h"
 #include "survey/SurveyFormat.h"
 
@@ -12,7 +12,7 @@
 
 namespace wabrin {
 
-std::vector<SpectrumBar> ReadSpectrum(const CReceiver& receiver) {
+std::vector<SpectrumBar> ReadSpectrum(const CReceiverState& receiver) {
     struct Slot {
         std::uint32_t frequency = 0;
         std::int16_t maximum = 0;
@@ -58,7 +58,7 @@ std::vector<SpectrumBar> ReadSpectrum(const CReceiver& receiver) {
     return bars;
 }
 
-CLiveSpectrum::CLiveSpectrum(CReceiver& receiver, QWidget* pParent)
+CLiveSpectrum::CLiveSpectrum(CReceiverState& receiver, QWidget* pParent)
     : QWidget(pParent), m_receiver(receiver) {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);

@@ -13,7 +13,7 @@
 
 namespace wabrin {
 
-class CReceiver;
+class CReceiverState;
 
 struct SpectrumBar {
     int channel = 0;                  // 0 for a frequency outside the channel table
@@ -26,14 +26,14 @@ struct SpectrumBar {
 // The bars of the current or most recent sweep, from the receiver state: the board
 // sweeps the channels in order, recordsPerChannel readings each, so the readings count
 // tells how far each channel's readings have come.
-std::vector<SpectrumBar> ReadSpectrum(const CReceiver& receiver);
+std::vector<SpectrumBar> ReadSpectrum(const CReceiverState& receiver);
 
 class CLiveSpectrum : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMinRefreshMs = 50; // at most 20 repaints a second
 
-    explicit CLiveSpectrum(CReceiver& receiver, QWidget* pParent = nullptr);
+    explicit CLiveSpectrum(CReceiverState& receiver, QWidget* pParent = nullptr);
     QSize sizeHint() const override;
 
     // The board link's message (0 readings, 1 sweep done): the bars are read again at
@@ -54,7 +54,7 @@ protected:
     void showEvent(QShowEvent* pEvent) override;
 
 private:
-    CReceiver& m_receiver;
+    CReceiverState& m_receiver;
     QBasicTimer m_timer;
     bool m_bStale = false;
     std::vector<SpectrumBar> m_bars;

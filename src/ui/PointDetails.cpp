@@ -1,6 +1,6 @@
 #include "ui/PointDetails.h"
 
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "survey/BoardRecord.h"
 #include "ui/NumberText.h"
 

@@ -1,6 +1,6 @@
 #include "ui/ReportCommand.h"
 
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "platform/Prompts.h"
 #include "report/Report.h"
 

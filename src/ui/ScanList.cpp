@@ -1,6 +1,6 @@
 #include "ui/ScanList.h"
 
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "ui/DialogUnits.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "ui/SiteView.h"
 
-#include "link/Commands.h"
 #include "link/ReceiverState.h"
+#include "link/TransmitBuffer.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "survey/SiteData.h"
@@ -9,9 +9,11 @@
 #include "ui/Panels.h"
 #include "ui/Resources.h"
 
+#include <QMainWindow>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimerEvent>
 
 namespace wabrin {
@@ -41,7 +43,7 @@ CSiteView::CSiteView(QWidget* pParent)
 }
 
 CSiteView::~CSiteView() {
-    g_receiver.WithLock([this](ReceiverState& state) {
+    g_receiverState.WithLock([this](ReceiverState& state) {
         if (state.hNotifyWnd == m_pNotifier.get())
             state.hNotifyWnd = nullptr;
     });
@@ -51,7 +53,7 @@ void CSiteView::OnInitialUpdate() {
     // Both scroll bars are always there; their ranges follow the projection.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    g_receiver.SetNotifyTarget(m_pNotifier.get());
+    g_receiverState.SetNotifyTarget(m_pNotifier.get());
     if (m_nTimer == 0)
         m_nTimer = startTimer(kPollMs);
     RedrawNow();
@@ -89,9 +91,18 @@ bool CSiteView::event(QEvent* pEvent) {
 }
 
 void CSiteView::OnBoardNotify(unsigned wParam) {
-    if (wParam == kNotifySweepDone && m_pSiteData) {
-        m_pSiteData->StoreSweep(g_receiver.CopyCompletedSweep());
+    // Only the end of a sweep this collector asked for, once; taken even without a
+    // data file, so that a later end cannot store it.
+    if (wParam == kNotifySweepDone) {
+        std::optional<CompletedSweep> sweep = g_receiverState.TakeCompletedSweep();
+        if (sweep && m_pSiteData) {
+            m_pSiteData->StoreSweep(*sweep);
+            UpdateCoverage();
+        }
         viewport()->update();
+    } else if (wParam == kNotifyConnectionLost) {
+        if (auto* pFrame = qobject_cast<QMainWindow*>(window()))
+            pFrame->statusBar()->showMessage(QStringLiteral("Connection to board lost."));
     } else {
         // New readings change only the panels; the plan layer is kept.
         UpdatePanels();
@@ -106,6 +117,47 @@ void CSiteView::UpdatePanels() {
         QRect(0, client.height() - kStatusBandHeight, client.width(), kStatusBandHeight));
 }
 
+void CSiteView::SetCoverageEnabled(bool bEnabled) {
+    if (bEnabled == m_bCoverage)
+        return;
+    m_bCoverage = bEnabled;
+    UpdateCoverage();
+    InvalidatePlanLayer();
+    viewport()->update();
+}
+
+void CSiteView::SetCoverageSettings(const CoverageSettings& settings) {
+    m_coverage.SetSettings(settings);
+    UpdateCoverage();
+    emit coverageChanged();
+    if (m_bCoverage) {
+        InvalidatePlanLayer();
+        viewport()->update();
+    }
+}
+
+bool CSiteView::CompareWith(const std::string& strBefore) {
+    // The grid of the open survey first, also while the layer is off.
+    const QSize plan = m_bProjectionLoaded ? m_bmpPlan.size() : QSize();
+    m_coverage.Sync(m_pSiteData.get(), plan, m_bmpPlan.cacheKey());
+    const bool bOk = m_coverage.SetComparison(strBefore);
+    InvalidatePlanLayer();
+    emit coverageChanged();
+    viewport()->update();
+    return bOk;
+}
+
+void CSiteView::UpdateCoverage() {
+    if (!m_bCoverage)
+        return;
+    const QSize plan = m_bProjectionLoaded ? m_bmpPlan.size() : QSize();
+    if (m_coverage.Sync(m_pSiteData.get(), plan, m_bmpPlan.cacheKey())) {
+        // Drawn at the next paint, which a changed survey or plan asks for anyway.
+        InvalidatePlanLayer();
+        emit coverageChanged();
+    }
+}
+
 void CSiteView::timerEvent(QTimerEvent* pEvent) {
     if (pEvent->timerId() == m_nTimer)
         OnTimer();
@@ -114,7 +166,7 @@ void CSiteView::timerEvent(QTimerEvent* pEvent) {
 
 void CSiteView::OnTimer() {
     const bool bSweepRunning =
-        g_receiver.WithLock([](const ReceiverState& state) { return state.sweepRunning; });
+        g_receiverState.WithLock([](const ReceiverState& state) { return state.sweepRunning; });
     if (!bSweepRunning)
         SendCommand(0, nullptr, 8);
 }
@@ -199,9 +251,11 @@ void CSiteView::DrawPlanLayer(QPainter& dc, int W, int H) {
                          QRect(source.left, source.top, source.right - source.left,
                                source.bottom - source.top));
         }
+        const PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(),
+                                g_plan.ViewBottom()};
+        if (m_bCoverage)
+            m_coverage.Draw(dc, window, QSize(W, H));
         if (m_bDataFileOpen && m_pSiteData) {
-            const PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(),
-                                    g_plan.ViewBottom()};
             CSiteData& data = *m_pSiteData;
             m_markers.Draw(dc, window, QSize(W, H), data.GetPointCount(),
                            [&data](int i) { return data.GetPointAt(i); },
@@ -224,7 +278,7 @@ void CSiteView::DrawPlanLayer(QPainter& dc, int W, int H) {
 
 void CSiteView::DrawPanels(QPainter& dc, int W, int H) {
     PanelValues values;
-    values.readout = g_receiver.Readout();
+    values.readout = g_receiverState.Readout();
     values.bDataFileOpen = m_bDataFileOpen;
     if (m_pSiteData) {
         values.nPointCount = m_pSiteData->GetPointCount();

@@ -4,6 +4,7 @@
 // notifications.
 #pragma once
 
+#include "ui/CoverageLayer.h"
 #include "ui/Markers.h"
 
 #include <QAbstractScrollArea>
@@ -47,6 +48,16 @@ public:
     QSize ClientSize() const;
     const CMarkerPainter& Markers() const { return m_markers; }
 
+    // The coverage layer between the plan and the markers: off until the surveyor turns
+    // it on, and then kept in step with every stored and deleted point.
+    void SetCoverageEnabled(bool bEnabled);
+    bool CoverageEnabled() const { return m_bCoverage; }
+    void SetCoverageSettings(const CoverageSettings& settings);
+    const CCoverageLayer& Coverage() const { return m_coverage; }
+    // Compare With: the layer shows the open survey minus the survey at strBefore (empty:
+    // the open survey alone again). False after a failure, which has been shown.
+    bool CompareWith(const std::string& strBefore);
+
     // Handlers, each reached by the command, message or tap of its name.
     void OnOpenProjection();
     void OnOpenDataFile();
@@ -83,6 +94,8 @@ public:
     std::vector<std::string> m_panelTexts;
 
 signals:
+    // The coverage layer's grid or settings changed (its legend may have to follow).
+    void coverageChanged();
     // Every board link message the view handles, for panels that follow the sweep.
     void boardNotified(unsigned wParam);
 
@@ -118,6 +131,8 @@ private:
     void OnScrollAction(Qt::Orientation orientation, int nAction);
     void OnScrollValue(Qt::Orientation orientation, int nValue);
     std::string DialogFolder() const { return m_strDialogFolder; }
+    // Brings the coverage layer in step with the survey and the plan, when it is on.
+    void UpdateCoverage();
 
     std::unique_ptr<CViewNotifier> m_pNotifier;
     CMarkerPainter m_markers;
@@ -128,6 +143,8 @@ private:
     bool m_bLayerStale = true;
     bool m_bLayerRebuilt = false; // by the last Render
     int m_nLayerBuilds = 0;
+    bool m_bCoverage = false;
+    CCoverageLayer m_coverage;
     QPointer<CPointDetails> m_pPointDetails; // the last Point Details window opened
 };
 

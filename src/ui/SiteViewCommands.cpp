@@ -2,7 +2,8 @@
 // zoom, and recording or inspecting a survey point.
 #include "ui/SiteView.h"
 
-#include "link/Commands.h"
+#include "link/BoardSession.h"
+#include "link/Sweep.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
@@ -13,8 +14,11 @@
 #include "ui/SnapshotCommand.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <chrono>
 #include <cstdio>
 
 namespace wabrin {
@@ -28,6 +32,9 @@ public:
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 };
+
+// How long a board opened again after a hang-up has to answer the handshake.
+constexpr int kBoardAnswerMs = 2000;
 
 const char* const kDataFilter = "Data Files (*.wsd)|*.wsd|All Files (*.*)|*.*||";
 const char* const kProjectionFilter = "Projection Files (*.qpf)|*.qpf|All Files (*.*)|*.*||";
@@ -69,6 +76,7 @@ void CSiteView::OnOpenProjection() {
     SetScrollRanges(W, H);
     SetScrollPositions();
     m_bProjectionLoaded = true;
+    UpdateCoverage();
     RedrawNow();
 }
 
@@ -103,7 +111,8 @@ void CSiteView::OnOpenDataFile() {
     InvalidatePlanLayer();
     if (!m_pSiteData->m_bOpenFailed)
         m_bDataFileOpen = true;
-    else if (bExisting)
+    UpdateCoverage();
+    if (m_pSiteData->m_bOpenFailed && bExisting)
         return; // its message has been shown; no repaint
     viewport()->update();
 }
@@ -178,6 +187,14 @@ void CSiteView::RecordAtTap(QPoint point) {
         m_pSiteData->m_nPointX = g_plan.CentreX();
         m_pSiteData->m_nPointY = g_plan.CentreY();
     }
+    // The board hung up since the last sweep: open it again (it may have been plugged
+    // back in) and run the handshake before asking for the sweep.
+    if (g_board.Lost()) {
+        CWaitCursor wait;
+        if (g_board.Reopen(std::chrono::milliseconds(kBoardAnswerMs)).ok())
+            if (auto* pFrame = qobject_cast<QMainWindow*>(window()))
+                pFrame->statusBar()->clearMessage();
+    }
     StartSweep();
 }
 
@@ -197,8 +214,8 @@ void CSiteView::InspectAtTap(QPoint point) {
         return;
     m_pSiteData->CloseDataFile();
     CInfo dlg(found, this);
-    if (dlg.exec() == CInfo::kDeleteResult)
-        m_pSiteData->DeletePoint();
+    if (dlg.exec() == CInfo::kDeleteResult && m_pSiteData->DeletePoint())
+        UpdateCoverage();
     viewport()->update();
 }
 

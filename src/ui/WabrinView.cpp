@@ -49,7 +49,7 @@ void CWabrinView::OnDraw(QPainter& dc, int w, int h) const {
     dc.setBackground(kBandColour);
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.drawText(QRect(0, 0, w, kBandHeight), Qt::AlignHCenter | Qt::AlignTop,
-                QString::fromStdString(BannerText(g_receiver.Readout())));
+                QString::fromStdString(BannerText(g_receiverState.Readout())));
 }
 
 void CWabrinView::paintEvent(QPaintEvent*) {

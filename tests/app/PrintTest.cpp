@@ -67,7 +67,7 @@ TEST_F(PrintTest, CtrlPPrintsTheStartupViewAsOnePageWithTheBannerAsText) {
     Start();
     const QString pdf = PrintToPdfOnCtrlP();
     EXPECT_EQ(PdfPageCount(pdf), 1);
-    const QString banner = QString::fromStdString(BannerText(g_receiver.Readout()));
+    const QString banner = QString::fromStdString(BannerText(g_receiverState.Readout()));
     EXPECT_TRUE(PdfText(pdf).contains(banner)) << PdfText(pdf).toStdString();
 }
 

@@ -22,14 +22,14 @@ TEST_F(StartupTest, WithoutABoardTheConnectionMessageShowsOnceAndTheWindowStillO
     EXPECT_TRUE(Frame().windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(Frame().StartupView()->isVisible());
     EXPECT_EQ(Frame().SiteView(), nullptr);
-    EXPECT_EQ(BannerText(g_receiver.Readout()), "(Firmware 0.00) (SN XXXXXX)");
+    EXPECT_EQ(BannerText(g_receiverState.Readout()), "(Firmware 0.00) (SN XXXXXX)");
 }
 
 TEST_F(StartupTest, TheBoardAnswersBeforeTheStartupViewIsShownAndTheFirstTapOpensTheSiteView) {
     Start();
     ASSERT_TRUE(m_prompts.m_messages.empty());
     // The handshake has been answered while the frame was being made.
-    EXPECT_NE(BannerText(g_receiver.Readout()), "(Firmware 0.00) (SN XXXXXX)");
+    EXPECT_NE(BannerText(g_receiverState.Readout()), "(Firmware 0.00) (SN XXXXXX)");
 
     // The toolbar: eight buttons, two separators; the site commands wait for the site view.
     const QList<QAction*> actions = Frame().ToolBar()->actions();
@@ -49,7 +49,7 @@ TEST_F(StartupTest, TheBoardAnswersBeforeTheStartupViewIsShownAndTheFirstTapOpen
         EXPECT_TRUE(Frame().Command(nId)->isEnabled()) << nId;
     // The site view now hears from the link.
     EXPECT_TRUE(
-        g_receiver.WithLock([](const ReceiverState& s) { return s.hNotifyWnd != nullptr; }));
+        g_receiverState.WithLock([](const ReceiverState& s) { return s.hNotifyWnd != nullptr; }));
 
     // A second tap, now on the site view, does not switch back.
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(10, 60));

@@ -105,5 +105,17 @@ TEST(ColourView, PixelsShowNodesBlendBetweenThemAndStopAtTheGrid) {
     EXPECT_EQ(zoomed[2], scale.Colour(-90 + 30 * 0.25));
 }
 
+TEST(ColourView, AVerticalStepOfItsOwnStretchesOnlyTheRows) {
+    const CColourScale scale(CColourScale::Kind::Continuous, -90, -30, 1);
+    std::vector<std::uint32_t> square(12 * 8), stretched(12 * 4);
+    ColourView(kValues, kSize, scale, {0, 0, 1, 12, 8}, square.data(), 12);
+    ViewWindow view{0, 0, 1, 12, 4};
+    view.planPerPixelY = 2; // row r shows plan row 2r
+    ColourView(kValues, kSize, scale, view, stretched.data(), 12);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 12; ++x)
+            EXPECT_EQ(stretched[y * 12 + x], square[2 * y * 12 + x]) << x << "," << y;
+}
+
 } // namespace
 } // namespace wabrin

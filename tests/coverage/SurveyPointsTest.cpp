@@ -41,6 +41,9 @@ TEST_F(SurveyPoints, DeletedPointsTakeNoPartAndPointsWithoutReadingsHaveNoValue)
     EXPECT_EQ(samples[0].value, -50.0) << "-800/16 on the second channel";
     EXPECT_EQ(samples[1].x, 50);
     EXPECT_FALSE(samples[1].value);
+    // Each keeps where its point record lies, past the deleted point's 45 + 2 x 37 bytes.
+    EXPECT_EQ(samples[0].offset, 33u);
+    EXPECT_EQ(samples[1].offset, 33u + 45 + 4 * 37 + 45 + 2 * 37);
 
     const std::vector<PointSample> channel1 =
         Read(m_path, Metric::Median, ChannelSelection::Channel(48240));

@@ -30,7 +30,7 @@ struct Slot {
 };
 
 void SetSweep(const std::vector<Slot>& sweepSlots) {
-    g_receiver.WithLock([&](ReceiverState& s) {
+    g_receiverState.WithLock([&](ReceiverState& s) {
         s.channelCount = static_cast<std::uint8_t>(sweepSlots.size());
         for (std::size_t i = 0; i < sweepSlots.size(); ++i) {
             s.frequencyList[i] = sweepSlots[i].frequency;
@@ -49,8 +49,8 @@ Lines Shown(const QListWidget& list) {
 
 class InfoTest : public ::testing::Test {
 protected:
-    void SetUp() override { g_receiver.Reset(); }
-    void TearDown() override { g_receiver.Reset(); }
+    void SetUp() override { g_receiverState.Reset(); }
+    void TearDown() override { g_receiverState.Reset(); }
 
     CScriptedPrompts m_prompts;
     CPromptsScope m_promptsScope{m_prompts};

@@ -2,8 +2,10 @@
 // the ways of cancelling store, and where its check boxes stand.
 #include "DialogTestSupport.h"
 
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "link/ReceiverState.h"
+#include "link/Sweep.h"
+#include "link/TransmitBuffer.h"
 #include "platform/Profile.h"
 #include "platform/Prompts.h"
 #include "ui/DialogUnits.h"

@@ -25,7 +25,9 @@ struct PortNameCase {
     const char* expected;
 };
 // Test listings name the case instead of dumping its bytes.
-void PrintTo(const PortNameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PortNameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PortNameTest : public ::testing::TestWithParam<PortNameCase> {};
 
@@ -64,7 +66,7 @@ TEST(ComTest, OpenPortSetsTheBoardsLineAndEmptiesTheInput) {
     CPromptsScope promptsScope(prompts);
     CCom::SetPortOverride(pty.SlavePath());
     CCom com;
-    ASSERT_EQ(com.OpenPort(), 0);
+    ASSERT_TRUE(com.OpenPort().ok());
     CCom::SetPortOverride("");
     EXPECT_TRUE(prompts.m_messages.empty()); // a device without modem lines is no error
 
@@ -89,7 +91,9 @@ struct OpenFailureCase {
     const char* message;
 };
 // Test listings name the case instead of dumping its bytes.
-void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OpenFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OpenFailureTest : public ::testing::TestWithParam<OpenFailureCase> {};
 
@@ -109,10 +113,13 @@ TEST_P(OpenFailureTest, ShowsItsMessageOnceAndLeavesNoPort) {
     CPromptsScope scope(prompts);
     CCom::SetPortOverride(path);
     CCom com;
-    EXPECT_EQ(com.OpenPort(), CCom::kOpenFailed);
+    const Status opened = com.OpenPort();
     CCom::SetPortOverride("");
+    ASSERT_FALSE(opened.ok());
     EXPECT_EQ(com.m_hPort, -1);
-    EXPECT_NE(com.LastError(), 0);
+    // What failed, on which device, and the system's reason.
+    EXPECT_EQ(opened.error().subject, path);
+    EXPECT_NE(opened.error().sysErr, 0);
     EXPECT_EQ(prompts.m_messages, std::vector<std::string>{c.message});
     if (!file.empty())
         std::filesystem::remove(file);
@@ -131,12 +138,12 @@ TEST(ComTest, PortHeldByAnotherLinkCannotBeOpened) {
     CPromptsScope scope(prompts);
     CCom::SetPortOverride(pty.SlavePath());
     CCom first;
-    ASSERT_EQ(first.OpenPort(), 0);
+    ASSERT_TRUE(first.OpenPort().ok());
     CCom second;
-    EXPECT_EQ(second.OpenPort(), CCom::kOpenFailed);
+    EXPECT_FALSE(second.OpenPort().ok());
     EXPECT_EQ(prompts.m_messages, std::vector<std::string>{"Cannot Open Connection To Board."});
     first.ClosePort();
-    EXPECT_EQ(second.OpenPort(), 0); // free again once the first link lets go
+    EXPECT_TRUE(second.OpenPort().ok()); // free again once the first link lets go
     CCom::SetPortOverride("");
 }
 

@@ -3,10 +3,10 @@
 // the single-frame mailbox and a missing port.
 #include "link/CommThread.h"
 #include "link/Com.h"
-#include "link/Commands.h"
 #include "link/Frame.h"
 #include "link/LinkTestSupport.h"
 #include "link/ReceiverState.h"
+#include "link/TransmitBuffer.h"
 #include "platform/Prompts.h"
 #include "sim/PseudoTerminal.h"
 
@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(m_pty.Open());
         CCom::SetPortOverride(m_pty.SlavePath());
-        ASSERT_EQ(m_com.OpenPort(), 0);
+        ASSERT_TRUE(m_com.OpenPort().ok());
     }
     void TearDown() override {
         m_thread.Stop();
@@ -61,7 +61,7 @@ protected:
     CPromptsScope m_promptsScope{m_prompts};
     CPseudoTerminal m_pty;
     CCom m_com;
-    CReceiver m_receiver;
+    CReceiverState m_receiver;
     CTransmitBuffer m_transmit;
     CCommThread m_thread{m_com, m_receiver, m_transmit};
 };
@@ -181,11 +181,11 @@ TEST(CommThreadWithoutPort, CommandsAreDroppedAndTheEventCleared) {
     CPromptsScope scope(prompts);
     CCom::SetPortOverride("/nonexistent/wabrin-board");
     CCom com;
-    EXPECT_EQ(com.OpenPort(), CCom::kOpenFailed);
+    EXPECT_FALSE(com.OpenPort().ok());
     CCom::SetPortOverride("");
     ASSERT_EQ(com.m_hPort, -1);
 
-    CReceiver receiver;
+    CReceiverState receiver;
     CTransmitBuffer transmit;
     CCommThread thread(com, receiver, transmit);
     ASSERT_TRUE(thread.Start());

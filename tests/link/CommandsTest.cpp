@@ -98,7 +98,7 @@ protected:
     CProfileScope m_profileScope{m_profile};
     CScriptedPrompts m_prompts;
     CPromptsScope m_promptsScope{m_prompts};
-    CReceiver m_receiver;
+    CReceiverState m_receiver;
     CTransmitBuffer m_transmit;
 };
 

@@ -32,7 +32,7 @@ protected:
         });
     }
 
-    CReceiver m_receiver;
+    CReceiverState m_receiver;
     CTransmitBuffer m_transmit;
     CRecordingTarget m_target;
     CBoardFeed m_feed{m_receiver, m_transmit};
@@ -83,7 +83,9 @@ struct IgnoredCase {
     Bytes stream;
 };
 // Test listings name the case instead of dumping its bytes.
-void PrintTo(const IgnoredCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const IgnoredCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IgnoredPackets : public Dispatcher, public ::testing::WithParamInterface<IgnoredCase> {};
 
@@ -223,7 +225,7 @@ TEST_F(Dispatcher, FrequencyAnnouncementChangesOnlyTheFrequencyAndZeroEndsTheSwe
 // The site view must never find the sweep stopped before its store is queued.
 TEST_F(Dispatcher, SweepEndIsPostedWhileTheSweepStillShowsRunning) {
     struct CPeekingTarget : CNotifyTarget {
-        CReceiver* pReceiver = nullptr;
+        CReceiverState* pReceiver = nullptr;
         std::vector<bool> runningAtPost;
         void PostNotify(unsigned) override {
             runningAtPost.push_back(pReceiver->Readout().sweepRunning);
@@ -241,7 +243,7 @@ TEST_F(Dispatcher, SweepEndIsPostedWhileTheSweepStillShowsRunning) {
 // is refused by the busy flag instead of deadlocking or nesting.
 TEST_F(Dispatcher, PacketDispatchedFromInsideANotificationIsRefused) {
     struct CReentrantTarget : CNotifyTarget {
-        CReceiver* pReceiver = nullptr;
+        CReceiverState* pReceiver = nullptr;
         CTransmitBuffer* pTransmit = nullptr;
         void PostNotify(unsigned) override {
             const std::uint8_t check = 13;

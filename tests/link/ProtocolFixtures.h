@@ -3,11 +3,13 @@
 // into the dispatcher the way the communication thread does.
 #pragma once
 
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "link/Dispatch.h"
 #include "link/Frame.h"
 #include "link/Parser.h"
 #include "link/ReceiverState.h"
+#include "link/Sweep.h"
+#include "link/TransmitBuffer.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -86,22 +88,20 @@ private:
 // The communication thread's loop, without the port.
 class CBoardFeed {
 public:
-    CBoardFeed(CReceiver& receiver, CTransmitBuffer& buffer)
-        : m_receiver(receiver), m_buffer(buffer), m_pParser(std::make_unique<CParser>()) {}
+    CBoardFeed(CReceiverState& receiverState, CTransmitBuffer& buffer)
+        : m_receiverState(receiverState), m_buffer(buffer), m_pParser(std::make_unique<CParser>()) {
+    }
 
     void Feed(const Bytes& bytes) {
-        for (std::uint8_t b : bytes) {
-            m_pParser->PutByte(b);
-            if (m_pParser->m_state == CParser::StateComplete) {
-                DispatchPacket(m_receiver, m_buffer, m_pParser->m_type, m_pParser->m_data,
-                               m_pParser->m_length);
-                m_pParser->ResetReceiver();
-            }
-        }
+        m_pParser->FeedByteByByte(
+            bytes.data(), bytes.size(),
+            [this](std::uint8_t type, const std::uint8_t* data, std::uint32_t length) {
+                DispatchPacket(m_receiverState, m_buffer, type, data, length);
+            });
     }
 
 private:
-    CReceiver& m_receiver;
+    CReceiverState& m_receiverState;
     CTransmitBuffer& m_buffer;
     std::unique_ptr<CParser> m_pParser;
 };

@@ -2,11 +2,12 @@
 // port opened by CCom, the real communication thread, the dispatcher and the board.
 #include "link/Com.h"
 #include "link/CommThread.h"
-#include "link/Commands.h"
 #include "link/Frame.h"
 #include "link/LinkTestSupport.h"
 #include "link/Parser.h"
 #include "link/ReceiverState.h"
+#include "link/Sweep.h"
+#include "link/TransmitBuffer.h"
 #include "platform/Profile.h"
 #include "platform/Prompts.h"
 #include "sim/SimBoard.h"
@@ -31,7 +32,7 @@ protected:
         std::optional<std::string> path = m_board.Start(false);
         ASSERT_TRUE(path) << m_board.LastError();
         CCom::SetPortOverride(*path);
-        ASSERT_EQ(m_com.OpenPort(), 0);
+        ASSERT_TRUE(m_com.OpenPort().ok());
         m_receiver.SetNotifyTarget(&m_target);
         ASSERT_TRUE(m_thread.Start());
     }
@@ -54,7 +55,7 @@ protected:
     test::CCountingTarget m_target;
     CSimBoardRunner m_board{kSeed};
     CCom m_com;
-    CReceiver m_receiver;
+    CReceiverState m_receiver;
     CTransmitBuffer m_transmit;
     CCommThread m_thread{m_com, m_receiver, m_transmit};
 };

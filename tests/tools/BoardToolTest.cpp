@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <unistd.h>
 
@@ -73,6 +74,61 @@ TEST_F(BoardTool, RecordSweepsExactlyTheGivenChannelsInTableOrderAndAppends) {
     EXPECT_EQ(loaded.GetPointAt(1).y, 9);
 }
 
+// A tool that hangs is killed, so that the test fails instead of hanging too.
+const std::string kKillAfter30s = "timeout -s KILL 30 ";
+
+// A board whose texts carry control bytes cannot reach the terminal with them.
+TEST_F(BoardTool, ProbeEscapesTheBytesOfTheBoardsTextsThatAreNotPrintable) {
+    SimBoardQuirks quirks;
+    quirks.strFirmwareVersion = "2.4\x1b[2J\\";
+    quirks.strSerialNumber = "S\x07\xff\x01";
+    CSimBoardRunner board(1, quirks);
+    std::optional<std::string> path = board.Start(false);
+    ASSERT_TRUE(path) << board.LastError();
+    test::ToolResult r = Run("probe --port " + *path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "firmware: 2.4\\x1B[2J\\x5C\nserial: S\\x07\\xFF\\x01\n");
+}
+
+// After each sweep the board sends thousands of further end messages: every run
+// stores exactly one point and ends (the tool is killed if it hangs).
+TEST_F(BoardTool, RecordStoresOnePointPerRunFromABoardFloodingEndMessages) {
+    SimBoardQuirks quirks;
+    quirks.nExtraSweepEnds = 4000;
+    CSimBoardRunner board(1, quirks);
+    std::optional<std::string> path = board.Start(false);
+    ASSERT_TRUE(path) << board.LastError();
+    const std::string file = (m_dir / "flood.wsd").string();
+    constexpr int kRuns = 8;
+    for (int run = 0; run < kRuns; ++run) {
+        test::ToolResult r = test::RunTool(
+            "board record --port " + *path + " --channels 1 --at 5,6 " + file, kKillAfter30s);
+        ASSERT_EQ(r.status, 0) << "run " << run << ": " << r.err;
+    }
+    CScriptedPrompts prompts;
+    CPromptsScope scope(prompts);
+    CSiteData loaded(file, true);
+    EXPECT_EQ(loaded.GetPointCount(), kRuns);
+}
+
+// A board unplugged during the sweep: the tool says so and stores nothing, long
+// before the sweep's 60 s would have run out.
+TEST_F(BoardTool, RecordFromABoardThatHangsUpFailsAndLeavesNoFile) {
+    SimBoardQuirks quirks;
+    quirks.bHangUpOnSweep = true;
+    CSimBoardRunner board(1, quirks);
+    std::optional<std::string> path = board.Start(false);
+    ASSERT_TRUE(path) << board.LastError();
+    const auto start = std::chrono::steady_clock::now();
+    test::ToolResult r = test::RunTool("board record --port " + *path + " --channels 1 --at 5,6 " +
+                                           (m_dir / "x.wsd").string(),
+                                       kKillAfter30s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the board hung up"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "x.wsd"));
+}
+
 TEST_F(BoardTool, RecordUnderAFileSizeLimitReportsTheErrorAndLeavesTheFileAsItWas) {
     const std::string file = (m_dir / "site.wsd").string();
     {
@@ -118,23 +174,27 @@ TEST_P(BoardToolFailure, ExitsWithItsStatusAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoardToolFailure,
-    ::testing::Values(FailureCase{"ProbeWithoutPort", "probe", 2, "probe needs --port DEV"},
-                      FailureCase{"ProbeOnAMissingDevice", "probe --port /nonexistent/tty", 1,
-                                  "cannot open /nonexistent/tty: No such file or directory"},
-                      FailureCase{"ProbeOnSomethingNotATerminal", "probe --port /dev/null", 1,
-                                  "cannot configure /dev/null as a serial port"},
-                      FailureCase{"RecordOfAnUnknownChannel",
-                                  "record --port DEV --channels 1,15 --at 1,2 FILE", 2,
-                                  "unknown channel '15'"},
-                      FailureCase{"RecordAtAPositionThatIsNotOne",
-                                  "record --port DEV --channels 1 --at 1 FILE", 2,
-                                  "--at needs plan pixels X,Y"},
-                      FailureCase{"RecordWithoutAFile", "record --port DEV --channels 1 --at 1,2",
-                                  2, "record needs --port, --channels, --at and a file"},
-                      FailureCase{"RecordOnAMissingDeviceLeavesNoFile",
-                                  "record --port /nonexistent/tty --channels 1 --at 1,2 FILE", 1,
-                                  "cannot open /nonexistent/tty: No such file or directory"},
-                      FailureCase{"UnknownCommand", "listen", 2, "unknown board command 'listen'"}),
+    ::testing::Values(
+        FailureCase{"ProbeWithoutPort", "probe", 2, "probe needs --port DEV"},
+        FailureCase{"ProbeOnAMissingDevice", "probe --port /nonexistent/tty", 1,
+                    "Cannot open '/nonexistent/tty': No such file or directory"},
+        FailureCase{"ProbeOnSomethingNotATerminal", "probe --port /dev/null", 1,
+                    "Cannot set up '/dev/null'"},
+        FailureCase{"RecordOfAnUnknownChannel", "record --port DEV --channels 1,15 --at 1,2 FILE",
+                    2, "unknown channel '15'"},
+        FailureCase{"RecordAtAPositionThatIsNotOne", "record --port DEV --channels 1 --at 1 FILE",
+                    2, "--at needs plan pixels X,Y"},
+        FailureCase{"RecordAtAnXPastSixteenBits",
+                    "record --port DEV --channels 1 --at 70000,5 FILE", 2,
+                    "--at needs plan pixels X,Y (two whole numbers, 0 to 65535)"},
+        FailureCase{"RecordAtAYPastSixteenBits", "record --port DEV --channels 1 --at 5,65536 FILE",
+                    2, "--at needs plan pixels X,Y"},
+        FailureCase{"RecordWithoutAFile", "record --port DEV --channels 1 --at 1,2", 2,
+                    "record needs --port, --channels, --at and a file"},
+        FailureCase{"RecordOnAMissingDeviceLeavesNoFile",
+                    "record --port /nonexistent/tty --channels 1 --at 1,2 FILE", 1,
+                    "Cannot open '/nonexistent/tty': No such file or directory"},
+        FailureCase{"UnknownCommand", "listen", 2, "unknown board command 'listen'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -89,13 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "simulate takes only --unpaced"},
         ArgvCase{"UnknownCommand", "board listen", 2, "", "unknown board command 'listen'"},
         ArgvCase{"ProbeMissingDevice", "board probe --port DIR/tty", 1, "",
-                 "wabrin-tool: cannot open DIR/tty: No such file or directory\n"},
+                 "wabrin-tool: Cannot open 'DIR/tty': No such file or directory."},
         ArgvCase{"ProbeNotASerialPort", "board probe --port /dev/null", 1, "",
-                 "wabrin-tool: cannot configure /dev/null as a serial port: Inappropriate ioctl "
-                 "for device\n"},
+                 "wabrin-tool: Cannot set up '/dev/null': Inappropriate ioctl for device."},
         ArgvCase{"RecordMissingDevice",
                  "board record --port DIR/tty --channels 1 --at 1,2 DIR/o.wsd", 1, "",
-                 "wabrin-tool: cannot open DIR/tty: No such file or directory\n"}),
+                 "wabrin-tool: Cannot open 'DIR/tty': No such file or directory."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,8 +6,11 @@
 #include "app/BoardLink.h"
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
+#include "link/Com.h"
 #include "link/ReceiverState.h"
+#include "plan/SitePlan.h"
+#include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
 #include "platform/SettingsProfile.h"
 #include "sim/SimBoardRunner.h"
@@ -25,8 +28,23 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
 
 namespace wabrin::test {
+
+// Back to a freshly built object, for globals of the collector that cannot be
+// assigned (the projection): destroyed and built again in place.
+template <class T> void Rebuild(T& global) {
+    global.~T();
+    new (&global) T();
+}
+
+// Every global of the collector that a test can change, as at program start.
+inline void ResetGlobals() {
+    g_receiverState.Reset();
+    g_plan = CSitePlan();
+    Rebuild(g_projection);
+}
 
 inline bool Contains(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -39,14 +57,15 @@ protected:
         m_pProfile = std::make_unique<CSettingsProfile>(m_dir.filePath("profile.ini"));
         SetProfile(m_pProfile.get());
         SetPrompts(&m_prompts);
-        g_receiver.Reset();
+        ResetGlobals();
     }
 
     void TearDown() override {
         m_pApp.reset(); // link stopped, port closed, windows gone
         SetPrompts(nullptr);
         SetProfile(nullptr);
-        g_receiver.Reset();
+        CCom::SetPortOverride("");
+        ResetGlobals();
     }
 
     // Starts the collector; by default on the simulated board.

@@ -8,7 +8,7 @@
 #include "survey/SiteData.h"
 #include "survey/SurveyFixtures.h"
 #include "ui/ChannelsWindow.h"
-#include "ui/CompareWindow.h"
+#include "ui/CoveragePanel.h"
 #include "ui/LiveSpectrum.h"
 #include "ui/PointDetails.h"
 
@@ -56,7 +56,7 @@ TEST_F(InsightTest, PointDetailsShowsThePointsStoredValuesNotTheReceivers) {
     CSiteView& view = ViewWithHandMadeSurvey();
     ASSERT_TRUE(view.m_bDataFileOpen);
     // The receiver's most recent sweep is of another channel with other powers.
-    g_receiver.WithLock([](ReceiverState& s) {
+    g_receiverState.WithLock([](ReceiverState& s) {
         s.channelCount = 1;
         s.frequencyList[0] = kChannel6;
         s.slotMaxPower[0] = -16;
@@ -167,14 +167,41 @@ TEST_F(InsightTest, CompareWithMapsTheDifferenceAndPutsTheSummaryInTheStatusBar)
         m_prompts.m_files.push_back(c.other);
         Command(ID_COMPARE_WITH);
         EXPECT_EQ(Frame().CompareSummary().toStdString(), c.summary);
-        ASSERT_NE(Frame().CompareWindow(), nullptr);
+        // The difference is shown in the coverage layer, which Compare With turns on.
+        EXPECT_EQ(view.Coverage().ComparedWith(), c.other);
+        EXPECT_TRUE(view.CoverageEnabled());
+        EXPECT_TRUE(Frame().CoverageDock()->isVisible());
     }
-    // The map of the last comparison: blue (better) on a point, the plan itself far away.
-    const QImage picture = static_cast<CCompareWindow*>(Frame().CompareWindow())->Picture();
-    ASSERT_EQ(picture.size(), view.m_bmpPlan.size());
-    const QColor onPoint = picture.pixelColor(g_plan.CentreX(), g_plan.CentreY());
-    EXPECT_GT(onPoint.blue(), onPoint.red() + 20);
-    EXPECT_EQ(picture.pixel(picture.width() - 1, 0), view.m_bmpPlan.pixel(picture.width() - 1, 0));
+    EXPECT_EQ(Frame().CoveragePanel()->Legend()->Title(), "peak, all channels, after minus before");
+    // The map of the last comparison: +3 dB (better, blue) beside the point at the centre,
+    // the plan itself far from every point.
+    const QImage on = view.Render().copy();
+    view.SetCoverageEnabled(false);
+    const QImage off = view.Render().copy();
+    view.SetCoverageEnabled(true);
+    const QSize client = view.ClientSize();
+    const QPoint beside(client.width() / 2 + 20, client.height() / 2 - 22); // off the path
+    const std::uint32_t colour = view.Coverage().Scale().Colour(3.0);
+    const int alpha = static_cast<int>(colour >> 24);
+    auto blend = [&](int shift, int plan) {
+        return (static_cast<int>((colour >> shift) & 0xff) * alpha + plan * (255 - alpha)) / 255;
+    };
+    const QRgb plan = off.pixel(beside), shown = on.pixel(beside);
+    EXPECT_NEAR(qRed(shown), blend(16, qRed(plan)), 2);
+    EXPECT_NEAR(qGreen(shown), blend(8, qGreen(plan)), 2);
+    EXPECT_NEAR(qBlue(shown), blend(0, qBlue(plan)), 2);
+    EXPECT_GT(qBlue(shown), qRed(shown) + 20);
+    const QPoint far(2, client.height() / 2);
+    ASSERT_GT(
+        g_plan.CentreX() -
+            g_plan.ScreenToPlan({0, 0, client.width(), client.height()}, {far.x(), far.y()}).x,
+        view.Coverage().Settings().nRadius + 4);
+    EXPECT_EQ(on.pixel(far), off.pixel(far));
+
+    // Turning the map off ends the comparison and clears its summary.
+    Frame().Command(ID_VIEW_COVERAGE_MAP)->setChecked(false);
+    EXPECT_TRUE(view.Coverage().ComparedWith().empty());
+    EXPECT_TRUE(Frame().CompareSummary().isEmpty());
 }
 
 TEST_F(InsightTest, CompareWithASurveyOffThePlanIsRefused) {
@@ -192,7 +219,8 @@ TEST_F(InsightTest, CompareWithASurveyOffThePlanIsRefused) {
     m_prompts.m_files.push_back(DataPath("Elsewhere.wsd"));
     Command(ID_COMPARE_WITH);
     EXPECT_TRUE(Contains(m_prompts.m_messages, "The survey does not lie on this projection."));
-    EXPECT_EQ(Frame().CompareWindow(), nullptr);
+    EXPECT_TRUE(view.Coverage().ComparedWith().empty());
+    EXPECT_FALSE(view.CoverageEnabled());
     EXPECT_TRUE(Frame().CompareSummary().isEmpty());
 }
 
@@ -210,7 +238,7 @@ protected:
     void Reading(std::uint16_t index, int dbm) {
         m_feed.Feed(RecordMessage(index, static_cast<std::int16_t>(dbm * 16)));
     }
-    CReceiver m_receiver;
+    CReceiverState m_receiver;
     CTransmitBuffer m_buffer;
     CBoardFeed m_feed{m_receiver, m_buffer};
 };

@@ -55,7 +55,7 @@ QImage FullRender(CSiteView& view) {
     dc.drawImage(W / 2 - 16, H / 2 - 16, view.m_bmpMarker);
     dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
     PanelValues values;
-    values.readout = g_receiver.Readout();
+    values.readout = g_receiverState.Readout();
     values.bDataFileOpen = view.m_bDataFileOpen;
     values.nPointCount = data.GetPointCount();
     values.strDataFileName = data.m_strFileName;
@@ -108,7 +108,7 @@ protected:
     }
 
     static void SetReadings(std::uint32_t frequency, std::int16_t power, std::uint16_t nRecords) {
-        g_receiver.WithLock([&](ReceiverState& state) {
+        g_receiverState.WithLock([&](ReceiverState& state) {
             state.sweepRunning = true;
             state.channelCount = 3;
             state.recordsPerChannel = 500;
@@ -154,7 +154,7 @@ TEST_F(SiteViewLayers, TheKeptLayerShowsWhatAFullRenderShowsThroughEveryChange) 
         {"scroll right", [&] { view.OnHScroll(5, g_plan.CentreX() + 37); }, false},
         {"scroll down", [&] { view.OnVScroll(5, g_plan.CentreY() + 23); }, false},
         {"the sweep ends",
-         [] { g_receiver.WithLock([](ReceiverState& s) { s.sweepRunning = false; }); }, true},
+         [] { g_receiverState.WithLock([](ReceiverState& s) { s.sweepRunning = false; }); }, true},
         {"zoom out twice", [&] { view.OnZoomOut(), view.OnZoomOut(); }, false},
         {"a smaller window", [&] { view.window()->resize(view.window()->size() - QSize(90, 70)); },
          false},

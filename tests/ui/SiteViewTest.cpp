@@ -150,11 +150,11 @@ TEST_F(SiteViewTest, ARecordTapCentresSweepsAndStoresAPointDrawnInItsCoverageCol
     EXPECT_EQ(view.horizontalScrollBar()->value(), px);
     EXPECT_EQ(view.verticalScrollBar()->value(), py);
     // Command 13 went out with the two selected channels; the board sweeps them.
-    EXPECT_EQ(g_receiver.Readout().channelCount, 2);
+    EXPECT_EQ(g_receiverState.Readout().channelCount, 2);
     EXPECT_TRUE(WaitUntil([&] { return CommandsSent(13) == 1; }));
     ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == 1; }));
 
-    const ReceiverReadout done = g_receiver.Readout();
+    const ReceiverReadout done = g_receiverState.Readout();
     EXPECT_EQ(FileSize(DataPath()), 33 + 45 + 37 * 2 * done.recordsPerChannel);
     const _scandata point = view.m_pSiteData->GetPointAt(0);
     EXPECT_EQ(point.x, px);
@@ -224,7 +224,7 @@ TEST_F(SiteViewTest, ThePollAsksTheBoardOnlyOutsideASweep) {
     CSiteView& view = TapToSiteView();
     ASSERT_TRUE(WaitUntil([&] { return CommandsSent(3) >= 1; })); // the handshake is done
     auto setRunning = [](bool bRunning) {
-        g_receiver.WithLock([bRunning](ReceiverState& s) { s.sweepRunning = bRunning; });
+        g_receiverState.WithLock([bRunning](ReceiverState& s) { s.sweepRunning = bRunning; });
     };
     setRunning(true);
     const int nBefore = CommandsSent(8);
@@ -242,7 +242,7 @@ TEST_F(SiteViewTest, TapsBeforeAProjectionDoNothing) {
     NewDataFile(DataPath());
     SelectChannels({0});
     m_prompts.m_messages.clear();
-    const std::uint8_t nChannels = g_receiver.Readout().channelCount;
+    const std::uint8_t nChannels = g_receiverState.Readout().channelCount;
     for (bool bInfo : {false, true}) {
         view.m_bInfoMode = bInfo;
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(100, 100));
@@ -251,7 +251,7 @@ TEST_F(SiteViewTest, TapsBeforeAProjectionDoNothing) {
     EXPECT_TRUE(m_prompts.m_messages.empty());
     // No sweep was asked for: the sweep's shape is as it was and no command 13 went out.
     QTest::qWait(200);
-    EXPECT_EQ(g_receiver.Readout().channelCount, nChannels);
+    EXPECT_EQ(g_receiverState.Readout().channelCount, nChannels);
     EXPECT_EQ(CommandsSent(13), 0);
     EXPECT_EQ(view.m_pSiteData->m_nPointX, 0);
     const QImage shown = Grab(view);

@@ -4,7 +4,7 @@
 // Usage: wabrin-insight-walkthrough OUTPUT-FOLDER
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "link/ReceiverState.h"
 #include "plan/SitePlan.h"
 #include "platform/Prompts.h"
@@ -127,20 +127,19 @@ int main(int argc, char** argv) {
     // Compare With the "before" survey.
     prompts.m_files.push_back(work.filePath("Before.wsd").toStdString());
     frame.Command(ID_COMPARE_WITH)->trigger();
-    QDialog* pCompare = frame.CompareWindow();
-    if (!pCompare)
+    if (pView->Coverage().ComparedWith().empty())
         return Fail("no comparison");
     WaitUntil([] { return false; }, 200);
-    if (!pCompare->grab().save(output.filePath("compare.png")))
+    if (!frame.grab().save(output.filePath("compare.png")))
         return Fail("the comparison picture could not be saved");
     std::printf("%s\n", qPrintable(frame.CompareSummary()));
-    pCompare->close();
+    frame.Command(ID_VIEW_COVERAGE_MAP)->setChecked(false);
 
     // The live spectrum during one more sweep, caught half-way; the summary in the status bar.
     frame.Command(ID_LIVE_SPECTRUM)->trigger();
     TapPlan(*pView, 640, 400);
     const int nTotal = 6 * RecordsPerChannelFor(6);
-    WaitUntil([&] { return g_receiver.Readout().recordCount > nTotal * 2 / 3; }, 20000);
+    WaitUntil([&] { return g_receiverState.Readout().recordCount > nTotal * 2 / 3; }, 20000);
     WaitUntil([] { return false; }, 150);
     if (!frame.grab().save(output.filePath("live-spectrum.png")))
         return Fail("the live spectrum picture could not be saved");

@@ -1,23 +1,27 @@
 // Walks through a short survey on the simulated board and saves a picture of the
 // collector's window for the README: the sample projection, a new data file, three
-// channels ticked, four points recorded along a path.
-// Usage: wabrin-walkthrough OUTPUT.png
+// channels ticked, four points recorded along a path. With COVERAGE.png it then lets the
+// fifth sweep end and saves the window again with the Coverage Map on.
+// Usage: wabrin-walkthrough OUTPUT.png [COVERAGE.png]
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
-#include "link/Commands.h"
+#include "link/ChannelTable.h"
 #include "link/ReceiverState.h"
 #include "platform/Prompts.h"
 #include "platform/SettingsProfile.h"
 #include "survey/SiteData.h"
 #include "ui/CommandIds.h"
+#include "ui/CoveragePanel.h"
 #include "ui/SiteView.h"
 #include "ui/WabrinView.h"
 #include "ui/WaitForEvents.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -43,8 +47,8 @@ int Fail(const char* what) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: wabrin-walkthrough OUTPUT.png\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "Usage: wabrin-walkthrough OUTPUT.png [COVERAGE.png]\n");
         return 2;
     }
     QApplication application(argc, argv);
@@ -96,10 +100,25 @@ int main(int argc, char** argv) {
     }
     // One more sweep, caught half-way, so the live readouts show.
     Tap(pView->viewport(), QPoint(client.width() / 2 + 20, client.height() / 2 + 20));
-    WaitUntil([] { return g_receiver.Readout().recordCount > 400; }, 20000);
+    WaitUntil([] { return g_receiverState.Readout().recordCount > 400; }, 20000);
     WaitUntil([] { return false; }, 300); // the readouts repaint every ten readings
     if (!frame.grab().save(output))
         return Fail("the picture could not be saved");
     std::printf("%s\n", qPrintable(output));
+    if (argc < 3)
+        return 0;
+
+    // The coverage map of the five points: the simulated board's powers differ little, so
+    // on the automatic scale, and with a radius that joins the rooms.
+    if (!WaitUntil([&] { return pView->m_pSiteData->GetPointCount() == nPoints + 1; }, 60000))
+        return Fail("a sweep did not end");
+    frame.Command(ID_VIEW_COVERAGE_MAP)->setChecked(true);
+    frame.CoveragePanel()->m_pScale->setCurrentIndex(1);
+    frame.CoveragePanel()->m_pRadius->setValue(250);
+    WaitUntil([] { return false; }, 300);
+    const QString coverage = QString::fromLocal8Bit(argv[2]);
+    if (!frame.grab().save(coverage))
+        return Fail("the coverage picture could not be saved");
+    std::printf("%s\n", qPrintable(coverage));
     return 0;
 }

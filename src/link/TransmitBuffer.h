@@ -1,16 +1,13 @@
-// Commands to the board: the single-frame TransmitBuffer, SendCommand, the channel
-// table, the stored channel selection and StartSweep.
+// The single-frame mailbox from the UI thread (and the dispatcher) to the
+// communication thread, and SendCommand, which frames a command into it.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 namespace wabrin {
-
-class CReceiver;
 
 // One waiting frame at most; the latest placed frame wins.
 class CTransmitBuffer {
@@ -42,26 +39,5 @@ extern CTransmitBuffer g_transmit;
 // Frame the command and place it in the buffer; always true.
 bool SendCommand(std::uint32_t n, const std::uint8_t* data, std::uint8_t type,
                  CTransmitBuffer& buffer = g_transmit);
-
-struct ChannelEntry {
-    std::uint16_t channel;   // IEEE 802.11 channel number
-    std::uint32_t frequency; // 50 kHz units
-};
-extern const std::array<ChannelEntry, 26> ChannelTable;
-
-// Records per channel sent in command 13 for 1 to 26 channels (fewer than 1 give
-// 1000, more than 26 give 100).
-std::uint16_t RecordsPerChannelFor(int channelCount);
-// The channel number of the table entry with exactly this frequency, else 0.
-std::uint16_t ChannelNumberOf(std::uint32_t frequency);
-
-// Stored selection: section "QelWabrin", entries "ScanList0".."ScanList25", default 0.
-int ReadChannelSelection(int index);
-void WriteChannelSelection(int index, int value);
-
-// Build frequencyList/channelCount/recordsPerChannel from the stored selection and
-// send command 13, or show "No Channels Selected. Go to Scan List Dialog.".
-void StartSweep(CReceiver& receiver, CTransmitBuffer& buffer);
-void StartSweep(); // on g_receiver and g_transmit
 
 } // namespace wabrin

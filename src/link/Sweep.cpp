@@ -1,0 +1,51 @@
+#include "link/Sweep.h"
+
+#include "link/ChannelTable.h"
+#include "link/ReceiverState.h"
+#include "link/TransmitBuffer.h"
+#include "platform/Prompts.h"
+
+#include <array>
+#include <vector>
+
+namespace wabrin {
+
+void StartSweep(CReceiverState& receiverState, CTransmitBuffer& buffer) {
+    // Read the stored selection before taking the lock: the profile may touch disk.
+    std::array<bool, 26> selected{};
+    for (std::size_t i = 0; i < ChannelTable.size(); ++i)
+        selected[i] = ReadChannelSelection(static_cast<int>(i)) != 0;
+
+    std::vector<std::uint8_t> data;
+    receiverState.WithLock([&](ReceiverState& s) {
+        s.recordsPerChannel = 200;
+        s.channelCount = 0;
+        // In table order; list entries past the last selected one keep their values.
+        for (std::size_t i = 0; i < ChannelTable.size(); ++i)
+            if (selected[i])
+                s.frequencyList[s.channelCount++] = s.channelTable[i];
+        if (s.channelCount == 0)
+            return;
+        s.recordsPerChannel = RecordsPerChannelFor(s.channelCount);
+        data.push_back(static_cast<std::uint8_t>(s.recordsPerChannel));
+        data.push_back(static_cast<std::uint8_t>(s.recordsPerChannel >> 8));
+        data.push_back(s.channelCount);
+        for (int i = 0; i < s.channelCount; ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                data.push_back(static_cast<std::uint8_t>(s.frequencyList[i] >> shift));
+        // The end of a sweep stores a point only for a sweep asked for here; one
+        // asked for and not yet ended is replaced by this one.
+        s.ownSweep = OwnSweep::Requested;
+    });
+    if (data.empty()) {
+        Prompts().MessageBox("No Channels Selected. Go to Scan List Dialog.", MsgButtons::Ok);
+        return;
+    }
+    SendCommand(static_cast<std::uint32_t>(data.size()), data.data(), 13, buffer);
+}
+
+void StartSweep() {
+    StartSweep(g_receiverState, g_transmit);
+}
+
+} // namespace wabrin

@@ -1,0 +1,238 @@
+#include "ui/CoverageLayer.h"
+
+#include "coverage/ColourView.h"
+#include "coverage/SurveyPoints.h"
+#include "link/ChannelTable.h"
+#include "platform/Prompts.h"
+#include "survey/SiteData.h"
+#include "survey/StoredPoint.h"
+#include "ui/Markers.h"
+
+#include <QPainter>
+#include <unordered_map>
+
+namespace wabrin {
+namespace {
+
+bool SameSelection(const ChannelSelection& a, const ChannelSelection& b) {
+    return a.GetKind() == b.GetKind() && a.Frequency() == b.Frequency();
+}
+
+} // namespace
+
+bool CoverageSettings::SameGrid(const CoverageSettings& other) const {
+    return metric == other.metric && SameSelection(selection, other.selection) &&
+           nRadius == other.nRadius && nCell == other.nCell && threshold == other.threshold;
+}
+
+std::string CoverageTitle(const CoverageSettings& settings) {
+    std::string title = MetricName(settings.metric);
+    switch (settings.selection.GetKind()) {
+    case ChannelSelection::Kind::All:
+        return title + ", all channels";
+    case ChannelSelection::Kind::Band24:
+        return title + ", 2.4 GHz";
+    case ChannelSelection::Kind::Band5:
+        return title + ", 5 GHz";
+    case ChannelSelection::Kind::Channel:
+        break;
+    }
+    return title + ", channel " + std::to_string(ChannelNumberOf(settings.selection.Frequency()));
+}
+
+std::string CCoverageLayer::Title() const {
+    const std::string title = CoverageTitle(m_settings);
+    return m_strBefore.empty() ? title : title + ", after minus before";
+}
+
+void CCoverageLayer::SetSettings(const CoverageSettings& settings) {
+    if (!settings.SameGrid(m_settings))
+        m_bStale = true;
+    m_settings = settings;
+    UpdateScale();
+}
+
+bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t planKey) {
+    if (pData && pData->m_bOpenFailed)
+        pData = nullptr; // a failed open holds no points
+    if (m_bStale || pData != m_pData || (pData && pData->m_strPath != m_strPath) ||
+        planSize != m_planSize || planKey != m_nPlanKey) {
+        m_pData = pData;
+        m_strPath = pData ? pData->m_strPath : std::string();
+        m_planSize = planSize;
+        m_nPlanKey = planKey;
+        m_bStale = false;
+        m_pGrid.reset();
+        m_sampleIds.clear();
+        m_deleted.clear();
+        if (pData && !planSize.isEmpty())
+            Recompute(*pData, planSize);
+        if (!m_strBefore.empty() && !ReadBefore())
+            m_strBefore.clear();
+        UpdateDifference();
+        UpdateScale();
+        return true;
+    }
+    if (!pData || !m_pGrid)
+        return false;
+    bool bChanged = false;
+    const std::vector<_scandata>& points = pData->m_listPoints;
+    for (std::size_t i = 0; i < m_deleted.size(); ++i)
+        if (points[i].deleted && !m_deleted[i]) {
+            m_deleted[i] = true;
+            if (m_sampleIds[i] >= 0) {
+                m_pGrid->RemoveSample(m_sampleIds[i]);
+                m_sampleIds[i] = -1;
+                ++m_nPointUpdates;
+                bChanged = true;
+            }
+        }
+    for (std::size_t i = m_deleted.size(); i < points.size(); ++i) {
+        m_deleted.push_back(points[i].deleted != 0);
+        m_sampleIds.push_back(-1);
+        StoredPoint stored;
+        if (points[i].deleted || !ReadStoredPoint(m_strPath, points[i].offset, stored))
+            continue;
+        const ScanRecordSpan scans{stored.scanBytes.data(), stored.ScanCount(),
+                                   stored.scanRecordSize};
+        const std::optional<double> value =
+            ComputeMetrics(scans, m_settings.selection, m_settings.threshold)
+                .Value(m_settings.metric);
+        if (!value)
+            continue;
+        m_sampleIds.back() = m_pGrid->AddSample({stored.record.x, stored.record.y, *value});
+        ++m_nPointUpdates;
+        bChanged = true;
+    }
+    if (bChanged) {
+        UpdateDifference();
+        UpdateScale();
+    }
+    return bChanged;
+}
+
+void CCoverageLayer::Recompute(const CSiteData& data, QSize planSize) {
+    ++m_nFullRecomputes;
+    const std::vector<_scandata>& points = data.m_listPoints;
+    m_pGrid = std::make_unique<CCoverageGrid>(
+        GridOnPlan(planSize.width(), planSize.height(), m_settings.nCell), m_settings.nRadius);
+    m_sampleIds.assign(points.size(), -1);
+    m_deleted.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        m_deleted[i] = points[i].deleted != 0;
+    std::vector<PointSample> read;
+    if (!ReadPointSamples(m_strPath, m_settings.metric, m_settings.selection, m_settings.threshold,
+                          read)) {
+        m_pGrid.reset(); // shown; the layer stays empty
+        return;
+    }
+    // The file's points in the order of the survey's list, which keeps their offsets.
+    std::unordered_map<std::uint64_t, std::size_t> indexOf;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        indexOf.emplace(points[i].offset, i);
+    std::vector<GridSample> samples;
+    for (const PointSample& p : read) {
+        const auto it = indexOf.find(p.offset);
+        if (!p.value || it == indexOf.end() || m_deleted[it->second])
+            continue;
+        m_sampleIds[it->second] = static_cast<int>(samples.size());
+        samples.push_back({p.x, p.y, *p.value});
+    }
+    m_pGrid->SetSamples(samples);
+}
+
+bool CCoverageLayer::SetComparison(const std::string& strBefore) {
+    m_strBefore = strBefore;
+    const bool bOk = m_strBefore.empty() || ReadBefore();
+    if (!bOk)
+        m_strBefore.clear();
+    UpdateDifference();
+    UpdateScale();
+    return bOk;
+}
+
+bool CCoverageLayer::ReadBefore() {
+    m_pBefore.reset();
+    if (!m_pGrid)
+        return false;
+    std::vector<PointSample> read;
+    if (!ReadPointSamples(m_strBefore, m_settings.metric, m_settings.selection,
+                          m_settings.threshold, read))
+        return false;
+    std::vector<GridSample> samples;
+    for (const PointSample& p : read) {
+        if (p.x >= m_planSize.width() || p.y >= m_planSize.height()) {
+            Prompts().MessageBox("The survey does not lie on this projection.", MsgButtons::Ok);
+            return false;
+        }
+        if (p.value)
+            samples.push_back({p.x, p.y, *p.value});
+    }
+    m_pBefore = std::make_unique<CCoverageGrid>(m_pGrid->Size(), m_settings.nRadius);
+    m_pBefore->SetSamples(samples);
+    return true;
+}
+
+void CCoverageLayer::UpdateDifference() {
+    if (m_strBefore.empty() || !m_pGrid || !m_pBefore) {
+        m_difference.clear();
+        m_summary = {};
+        return;
+    }
+    m_difference = Difference(m_pGrid->Values(), m_pBefore->Values());
+    m_summary = Summarise(m_difference);
+}
+
+const std::vector<double>& CCoverageLayer::Values() const {
+    static const std::vector<double> none;
+    if (!m_strBefore.empty())
+        return m_difference;
+    return m_pGrid ? m_pGrid->Values() : none;
+}
+
+void CCoverageLayer::UpdateScale() {
+    if (!m_strBefore.empty()) {
+        constexpr double kDifferenceDb = 10.0; // either way, as the map command's default
+        m_scale = m_settings.bAutoScale
+                      ? CColourScale::Automatic(CColourScale::Kind::Diverging, m_difference,
+                                                m_settings.opacity)
+                      : CColourScale(CColourScale::Kind::Diverging, -kDifferenceDb, kDifferenceDb,
+                                     m_settings.opacity);
+        return;
+    }
+    const CColourScale::Kind kind =
+        m_settings.bBands ? CColourScale::Kind::Bands : CColourScale::Kind::Continuous;
+    if (m_settings.bAutoScale && m_pGrid)
+        m_scale = CColourScale::Automatic(kind, m_pGrid->Values(), m_settings.opacity);
+    else if (m_settings.metric == Metric::Occupancy)
+        m_scale = CColourScale(kind, 0.0, 100.0, m_settings.opacity);
+    else
+        m_scale = CColourScale(kind, kDefaultScaleMin, kDefaultScaleMax, m_settings.opacity);
+}
+
+void CCoverageLayer::Draw(QPainter& dc, const PlanWindow& window, QSize client) {
+    const std::vector<double>& values = Values();
+    if (!m_pGrid || values.empty() || client.isEmpty() ||
+        (m_strBefore.empty() && m_pGrid->LiveSampleCount() == 0) || window.right == window.left ||
+        window.bottom == window.top)
+        return;
+    if (m_image.size() != client)
+        m_image = QImage(client, QImage::Format_ARGB32);
+    // Client pixel px covers plan x from left + px * step to left + (px + 1) * step; plan
+    // pixel k (a marker's position, a node's) is the middle of the plan's pixel k.
+    const double stepX = static_cast<double>(window.right - window.left) / client.width();
+    const double stepY = static_cast<double>(window.bottom - window.top) / client.height();
+    ViewWindow view;
+    view.left = window.left + 0.5 * stepX - 0.5;
+    view.top = window.top + 0.5 * stepY - 0.5;
+    view.planPerPixel = stepX;
+    view.planPerPixelY = stepY;
+    view.width = client.width();
+    view.height = client.height();
+    ColourView(values, m_pGrid->Size(), m_scale, view,
+               reinterpret_cast<std::uint32_t*>(m_image.bits()),
+               static_cast<std::size_t>(m_image.bytesPerLine() / 4));
+    dc.drawImage(0, 0, m_image);
+}
+
+} // namespace wabrin

@@ -1,0 +1,105 @@
+// The site view's coverage layer: one metric of every live survey point, interpolated on
+// a grid over the plan and coloured between the plan and the markers. It follows the
+// survey point by point: a stored point is added to the grid and a deleted one taken out
+// (only the nodes within the radius change); a new survey, plan or setting recomputes the
+// whole grid, on every core.
+#pragma once
+
+#include "coverage/ColourScale.h"
+#include "coverage/Compare.h"
+#include "coverage/Grid.h"
+#include "coverage/Metrics.h"
+
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPainter;
+
+namespace wabrin {
+
+class CSiteData;
+struct PlanWindow;
+
+struct CoverageSettings {
+    Metric metric = Metric::Peak;
+    ChannelSelection selection = ChannelSelection::All();
+    int nRadius = 150; // plan pixels
+    int nCell = 4;     // plan pixels between nodes
+    double threshold = kDefaultThresholdDbm;
+    bool bAutoScale = false; // else fixed: -95..-30 dBm, 0..100 % for occupancy
+    bool bBands = false;     // the markers' five colours instead of the continuous scale
+    double opacity = kDefaultOpacity;
+
+    // The settings that decide the grid's values (the others only its colours).
+    bool SameGrid(const CoverageSettings& other) const;
+};
+
+// "peak, all channels", "occupancy, channel 6", "p90, 5 GHz".
+std::string CoverageTitle(const CoverageSettings& settings);
+
+class CCoverageLayer {
+public:
+    // A change of the grid's settings recomputes it at the next Sync.
+    void SetSettings(const CoverageSettings& settings);
+    const CoverageSettings& Settings() const { return m_settings; }
+
+    // Brings the grid in step with the survey (null: none) on a plan of planSize whose
+    // picture has planKey; reads the file only for what changed. True when the grid
+    // changed. A failure to read the file has been shown; the layer is then empty until
+    // the survey, the plan or the settings change.
+    bool Sync(const CSiteData* pData, QSize planSize, std::int64_t planKey);
+
+    // Compares the survey with another of the same plan (the "before"): the layer then
+    // shows the survey minus before in dB, on a diverging scale, and follows the survey
+    // as before. An empty path ends the comparison. False, with the comparison ended,
+    // when before cannot be read or has a point outside the plan (shown).
+    bool SetComparison(const std::string& strBefore);
+    const std::string& ComparedWith() const { return m_strBefore; }
+    // Over the nodes where both surveys have a value.
+    const ComparisonSummary& Summary() const { return m_summary; }
+
+    // Colours the grid over the client area, which shows window of the plan.
+    void Draw(QPainter& dc, const PlanWindow& window, QSize client);
+
+    // The colour scale the layer draws with (the automatic one spans the grid's values).
+    const CColourScale& Scale() const { return m_scale; }
+    const char* Unit() const { return m_strBefore.empty() ? MetricUnit(m_settings.metric) : "dB"; }
+    // The legend's title: CoverageTitle, and ", after minus before" when comparing.
+    std::string Title() const;
+    // What the values drawn are: the grid's, or the difference from before.
+    const std::vector<double>& Values() const;
+    // Null before the first Sync with a survey.
+    const CCoverageGrid* Grid() const { return m_pGrid.get(); }
+    int FullRecomputes() const { return m_nFullRecomputes; }
+    int PointUpdates() const { return m_nPointUpdates; }
+
+private:
+    void Recompute(const CSiteData& data, QSize planSize);
+    bool ReadBefore();
+    void UpdateDifference();
+    void UpdateScale();
+
+    CoverageSettings m_settings;
+    bool m_bStale = true;
+    const CSiteData* m_pData = nullptr;
+    std::string m_strPath;
+    QSize m_planSize;
+    std::int64_t m_nPlanKey = 0;
+    std::unique_ptr<CCoverageGrid> m_pGrid;
+    std::vector<int> m_sampleIds; // per point of the survey's list: its sample, -1 for none
+    std::vector<bool> m_deleted;  // per point: deleted when last seen
+    std::string m_strBefore;
+    std::unique_ptr<CCoverageGrid> m_pBefore;
+    std::vector<double> m_difference;
+    ComparisonSummary m_summary;
+    CColourScale m_scale;
+    QImage m_image; // the coloured client area, kept between draws
+    int m_nFullRecomputes = 0;
+    int m_nPointUpdates = 0;
+};
+
+} // namespace wabrin

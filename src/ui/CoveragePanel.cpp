@@ -1,0 +1,179 @@
+#include "ui/CoveragePanel.h"
+
+#include "link/ChannelTable.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace wabrin {
+namespace {
+constexpr int kBarHeight = 12;
+constexpr int kMargin = 6;
+constexpr int kFirstChannelItem = 3; // after all channels and the two bands
+} // namespace
+
+CCoverageLegend::CCoverageLegend(QWidget* pParent) : QWidget(pParent) {
+    setMinimumHeight(sizeHint().height());
+}
+
+void CCoverageLegend::SetScale(const CColourScale& scale, const std::string& strTitle,
+                               const std::string& strUnit) {
+    m_scale = scale;
+    m_strTitle = strTitle;
+    m_strUnit = strUnit;
+    update();
+}
+
+void CCoverageLegend::paintEvent(QPaintEvent*) {
+    QPainter dc(this);
+    const QFontMetrics metrics = dc.fontMetrics();
+    const QString unit = QString::fromStdString(m_strUnit);
+    const int barWidth = width() - 2 * kMargin - metrics.horizontalAdvance(unit) - 6;
+    if (barWidth < 10)
+        return;
+    const Legend legend = MakeLegend(m_scale, barWidth, kBarHeight, m_strUnit);
+    dc.setPen(palette().color(QPalette::WindowText));
+    const int titleY = kMargin + metrics.ascent();
+    dc.drawText(kMargin, titleY, QString::fromStdString(m_strTitle));
+    const int barY = titleY + metrics.descent() + 4;
+    const QImage bar(reinterpret_cast<const uchar*>(legend.pixels.data()), legend.width,
+                     legend.height, legend.width * 4, QImage::Format_ARGB32);
+    dc.drawImage(kMargin, barY, bar);
+    dc.drawRect(kMargin, barY, legend.width - 1, legend.height - 1);
+    // A narrow panel has no room for every tick's label: one that would touch the label
+    // before it is left out.
+    int nLabelEnd = INT_MIN;
+    for (const LegendTick& tick : legend.ticks) {
+        const int x = kMargin + tick.position;
+        dc.drawLine(x, barY + legend.height, x, barY + legend.height + 3);
+        const QString label = QString::fromStdString(tick.label);
+        const int w = metrics.horizontalAdvance(label);
+        const int left = std::clamp(x - w / 2, 0, std::max(width() - w, 0)); // whole labels
+        if (left < nLabelEnd + 6)
+            continue;
+        dc.drawText(left, barY + legend.height + 4 + metrics.ascent(), label);
+        nLabelEnd = left + w;
+    }
+    dc.drawText(kMargin + legend.width + 6, barY + legend.height, unit);
+}
+
+CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
+    const CoverageSettings defaults;
+    auto* pForm = new QFormLayout;
+
+    m_pMetric = new QComboBox(this);
+    for (int i = 0; i < kMetricCount; ++i)
+        m_pMetric->addItem(QString::fromLatin1(MetricName(static_cast<Metric>(i))));
+    m_pMetric->setCurrentIndex(static_cast<int>(defaults.metric));
+    pForm->addRow(QStringLiteral("Metric"), m_pMetric);
+
+    m_pChannels = new QComboBox(this);
+    m_pChannels->addItems({QStringLiteral("All channels"), QStringLiteral("2.4 GHz band"),
+                           QStringLiteral("5 GHz band")});
+    for (const ChannelEntry& entry : ChannelTable)
+        m_pChannels->addItem(QStringLiteral("Channel %1").arg(entry.channel));
+    pForm->addRow(QStringLiteral("Channels"), m_pChannels);
+
+    m_pRadius = new QSpinBox(this);
+    m_pRadius->setRange(10, 5000);
+    m_pRadius->setSingleStep(10);
+    m_pRadius->setSuffix(QStringLiteral(" px"));
+    m_pRadius->setValue(defaults.nRadius);
+    m_pRadius->setToolTip(QStringLiteral("Points farther than this (plan pixels) take no part"));
+    pForm->addRow(QStringLiteral("Radius"), m_pRadius);
+
+    m_pThreshold = new QSpinBox(this);
+    m_pThreshold->setRange(-125, 0);
+    m_pThreshold->setSuffix(QStringLiteral(" dBm"));
+    m_pThreshold->setValue(static_cast<int>(defaults.threshold));
+    m_pThreshold->setToolTip(QStringLiteral("Occupancy counts the readings at or above this"));
+    pForm->addRow(QStringLiteral("Threshold"), m_pThreshold);
+
+    m_pScale = new QComboBox(this);
+    m_pScale->addItems({QStringLiteral("Fixed"), QStringLiteral("Automatic")});
+    m_pScale->setToolTip(QStringLiteral("Fixed: -95 to -30 dBm (0 to 100 % for occupancy), so "
+                                        "maps of different floors and days compare"));
+    pForm->addRow(QStringLiteral("Scale"), m_pScale);
+
+    m_pColours = new QComboBox(this);
+    m_pColours->addItems({QStringLiteral("Continuous"), QStringLiteral("Bands")});
+    pForm->addRow(QStringLiteral("Colours"), m_pColours);
+
+    m_pOpacity = new QSlider(Qt::Horizontal, this);
+    m_pOpacity->setRange(0, 100);
+    m_pOpacity->setValue(static_cast<int>(std::lround(defaults.opacity * 100)));
+    m_pOpacityText = new QLabel(this);
+    auto* pOpacityRow = new QHBoxLayout;
+    pOpacityRow->addWidget(m_pOpacity, 1);
+    pOpacityRow->addWidget(m_pOpacityText);
+    pForm->addRow(QStringLiteral("Opacity"), pOpacityRow);
+
+    m_pLegend = new CCoverageLegend(this);
+    m_pComparison = new QLabel(this);
+    m_pComparison->setWordWrap(true);
+    m_pEndComparison = new QPushButton(QStringLiteral("Show This Survey Alone"), this);
+    connect(m_pEndComparison, &QPushButton::clicked, this, &CCoveragePanel::comparisonEnded);
+    ShowComparison(QString());
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addLayout(pForm);
+    pLayout->addWidget(m_pLegend);
+    pLayout->addWidget(m_pComparison);
+    pLayout->addWidget(m_pEndComparison);
+    pLayout->addStretch(1);
+
+    for (QComboBox* pBox : {m_pMetric, m_pChannels, m_pScale, m_pColours})
+        connect(pBox, &QComboBox::currentIndexChanged, this, &CCoveragePanel::OnChanged);
+    for (QSpinBox* pBox : {m_pRadius, m_pThreshold})
+        connect(pBox, &QSpinBox::valueChanged, this, &CCoveragePanel::OnChanged);
+    connect(m_pOpacity, &QSlider::valueChanged, this, &CCoveragePanel::OnChanged);
+    m_pThreshold->setEnabled(false);
+    m_pOpacityText->setText(QStringLiteral("%1 %").arg(m_pOpacity->value()));
+    ShowLegend(CColourScale(), CoverageTitle(defaults), MetricUnit(defaults.metric));
+}
+
+CoverageSettings CCoveragePanel::Settings() const {
+    CoverageSettings settings;
+    settings.metric = static_cast<Metric>(m_pMetric->currentIndex());
+    const int channels = m_pChannels->currentIndex();
+    if (channels == 1)
+        settings.selection = ChannelSelection::Band24();
+    else if (channels == 2)
+        settings.selection = ChannelSelection::Band5();
+    else if (channels >= kFirstChannelItem)
+        settings.selection =
+            ChannelSelection::Channel(ChannelTable[channels - kFirstChannelItem].frequency);
+    settings.nRadius = m_pRadius->value();
+    settings.threshold = m_pThreshold->value();
+    settings.bAutoScale = m_pScale->currentIndex() == 1;
+    settings.bBands = m_pColours->currentIndex() == 1;
+    settings.opacity = m_pOpacity->value() / 100.0;
+    return settings;
+}
+
+void CCoveragePanel::ShowLegend(const CColourScale& scale, const std::string& strTitle,
+                                const char* unit) {
+    m_pLegend->SetScale(scale, strTitle, unit);
+}
+
+void CCoveragePanel::ShowComparison(const QString& strName) {
+    m_pComparison->setText(QStringLiteral("Compared with %1: this survey minus it").arg(strName));
+    m_pComparison->setVisible(!strName.isEmpty());
+    m_pEndComparison->setVisible(!strName.isEmpty());
+}
+
+void CCoveragePanel::OnChanged() {
+    m_pThreshold->setEnabled(m_pMetric->currentIndex() == static_cast<int>(Metric::Occupancy));
+    m_pOpacityText->setText(QStringLiteral("%1 %").arg(m_pOpacity->value()));
+    emit settingsChanged();
+}
+
+} // namespace wabrin

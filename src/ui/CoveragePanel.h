@@ -1,0 +1,74 @@
+// The panel beside the site view that sets up its coverage layer (metric, channel or
+// band, radius, threshold, scale, colours, opacity) and shows the layer's legend.
+#pragma once
+
+#include "coverage/ColourScale.h"
+#include "ui/CoverageLayer.h"
+
+#include <QWidget>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+
+namespace wabrin {
+
+// The colour bar of a scale with its ticks, unit and title.
+class CCoverageLegend : public QWidget {
+    Q_OBJECT
+public:
+    explicit CCoverageLegend(QWidget* pParent = nullptr);
+    void SetScale(const CColourScale& scale, const std::string& strTitle,
+                  const std::string& strUnit);
+    const std::string& Title() const { return m_strTitle; }
+    const CColourScale& Scale() const { return m_scale; }
+    QSize sizeHint() const override { return QSize(220, 64); }
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+
+private:
+    CColourScale m_scale;
+    std::string m_strTitle;
+    std::string m_strUnit;
+};
+
+class CCoveragePanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit CCoveragePanel(QWidget* pParent = nullptr);
+
+    CoverageSettings Settings() const;
+    // Shows the scale the layer draws with.
+    void ShowLegend(const CColourScale& scale, const std::string& strTitle, const char* unit);
+    // "Compared with NAME" and a button to end it; an empty name hides them.
+    void ShowComparison(const QString& strName);
+    CCoverageLegend* Legend() const { return m_pLegend; }
+
+    // The controls, for tests.
+    QComboBox* m_pMetric = nullptr;
+    QComboBox* m_pChannels = nullptr; // all, the two bands, then each channel of the board
+    QSpinBox* m_pRadius = nullptr;
+    QSpinBox* m_pThreshold = nullptr; // occupancy only
+    QComboBox* m_pScale = nullptr;    // fixed, automatic
+    QComboBox* m_pColours = nullptr;  // continuous, bands
+    QSlider* m_pOpacity = nullptr;    // percent
+
+    QPushButton* m_pEndComparison = nullptr;
+
+signals:
+    void settingsChanged();
+    void comparisonEnded();
+
+private:
+    void OnChanged();
+
+    QLabel* m_pOpacityText = nullptr;
+    QLabel* m_pComparison = nullptr;
+    CCoverageLegend* m_pLegend = nullptr;
+};
+
+} // namespace wabrin

@@ -1,0 +1,302 @@
+// The coverage layer of the site view, driven through View > Coverage Map and its panel:
+// off it changes no pixel; on it colours the plan near the points and nowhere else; it
+// follows stored sweeps and deletions point by point, and the panel's settings.
+#include "ui/CollectorFixture.h"
+
+#include "plan/SitePlan.h"
+#include "survey/SiteData.h"
+#include "survey/SurveyFixtures.h"
+#include "ui/CoveragePanel.h"
+#include "ui/Info.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+
+namespace wabrin::test {
+namespace {
+
+constexpr std::int16_t Dbm(int dbm) {
+    return static_cast<std::int16_t>(dbm * 16);
+}
+
+bool SameValues(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i] || (std::isnan(a[i]) && std::isnan(b[i]))))
+            return false;
+    return true;
+}
+
+class CoverageLayerTest : public CollectorTest {
+protected:
+    // The collector with the sample plan and the survey file made of bytes opened.
+    CSiteView& ViewWithSurvey(const Bytes& survey) {
+        Start();
+        CSiteView& view = TapToSiteView();
+        OpenProjection(SampleProjection());
+        WriteBytes(DataPath(), survey);
+        m_prompts.m_answers.push_back(MsgResult::Yes);
+        m_prompts.m_files.push_back(DataPath());
+        Command(ID_OPEN_DATA_FILE);
+        EXPECT_TRUE(view.m_bDataFileOpen);
+        EXPECT_EQ(m_prompts.m_messages.size(), 1u) << m_prompts.m_messages.back(); // the question
+        return view;
+    }
+
+    void SetCoverageMap(bool bOn) {
+        Frame().Command(ID_VIEW_COVERAGE_MAP)->setChecked(bOn);
+        QCoreApplication::processEvents(); // the dock's layout
+    }
+
+    CCoveragePanel& Panel() { return *Frame().CoveragePanel(); }
+
+    // The grid a full recompute over the view's survey and plan gives.
+    static std::vector<double> FullRecompute(const CSiteView& view) {
+        CCoverageLayer layer;
+        layer.SetSettings(view.Coverage().Settings());
+        layer.Sync(view.m_pSiteData.get(), view.m_bmpPlan.size(), view.m_bmpPlan.cacheKey());
+        return layer.Grid() ? layer.Grid()->Values() : std::vector<double>();
+    }
+
+    static const std::vector<double>& Values(const CSiteView& view) {
+        static const std::vector<double> none;
+        return view.Coverage().Grid() ? view.Coverage().Grid()->Values() : none;
+    }
+
+    // The client pixel of a plan point.
+    static QPoint ToClient(const CSiteView& view, int x, int y) {
+        const PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(),
+                                g_plan.ViewBottom()};
+        return window.ToClient(x, y, view.ClientSize());
+    }
+
+    // The side of the square part of the plan the view shows after a projection opens.
+    static int ViewSide() { return g_plan.ViewRight() - g_plan.ViewLeft(); }
+};
+
+TEST_F(CoverageLayerTest, OffTheLayerLeavesEveryPixelOfTheViewAsItWas) {
+    Bytes survey = FileStart();
+    AddPointWithPowers(survey, 120, 200, 1, 2, {Dbm(-45), Dbm(-50)});
+    AddPointWithPowers(survey, 260, 150, 1, 2, {Dbm(-80), Dbm(-82)});
+    CSiteView& view = ViewWithSurvey(survey);
+    EXPECT_FALSE(view.CoverageEnabled());
+    EXPECT_FALSE(Frame().CoverageDock()->isVisible());
+    const QImage before = view.Render().copy();
+
+    SetCoverageMap(true);
+    EXPECT_TRUE(view.CoverageEnabled());
+    EXPECT_TRUE(Frame().CoverageDock()->isVisible());
+    ASSERT_NE(view.Coverage().Grid(), nullptr);
+    EXPECT_EQ(view.Coverage().Grid()->LiveSampleCount(), 2);
+
+    SetCoverageMap(false);
+    EXPECT_FALSE(Frame().CoverageDock()->isVisible());
+    EXPECT_EQ(view.Render(), before);
+    // Settings chosen while the layer is off change nothing either.
+    Panel().m_pMetric->setCurrentIndex(static_cast<int>(Metric::Mean));
+    Panel().m_pOpacity->setValue(100);
+    EXPECT_EQ(view.Render(), before);
+}
+
+TEST_F(CoverageLayerTest, NearAPointTheScaleColourOverThePlanFarFromEveryPointThePlanAlone) {
+    Start();
+    TapToSiteView();
+    OpenProjection(SampleProjection());
+    const int s = ViewSide();
+    ASSERT_GT(s, 200);
+    const int px = s / 4, py = s / 2; // left of the centre marker, clear of the panels
+    Bytes survey = FileStart();
+    AddPointWithPowers(survey, px, py, 1, 3, {Dbm(-40), Dbm(-44), Dbm(-60)});
+    WriteBytes(DataPath(), survey);
+    m_prompts.m_answers.push_back(MsgResult::Yes);
+    m_prompts.m_files.push_back(DataPath());
+    Command(ID_OPEN_DATA_FILE);
+    CSiteView& view = *Frame().SiteView();
+
+    SetCoverageMap(true);
+    Panel().m_pRadius->setValue(60);
+    const QImage off = [&] {
+        view.SetCoverageEnabled(false);
+        QImage image = view.Render().copy();
+        view.SetCoverageEnabled(true);
+        return image;
+    }();
+    const QImage on = view.Render();
+    ASSERT_EQ(on.size(), off.size());
+
+    // Within the radius every node takes the one point's peak, -40 dBm: the scale's colour
+    // at the panel's opacity over the plan. Beside the circle (radius 10 client pixels).
+    const QPoint at = ToClient(view, px, py);
+    const std::uint32_t colour = view.Coverage().Scale().Colour(-40.0);
+    const int alpha = static_cast<int>(colour >> 24);
+    EXPECT_EQ(alpha, 153); // 60 %
+    for (const QPoint near : {at + QPoint(15, 0), at + QPoint(0, -16), at + QPoint(-14, 9)}) {
+        const QRgb plan = off.pixel(near), shown = on.pixel(near);
+        const int expected[] = {
+            (static_cast<int>((colour >> 16) & 0xff) * alpha + qRed(plan) * (255 - alpha)) / 255,
+            (static_cast<int>((colour >> 8) & 0xff) * alpha + qGreen(plan) * (255 - alpha)) / 255,
+            (static_cast<int>(colour & 0xff) * alpha + qBlue(plan) * (255 - alpha)) / 255};
+        EXPECT_NEAR(qRed(shown), expected[0], 2) << near.x() << "," << near.y();
+        EXPECT_NEAR(qGreen(shown), expected[1], 2) << near.x() << "," << near.y();
+        EXPECT_NEAR(qBlue(shown), expected[2], 2) << near.x() << "," << near.y();
+    }
+    // Farther than the radius (and a cell) from the point the plan shows unchanged.
+    for (const QPoint far : {ToClient(view, px + 80, py), ToClient(view, px, py + 75),
+                             ToClient(view, px - 70, py - 40)})
+        EXPECT_EQ(on.pixel(far), off.pixel(far)) << far.x() << "," << far.y();
+}
+
+TEST_F(CoverageLayerTest, AStoredSweepIsAddedToTheGridAloneAndEqualsAFullRecompute) {
+    SelectChannels({0}); // channel 1: a short sweep
+    Bytes survey = FileStart();
+    AddPointWithPowers(survey, 100, 100, 1, 2, {Dbm(-55), Dbm(-58)});
+    AddPointWithPowers(survey, 300, 120, 1, 2, {Dbm(-75), Dbm(-70)});
+    CSiteView& view = ViewWithSurvey(survey);
+    // How often a tap until its point is stored draws the plan layer.
+    auto layerBuildsOfATap = [&](int x, int y) {
+        QCoreApplication::processEvents();
+        view.Render();
+        const int nBefore = view.PlanLayerBuilds();
+        const int nPoints = view.m_pSiteData->GetPointCount();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, ToClient(view, x, y));
+        EXPECT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == nPoints + 1; }));
+        QCoreApplication::processEvents();
+        view.Render();
+        return view.PlanLayerBuilds() - nBefore;
+    };
+    const int nBuildsOff = layerBuildsOfATap(220, 260);
+    SetCoverageMap(true);
+    const int nFull = view.Coverage().FullRecomputes();
+    const int nUpdates = view.Coverage().PointUpdates();
+    ASSERT_EQ(view.Coverage().Grid()->LiveSampleCount(), 3);
+
+    // A tap beside the first point: the new point shares nodes with it. It draws the plan
+    // no more often than with the layer off.
+    EXPECT_EQ(layerBuildsOfATap(160, 130), nBuildsOff);
+    ASSERT_EQ(view.m_pSiteData->GetPointCount(), 4);
+    EXPECT_EQ(view.Coverage().FullRecomputes(), nFull);
+    EXPECT_EQ(view.Coverage().PointUpdates(), nUpdates + 1);
+    EXPECT_EQ(view.Coverage().Grid()->LiveSampleCount(), 4);
+    EXPECT_TRUE(SameValues(Values(view), FullRecompute(view)));
+    // The new point's own node holds its peak.
+    const _scandata point = view.m_pSiteData->GetPointAt(3);
+    const CCoverageGrid& grid = *view.Coverage().Grid();
+    if (point.x % grid.Size().cell == 0 && point.y % grid.Size().cell == 0) {
+        EXPECT_DOUBLE_EQ(grid.Value(point.x / grid.Size().cell, point.y / grid.Size().cell),
+                         point.maxPower / 16.0);
+    }
+}
+
+TEST_F(CoverageLayerTest, ADeletedPointLeavesTheGridAsIfItHadNeverBeenThere) {
+    Bytes survey = FileStart();
+    AddPointWithPowers(survey, 100, 100, 1, 1, {Dbm(-50)});
+    AddPointWithPowers(survey, 140, 100, 1, 1, {Dbm(-90)});
+    AddPointWithPowers(survey, 400, 300, 1, 1, {Dbm(-65)}); // alone: its nodes go blank
+    Bytes without = FileStart();
+    AddPointWithPowers(without, 100, 100, 1, 1, {Dbm(-50)});
+    AddPointWithPowers(without, 140, 100, 1, 1, {Dbm(-90)});
+    const std::string withoutPath = DataPath("Without.wsd");
+    WriteBytes(withoutPath, without);
+    CSiteView& view = ViewWithSurvey(survey);
+    SetCoverageMap(true);
+    const int nFull = view.Coverage().FullRecomputes();
+    const CCoverageGrid& grid = *view.Coverage().Grid();
+    const int cell = grid.Size().cell;
+    ASSERT_EQ(grid.Value(400 / cell, 300 / cell), -65.0);
+    const std::vector<double> before = Values(view);
+
+    // A tap there in Location Information mode, "Delete This Point", Yes. (The plan is
+    // centred on the point first, so that it is in the view.)
+    g_plan.SetCentreX(400);
+    g_plan.SetCentreY(300);
+    m_prompts.m_answers.push_back(MsgResult::Yes);
+    QTimer::singleShot(0, [] {
+        if (auto* pDialog = qobject_cast<CInfo*>(QApplication::activeModalWidget()))
+            pDialog->findChild<QPushButton*>(QStringLiteral("control1032"))->click();
+    });
+    Command(ID_INFO_MODE);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, ToClient(view, 400, 300));
+    ASSERT_EQ(view.m_pSiteData->GetPointAt(2).deleted, 1);
+
+    EXPECT_EQ(view.Coverage().FullRecomputes(), nFull);
+    EXPECT_EQ(view.Coverage().Grid()->LiveSampleCount(), 2);
+    EXPECT_TRUE(std::isnan(grid.Value(400 / cell, 300 / cell)));
+    EXPECT_FALSE(SameValues(Values(view), before));
+    // The grid of a survey that never had the point.
+    CSiteData other(withoutPath, true);
+    CCoverageLayer layer;
+    layer.SetSettings(view.Coverage().Settings());
+    layer.Sync(&other, view.m_bmpPlan.size(), view.m_bmpPlan.cacheKey());
+    EXPECT_TRUE(SameValues(Values(view), layer.Grid()->Values()));
+}
+
+TEST_F(CoverageLayerTest, PanelChangesRecomputeTheGridOrRecolourIt) {
+    Bytes survey = FileStart();
+    // Two channels of two readings each: 1 (48240) and 6 (48740) differ.
+    AddPoint(survey, 100, 100, 2, 2);
+    AddScan(survey, 48240, Dbm(-50));
+    AddScan(survey, 48240, Dbm(-80));
+    AddScan(survey, 48740, Dbm(-70));
+    AddScan(survey, 48740, Dbm(-90));
+    AddPointWithPowers(survey, 300, 200, 1, 2, {Dbm(-60), Dbm(-62)});
+    CSiteView& view = ViewWithSurvey(survey);
+    SetCoverageMap(true);
+    CCoveragePanel& panel = Panel();
+    auto channelItem = [&](const char* text) { return panel.m_pChannels->findText(text); };
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool bRecomputes;
+        std::function<void(const CCoverageLayer&)> check;
+    };
+    const Case cases[] = {
+        {"metric mean", [&] { panel.m_pMetric->setCurrentIndex(int(Metric::Mean)); }, true,
+         [](const CCoverageLayer& l) { EXPECT_EQ(l.Settings().metric, Metric::Mean); }},
+        {"channel 6", [&] { panel.m_pChannels->setCurrentIndex(channelItem("Channel 6")); }, true,
+         [](const CCoverageLayer& l) {
+             // Point 2 has no reading on channel 6.
+             EXPECT_EQ(l.Grid()->LiveSampleCount(), 1);
+         }},
+        {"radius", [&] { panel.m_pRadius->setValue(60); }, true,
+         [](const CCoverageLayer& l) { EXPECT_EQ(l.Grid()->Radius(), 60); }},
+        {"occupancy", [&] { panel.m_pMetric->setCurrentIndex(int(Metric::Occupancy)); }, true,
+         [&](const CCoverageLayer& l) {
+             EXPECT_TRUE(panel.m_pThreshold->isEnabled());
+             EXPECT_EQ(l.Grid()->Value(25, 25), 50.0); // -70 at or above -85, -90 below
+         }},
+        {"threshold", [&] { panel.m_pThreshold->setValue(-95); }, true,
+         [](const CCoverageLayer& l) { EXPECT_EQ(l.Grid()->Value(25, 25), 100.0); }},
+        {"automatic scale", [&] { panel.m_pScale->setCurrentIndex(1); }, false,
+         [](const CCoverageLayer& l) { EXPECT_EQ(l.Scale().Min(), 99.5); }}, // around 100 %
+        {"bands", [&] { panel.m_pColours->setCurrentIndex(1); }, false,
+         [](const CCoverageLayer& l) {
+             EXPECT_EQ(l.Scale().GetKind(), CColourScale::Kind::Bands);
+         }},
+        {"opacity", [&] { panel.m_pOpacity->setValue(25); }, false,
+         [](const CCoverageLayer& l) { EXPECT_DOUBLE_EQ(l.Scale().Opacity(), 0.25); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int nFull = view.Coverage().FullRecomputes();
+        const QImage before = view.Render().copy();
+        c.change();
+        EXPECT_EQ(view.Coverage().FullRecomputes(), nFull + (c.bRecomputes ? 1 : 0));
+        EXPECT_TRUE(SameValues(Values(view), FullRecompute(view)));
+        c.check(view.Coverage());
+        EXPECT_NE(view.Render(), before);
+        EXPECT_EQ(panel.Legend()->Title(), CoverageTitle(view.Coverage().Settings()));
+    }
+    EXPECT_EQ(panel.Legend()->Title(), "occupancy, channel 6");
+}
+
+} // namespace
+} // namespace wabrin::test
