@@ -48,7 +48,7 @@ void PrintMapUsage(std::FILE* out) {
 }
 
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "wabrin-tool map: %s\n", problem.c_str());
+    std::fprintf(stderr, "wabrin-tool: %s\n\n", problem.c_str());
     PrintMapUsage(stderr);
     return 2;
 }
@@ -367,10 +367,12 @@ int RunMap(const Options& o, const ChannelSelection& selection) {
 } // namespace
 
 int RunMap(int argc, char** argv) {
-    if (argc < 1 || !std::strcmp(argv[0], "--help") || !std::strcmp(argv[0], "-h")) {
-        PrintMapUsage(argc < 1 ? stderr : stdout);
-        return argc < 1 ? 2 : 0;
+    if (WantsHelp(argc, argv)) {
+        PrintMapUsage(stdout);
+        return 0;
     }
+    if (argc < 1)
+        return Usage("map needs a survey data file");
     Options options;
     const std::string problem = Parse(argc, argv, options);
     if (!problem.empty())

@@ -18,9 +18,9 @@ constexpr const char* kSurveyHelp =
     "usage: wabrin-tool survey <command> ...\n"
     "\n"
     "commands:\n"
-    "  info    the points of a survey data file\n"
-    "  export  the scan records of a survey data file as CSV or JSON\n"
-    "  stats   one row per point and swept channel with its statistics\n"
+    "  info      the points of a survey data file\n"
+    "  export    the scan records of a survey data file as CSV or JSON\n"
+    "  stats     one row per point and swept channel with its statistics\n"
     "  channels  every channel over the survey, and which channels to use\n"
     "\n"
     "'wabrin-tool survey <command> --help' describes a command.\n";

@@ -4,6 +4,7 @@
 #include "SurveyStats.h"
 
 #include "SurveyReport.h"
+#include "ToolCommands.h"
 
 #include "coverage/ChannelAdvice.h"
 #include "coverage/SurveyPoints.h"
@@ -52,7 +53,7 @@ void PrintStatsUsage(std::FILE* out) {
 }
 
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "wabrin-tool survey: %s\n", problem.c_str());
+    std::fprintf(stderr, "wabrin-tool: %s\n\n", problem.c_str());
     PrintStatsUsage(stderr);
     return 2;
 }
@@ -307,7 +308,7 @@ void PrintChannelsJson(const std::vector<ChannelSummary>& summary, const Channel
 } // namespace
 
 int RunSurveyStats(int argc, char** argv) {
-    if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+    if (WantsHelp(argc - 1, argv + 1)) {
         PrintStatsUsage(stdout);
         return 0;
     }
@@ -342,7 +343,7 @@ int RunSurveyStats(int argc, char** argv) {
 }
 
 int RunSurveyChannels(int argc, char** argv) {
-    if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+    if (WantsHelp(argc - 1, argv + 1)) {
         PrintStatsUsage(stdout);
         return 0;
     }

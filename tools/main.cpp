@@ -5,24 +5,27 @@
 #include "platform/Prompts.h"
 #include "platform/Signals.h"
 
+#include <QString>
+#include <QtGlobal>
 #include <cstdio>
 #include <string>
 
 namespace {
 
-constexpr const char* kUsage = "usage: wabrin-tool <family> <command> [options]\n"
-                               "       wabrin-tool --help | --version\n"
-                               "\n"
-                               "families:\n"
-                               "  board       talk to a receiver board (probe, record, simulate)\n"
-                               "  survey      read survey data files (info, export, stats, channels)\n"
-                               "  projection  read and make projection files (info, decode, make)\n"
-                               "  map         draw the coverage map of a survey, or compare two surveys\n"
-                               "  report      the PDF report of a site project\n"
-                               "\n"
-                               "'wabrin-tool <family> --help' lists a family's commands, and\n"
-                               "'wabrin-tool <family> <command> --help' describes a command.\n"
-                               "Exit status: 0 success, 1 failure, 2 usage error.\n";
+constexpr const char* kUsage =
+    "usage: wabrin-tool <family> <command> [options]\n"
+    "       wabrin-tool --help | --version\n"
+    "\n"
+    "families:\n"
+    "  board       talk to a receiver board (probe, record, simulate)\n"
+    "  survey      read survey data files (info, export, stats, channels)\n"
+    "  projection  read and make projection files (info, decode, make)\n"
+    "  map         draw the coverage map of a survey, or compare two surveys\n"
+    "  report      the PDF report of a site project\n"
+    "\n"
+    "'wabrin-tool <family> --help' lists a family's commands, and\n"
+    "'wabrin-tool <family> <command> --help' describes a command.\n"
+    "Exit status: 0 success, 1 failure, 2 usage error.\n";
 
 } // namespace
 
@@ -31,6 +34,10 @@ int main(int argc, char** argv) {
     wabrin::IgnoreFileSizeSignal();
     // Messages of the collector's own code, printed when it runs in the tool.
     wabrin::SetConsoleProgramName("wabrin-tool");
+    // And Qt's own warnings (fonts, the runtime folder) carry the tool's name too.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        std::fprintf(stderr, "wabrin-tool: %s\n", text.toLocal8Bit().constData());
+    });
     if (argc < 2)
         return UsageError("no family given", kUsage);
     const std::string family = argv[1];

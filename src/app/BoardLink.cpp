@@ -6,6 +6,8 @@
 #include "platform/Prompts.h"
 #include "sim/SimBoardRunner.h"
 
+#include <cstdio>
+
 namespace wabrin {
 namespace {
 
@@ -30,7 +32,12 @@ void CBoardLink::Start() {
     if (!m_bSimulate) {
         // A port that cannot be opened has shown its message; the collector then runs
         // without a board.
-        bOpen = g_board.Open(m_strPort).ok();
+        const Status opened = g_board.Open(m_strPort);
+        bOpen = opened.ok();
+        // The dialog keeps the collector's own text; a terminal also gets the device
+        // and the system's reason.
+        if (!bOpen)
+            std::fprintf(stderr, "wabrin: %s\n", opened.error().Text().c_str());
     } else if (const std::optional<std::string> device = m_pImpl->simulator.Start(m_bPaced)) {
         bOpen = g_board.Open(*device).ok();
     } else {

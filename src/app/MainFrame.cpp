@@ -18,10 +18,13 @@
 #include <QToolBar>
 #include <QWhatsThis>
 
+#include "platform/Profile.h"
 #include "platform/Prompts.h"
 
 namespace wabrin {
 namespace {
+constexpr const char* kSettingsSection = "Settings";
+constexpr const char* kLargeIconsEntry = "LargeIcons";
 // Commands the site view handles: off while the start-up view is shown.
 constexpr int kSiteCommands[] = {ID_OPEN_PROJECTION, ID_OPEN_DATA_FILE,   ID_SCAN_LIST,
                                  ID_ZOOM_IN,         ID_ZOOM_OUT,         ID_SNAPSHOT,
@@ -154,6 +157,16 @@ void CMainFrame::CreateMenus() {
     pCoverage->setStatusTip(QStringLiteral("Show or hide the coverage map and its panel"));
     connect(pCoverage, &QAction::toggled, this, &CMainFrame::OnCoverageMap);
     m_commands[ID_VIEW_COVERAGE_MAP] = pCoverage;
+    QAction* pLarge = pView->addAction(QStringLiteral("&Large Icons"));
+    pLarge->setCheckable(true);
+    pLarge->setStatusTip(QStringLiteral("Show large toolbar icons, for touch screens"));
+    pLarge->setChecked(Profile().GetProfileInt(kSettingsSection, kLargeIconsEntry, 0) != 0);
+    OnLargeIcons(pLarge->isChecked());
+    connect(pLarge, &QAction::toggled, this, [this](bool bLarge) {
+        OnLargeIcons(bLarge);
+        Profile().WriteProfileInt(kSettingsSection, kLargeIconsEntry, bLarge ? 1 : 0);
+    });
+    m_commands[ID_VIEW_LARGE_ICONS] = pLarge;
     CreateInsightMenu(pView);
 
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -174,6 +187,11 @@ void CMainFrame::CreateMenus() {
     QAction* pAbout =
         pHelp->addAction(QStringLiteral("&About Wabrin..."), this, &CMainFrame::aboutRequested);
     pAbout->setStatusTip(m_commands[ID_APP_ABOUT]->statusTip());
+}
+
+void CMainFrame::OnLargeIcons(bool bLarge) {
+    const int nSize = bLarge ? 32 : 16;
+    m_pToolBar->setIconSize(QSize(nSize, nSize));
 }
 
 void CMainFrame::OnHelpTopics() {

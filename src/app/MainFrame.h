@@ -62,6 +62,9 @@ private:
     void OnCoverageMap(bool bOn);
     void OnCoverageSettings();
     void OnCoverageChanged();
+    // View > Large Icons: 32-pixel toolbar icons for fingers on a tablet, kept in the
+    // profile; off, the 16-pixel icons of the toolbar.
+    void OnLargeIcons(bool bLarge);
     // The view the frame shows, for Print and Print Preview.
     std::pair<QSize, CPrintCommand::ViewPainter> ActiveViewForPrinting() const;
     // The added views of the survey in the View menu (MainFrameInsight.cpp).

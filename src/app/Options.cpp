@@ -4,9 +4,14 @@ namespace wabrin {
 
 AppOptions ParseOptions(const std::vector<std::string>& args) {
     AppOptions options;
+    bool bFilesOnly = false; // after "--" every argument is a file
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--simulate") {
+        if (bFilesOnly || arg.empty() || arg[0] != '-' || arg == "-") {
+            options.files.push_back(arg);
+        } else if (arg == "--") {
+            bFilesOnly = true;
+        } else if (arg == "--simulate") {
             options.bSimulate = true;
         } else if (arg == "--help" || arg == "-h") {
             options.bHelp = true;
@@ -21,7 +26,7 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (arg.rfind("--port=", 0) == 0 && arg.size() > 7) {
             options.strPort = arg.substr(7);
         } else {
-            options.strError = "unknown option: " + arg;
+            options.strError = "unknown option '" + arg + "'";
             return options;
         }
     }
@@ -31,10 +36,14 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-    return "Usage: wabrin [--port DEV | --simulate] [--help] [--version]\n"
+    return "Usage: wabrin [--port DEV | --simulate] [FILE...]\n"
+           "       wabrin --help | --version\n"
            "RF site-survey collector: open a projection, open a data file, tap the plan\n"
            "where you stand; the receiver board sweeps and the point is stored.\n"
            "\n"
+           "  FILE         a projection (.qpf), a survey data file (.wsd, created when\n"
+           "               missing) or a site project (.wabrin: its first floor's\n"
+           "               projection and first survey), opened on the site view\n"
            "  --port DEV   serial device of the receiver board (else the stored setting\n"
            "               Settings/Port, else /dev/ttyUSB0)\n"
            "  --simulate   start a simulated receiver board and connect to it\n"

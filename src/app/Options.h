@@ -1,5 +1,5 @@
 // The collector's command-line options, in place of registry settings:
-// --port DEV, --simulate, --help, --version.
+// --port DEV, --simulate, --help, --version, and the files to open.
 #pragma once
 
 #include <string>
@@ -12,7 +12,8 @@ struct AppOptions {
     bool bSimulate = false; // --simulate: the simulated board on a pseudo-terminal
     bool bHelp = false;
     bool bVersion = false;
-    std::string strError; // set when the arguments cannot be understood
+    std::vector<std::string> files; // projections, data files or site projects to open
+    std::string strError;           // set when the arguments cannot be understood
 };
 
 // args without the program name.

@@ -2,6 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/BoardLink.h"
+#include "app/FileArguments.h"
 #include "app/MainFrame.h"
 
 #include <QApplication>
@@ -55,6 +56,11 @@ bool CWabrinApp::InitInstance() {
     if (const QScreen* pScreen = QGuiApplication::primaryScreen())
         m_pFrame->setGeometry(pScreen->availableGeometry());
     m_pFrame->showMaximized();
+    // Files given on the command line: straight to the site view, then open them.
+    if (!m_options.files.empty()) {
+        m_pFrame->SwitchToSiteView();
+        OpenFileArguments(*m_pFrame->SiteView(), m_options.files);
+    }
     return true;
 }
 

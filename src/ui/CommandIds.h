@@ -27,6 +27,8 @@ enum CommandId : int {
     ID_CONTEXT_HELP = 57669,
     ID_VIEW_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
+    // Our own commands, beyond the collector's resources.
+    ID_VIEW_LARGE_ICONS = 33001,
 };
 
 } // namespace wabrin

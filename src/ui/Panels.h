@@ -38,7 +38,9 @@ std::uint16_t SweepPercent(const ReceiverReadout& readout);
 
 // The height in pixels of a font of tenths of a point on a screen of dpi dots per
 // inch, rounded to the nearest pixel (8 points at 96 dpi: 11 pixels).
-inline int PointFontPixels(int nTenths, int nDpi) { return (nTenths * nDpi + 360) / 720; }
+inline int PointFontPixels(int nTenths, int nDpi) {
+    return (nTenths * nDpi + 360) / 720;
+}
 
 // A cell given by its edges (left, top, right, bottom), right and bottom excluded.
 inline QRect Cell(int left, int top, int right, int bottom) {

@@ -1,5 +1,6 @@
 #include "ui/Resources.h"
 
+#include <QFile>
 #include <QString>
 #include <map>
 
@@ -55,7 +56,15 @@ const QImage& ResourcePicture(int id) {
 
 QIcon ResourceIcon(const char* name) {
     EnsureResources();
-    return QIcon(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(name)));
+    QIcon icon(QStringLiteral(":/pictures/%1.png").arg(QLatin1String(name)));
+    // Toolbar icons are drawn at 24 and 32 pixels too, so that large icons stay sharp.
+    for (int nSize : {24, 32}) {
+        const QString path =
+            QStringLiteral(":/pictures/%1-%2.png").arg(QLatin1String(name)).arg(nSize);
+        if (QFile::exists(path))
+            icon.addFile(path, QSize(nSize, nSize));
+    }
+    return icon;
 }
 
 } // namespace wabrin

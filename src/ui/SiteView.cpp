@@ -27,6 +27,10 @@ CSiteView::CSiteView(QWidget* pParent)
       m_brushGreen(QColor(0, 192, 0)), m_brushBlue(QColor(0, 0, 192)),
       m_bmpMarker(ResourcePicture(IDB_MARKER)), m_pNotifier(std::make_unique<CViewNotifier>(this)) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_AcceptTouchEvents); // two-finger drag and pinch
+    // The scroll area's own pan gesture would move the bars as well: the two-finger
+    // drag above moves the plan by line steps instead.
+    viewport()->ungrabGesture(Qt::PanGesture);
     setFocusPolicy(Qt::StrongFocus);
     for (QScrollBar* pBar : {horizontalScrollBar(), verticalScrollBar()}) {
         pBar->setRange(0, 0);

@@ -11,10 +11,13 @@
 #include <QBrush>
 #include <QImage>
 #include <QPen>
+#include <QPointF>
 #include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QTouchEvent;
 
 namespace wabrin {
 
@@ -61,6 +64,10 @@ public:
     // Handlers, each reached by the command, message or tap of its name.
     void OnOpenProjection();
     void OnOpenDataFile();
+    // What the two commands do once a file is chosen: false (after the message) when
+    // the file cannot be used. bExisting: open the data file, else create it.
+    bool OpenProjection(const std::string& strPath);
+    bool OpenDataFile(const std::string& strPath, bool bExisting);
     void OnScanList();
     void OnSnapshot();
     void OnInfoMode();
@@ -107,6 +114,10 @@ protected:
     void timerEvent(QTimerEvent* pEvent) override;
     void scrollContentsBy(int, int) override {} // the paint follows the plan geometry
     void resizeEvent(QResizeEvent* pEvent) override;
+    // The wheel, touchpad and touch screen: they only run the zoom commands and the
+    // line steps of the scroll bars.
+    void wheelEvent(QWheelEvent* pEvent) override;
+    bool viewportEvent(QEvent* pEvent) override;
 
 private:
     // What the plan layer was drawn from.
@@ -133,6 +144,9 @@ private:
     std::string DialogFolder() const { return m_strDialogFolder; }
     // Brings the coverage layer in step with the survey and the plan, when it is on.
     void UpdateCoverage();
+    void ScrollLines(int nRight, int nDown);
+    void PinchBy(double factor);
+    void OnTouch(QTouchEvent* pEvent);
 
     std::unique_ptr<CViewNotifier> m_pNotifier;
     CMarkerPainter m_markers;
@@ -145,6 +159,15 @@ private:
     int m_nLayerBuilds = 0;
     bool m_bCoverage = false;
     CCoverageLayer m_coverage;
+    // What the wheel, a pinch and a drag moved that is not yet a whole step.
+    QPoint m_wheelRest;
+    int m_nZoomWheelRest = 0;
+    double m_pinchRest = 1.0;
+    QPointF m_dragRest;
+    // A touch: its last centre and span, and whether it became a two-finger gesture.
+    QPointF m_touchCentre;
+    double m_touchSpan = 0;
+    bool m_bTouchGesture = false;
     QPointer<CPointDetails> m_pPointDetails; // the last Point Details window opened
 };
 

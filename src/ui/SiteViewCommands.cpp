@@ -8,6 +8,7 @@
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
 #include "survey/SiteData.h"
+#include "ui/DialogFolders.h"
 #include "ui/Info.h"
 #include "ui/PlanImage.h"
 #include "ui/ScanList.h"
@@ -46,19 +47,24 @@ void CSiteView::OnOpenProjection() {
     request.strDefaultExt = "qpf";
     request.strInitialName = "DEFAULT";
     request.strFilter = kProjectionFilter;
-    request.strInitialDir = DialogFolder();
+    request.strInitialDir = StartFolder(FileKind::Projection, DialogFolder());
     request.nFlags = kOfnFileMustExist;
     const std::optional<std::string> path = Prompts().FileDialog(request);
     if (!path) {
         RedrawNow();
         return;
     }
+    RememberFolder(FileKind::Projection, *path);
+    OpenProjection(*path);
+}
+
+bool CSiteView::OpenProjection(const std::string& strPath) {
     CWaitCursor wait;
     // The new picture is read while the projection shown before stays whole; it goes as
     // soon as the load has succeeded.
     QImage plan;
     const bool bLoaded =
-        g_projection.Load(*path, [this, &plan](std::span<const std::uint8_t> picture) {
+        g_projection.Load(strPath, [this, &plan](std::span<const std::uint8_t> picture) {
             PictureError error;
             if (ReadPlanImage(picture, plan, error))
                 return true;
@@ -66,7 +72,7 @@ void CSiteView::OnOpenProjection() {
             return false;
         });
     if (!bLoaded)
-        return;
+        return false;
     m_bmpPlan = std::move(plan);
     InvalidatePlanLayer();
     const int W = m_bmpPlan.width();
@@ -78,6 +84,7 @@ void CSiteView::OnOpenProjection() {
     m_bProjectionLoaded = true;
     UpdateCoverage();
     RedrawNow();
+    return true;
 }
 
 void CSiteView::ReportLastError(int nError, const std::string& strText) {
@@ -91,7 +98,7 @@ void CSiteView::OnOpenDataFile() {
     request.strDefaultExt = "wsd";
     request.strInitialName = "Data";
     request.strFilter = kDataFilter;
-    request.strInitialDir = DialogFolder();
+    request.strInitialDir = StartFolder(FileKind::Data, DialogFolder());
     request.nFlags = kOfnPathMustExist;
     const bool bExisting = Prompts().MessageBox("Do you wish to open an existing data file?",
                                                 MsgButtons::YesNo) == MsgResult::Yes;
@@ -104,17 +111,23 @@ void CSiteView::OnOpenDataFile() {
         viewport()->update();
         return;
     }
+    RememberFolder(FileKind::Data, *path);
+    OpenDataFile(*path, bExisting);
+}
+
+bool CSiteView::OpenDataFile(const std::string& strPath, bool bExisting) {
     // The previous survey goes before the new file is tried: a failure leaves the
     // failed object, which holds no points.
     m_pSiteData.reset();
-    m_pSiteData = std::make_unique<CSiteData>(*path, bExisting);
+    m_pSiteData = std::make_unique<CSiteData>(strPath, bExisting);
     InvalidatePlanLayer();
     if (!m_pSiteData->m_bOpenFailed)
         m_bDataFileOpen = true;
     UpdateCoverage();
     if (m_pSiteData->m_bOpenFailed && bExisting)
-        return; // its message has been shown; no repaint
+        return false; // its message has been shown; no repaint
     viewport()->update();
+    return m_bDataFileOpen && !m_pSiteData->m_bOpenFailed;
 }
 
 void CSiteView::OnScanList() {

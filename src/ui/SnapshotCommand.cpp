@@ -4,6 +4,7 @@
 #include "platform/Prompts.h"
 #include "snapshot/BitmapFile.h"
 #include "snapshot/SnapshotName.h"
+#include "ui/DialogFolders.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -67,9 +68,11 @@ void TakeSnapshot(QWidget* pView) {
     request.strInitialName = NextSnapshotName(); // the counter advances even if cancelled
     request.strFilter = "Bitmap File (*.bmp)|*.bmp|JPEG File (*.jpg)|*.jpg||";
     request.nFlags = kOfnHideReadOnly | kOfnAllowMultiSelect;
+    request.strInitialDir = StartFolder(FileKind::Snapshot, "");
     const std::optional<std::string> path = Prompts().FileDialog(request);
     if (!path)
         return;
+    RememberFolder(FileKind::Snapshot, *path);
 
     if (!HaveDisplayColours(pView)) {
         Prompts().MessageBox("Error getting System Palette", MsgButtons::Ok);

@@ -112,6 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
         ArgvCase{"ExportUnknownFormat", "survey export DIR/in.wsd --format xml -o DIR/o", 2, "",
                  "unknown format 'xml' (csv or json)"},
         ArgvCase{"ExportWithoutAFile", "survey export", 2, "", "no survey data file given"},
+        ArgvCase{"StatsHelp", "survey stats DIR/in.wsd -o DIR/out.csv --help", 0,
+                 "usage: wabrin-tool survey stats", ""},
+        ArgvCase{"ChannelsHelp", "survey channels --help", 0, "usage: wabrin-tool survey stats",
+                 ""},
+        ArgvCase{"StatsUnknownOption", "survey stats DIR/in.wsd --all", 2, "", "wabrin-tool: "},
+        ArgvCase{"StatsMissingFile", "survey stats DIR/none.wsd", 1, "",
+                 "wabrin-tool: Cannot open 'DIR/none.wsd': No such file or directory.\n"},
+        ArgvCase{"ChannelsMissingFile", "survey channels DIR/none.wsd", 1, "",
+                 "wabrin-tool: Cannot open 'DIR/none.wsd': No such file or directory.\n"},
         ArgvCase{"UnknownCommand", "survey merge", 2, "", "unknown survey command 'merge'"},
         ArgvCase{"InfoMissingFile", "survey info DIR/none.wsd", 1, "",
                  "wabrin-tool: Cannot open 'DIR/none.wsd': No such file or directory.\n"},
@@ -145,6 +154,33 @@ INSTANTIATE_TEST_SUITE_P(
                  "wabrin-tool: Cannot open 'DIR/none.qpf': No such file or directory.\n"},
         ArgvCase{"MakeMissingPicture", "projection make DIR/none.png DIR/o.qpf", 1, "",
                  "wabrin-tool: Cannot open 'DIR/none.png': No such file or directory.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Map, ToolConventions,
+    ::testing::Values(
+        ArgvCase{"NoSurvey", "map", 2, "", "map needs a survey data file"},
+        ArgvCase{"Help", "map --help", 0, "usage: wabrin-tool map SURVEY.wsd", ""},
+        ArgvCase{"HelpAmongOptions", "map DIR/in.wsd --projection DIR/in.qpf -o DIR/out.png -h", 0,
+                 "usage: wabrin-tool map SURVEY.wsd", ""},
+        ArgvCase{"UnknownOption", "map DIR/in.wsd --frobnicate -o DIR/o.csv", 2, "",
+                 "unknown option '--frobnicate'"},
+        ArgvCase{"NoOutput", "map DIR/in.wsd", 2, "", "wabrin-tool: "},
+        ArgvCase{"MissingSurvey", "map DIR/none.wsd -o DIR/o.csv", 1, "",
+                 "wabrin-tool: Cannot open 'DIR/none.wsd': No such file or directory.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, ToolConventions,
+    ::testing::Values(ArgvCase{"NoProject", "report", 2, "", "wabrin-tool: "},
+                      ArgvCase{"Help", "report --help", 0, "usage: wabrin-tool report SITE.wabrin",
+                               ""},
+                      ArgvCase{"HelpAmongOptions", "report DIR/site.wabrin -o DIR/out.pdf -h", 0,
+                               "usage: wabrin-tool report SITE.wabrin", ""},
+                      ArgvCase{"UnknownOption", "report DIR/site.wabrin --frobnicate -o DIR/o.pdf",
+                               2, "", "'--frobnicate'"},
+                      ArgvCase{"MissingProject", "report DIR/none.wabrin -o DIR/o.pdf", 1, "",
+                               "'DIR/none.wabrin': No such file or directory."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,17 @@
+// The files named on the command line, opened on the site view as if chosen in the
+// Open Projection and Open Data File dialogs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace wabrin {
+
+class CSiteView;
+
+// Each file by its extension: .qpf a projection, .wsd a data file (created when it does
+// not exist), .wabrin a site project (its first floor's projection and first survey).
+// A file that cannot be used gets its message; the others are still opened.
+void OpenFileArguments(CSiteView& view, const std::vector<std::string>& files);
+
+} // namespace wabrin
