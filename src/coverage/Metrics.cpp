@@ -29,6 +29,15 @@ const std::vector<double>& MilliwattTable() {
     return table;
 }
 
+// A reading's bucket among the readings counted by whole dBm (a power's sixteenths
+// shifted right by 4), from the floor's up.
+constexpr int kLowestDbm = kPowerFloor >> 4;
+constexpr int kDbmBuckets = (INT16_MAX >> 4) - kLowestDbm + 1;
+
+int Bucket(int power) {
+    return (power >> 4) - kLowestDbm;
+}
+
 // How many records from first (at most count) share its frequency.
 std::size_t RunLength(const std::uint8_t* first, std::size_t count, std::size_t stride) {
     const std::uint32_t f = FrequencyOf(first);
@@ -81,68 +90,106 @@ std::optional<double> PointMetrics::Value(Metric metric) const {
 CMetricsAccumulator::CMetricsAccumulator(double thresholdDbm)
     : m_nThresholdSixteenths(
           static_cast<int>(std::clamp(std::ceil(thresholdDbm * 16.0), -65536.0, 65536.0))),
-      m_pMilliwatts(MilliwattTable().data()) {}
+      m_pMilliwatts(MilliwattTable().data()), m_counts(kDbmBuckets) {}
 
 void CMetricsAccumulator::Reset() {
-    m_powers.clear();
+    if (m_nReadings > 0)
+        std::fill(m_counts.begin() + Bucket(m_nLowest), m_counts.begin() + Bucket(m_nPeak) + 1, 0u);
+    m_nReadings = 0;
+    m_nLowest = INT16_MAX;
+    m_nPeak = kPowerFloor;
     m_milliwatts = 0;
     m_nAtThreshold = 0;
     m_range = {};
 }
 
-void CMetricsAccumulator::Add(const std::uint8_t* scan) {
-    AddRun(scan, 1, kScanRecordSize);
-}
-
-void CMetricsAccumulator::AddRun(const std::uint8_t* first, std::size_t count, std::size_t stride) {
+std::size_t CMetricsAccumulator::AddRun(const std::uint8_t* first, std::size_t count,
+                                        std::size_t stride) {
     // The sums live in locals over the run (the milliwatts added in record order, as
     // one at a time would); a range power of 0 ranks below every value.
     constexpr int kNoRange = INT_MIN;
-    std::array<int, kRangePowerCount> best;
-    for (int i = 0; i < kRangePowerCount; ++i)
-        best[i] = m_range[i] != 0 ? m_range[i] : kNoRange;
+    const auto rangeKey = [](int r) { return r != 0 ? r : kNoRange; };
+    int best0 = rangeKey(m_range[0]), best1 = rangeKey(m_range[1]), best2 = rangeKey(m_range[2]),
+        best3 = rangeKey(m_range[3]), best4 = rangeKey(m_range[4]);
+    int lowest = m_nLowest, peak = m_nPeak;
+    std::uint32_t* counts = m_counts.data();
     double milliwatts = m_milliwatts;
     std::uint32_t atThreshold = m_nAtThreshold;
-    const std::size_t start = m_powers.size();
-    m_powers.resize(start + count);
-    std::int16_t* powers = m_powers.data() + start;
-    const std::uint8_t* board = first + kBoardOffset;
-    for (std::size_t k = 0; k < count; ++k, board += stride) {
-        const std::int16_t power = TotalPower(board);
-        if (power <= kPowerFloor)
-            continue;
-        *powers++ = power;
-        milliwatts += m_pMilliwatts[power - kPowerFloor];
-        atThreshold += power >= m_nThresholdSixteenths;
-        for (int i = 0; i < kRangePowerCount; ++i) {
-            const int r = RangePower(board, i);
-            best[i] = std::max(best[i], r != 0 ? r : kNoRange);
+    const std::uint32_t frequency = FrequencyOf(first);
+    const std::uint8_t* p = first;
+    std::size_t taken = 0;
+    // In pieces of at most a channel slot's records, so that the readings' room grows
+    // with the run, not with count.
+    for (std::size_t piece = 0; taken == piece && taken < count;) {
+        piece = taken + std::min<std::size_t>(count - taken, kRecordsPerSlot);
+        if (m_powers.size() < m_nReadings + (piece - taken))
+            m_powers.resize(std::max(m_nReadings + (piece - taken), 2 * m_powers.size()));
+        std::int16_t* powers = m_powers.data() + m_nReadings;
+        for (; taken < piece && FrequencyOf(p) == frequency; ++taken, p += stride) {
+            const std::uint8_t* board = p + kBoardOffset;
+            const std::int16_t power = TotalPower(board);
+            if (power <= kPowerFloor)
+                continue;
+            *powers++ = power;
+            ++counts[Bucket(power)];
+            lowest = std::min<int>(lowest, power);
+            peak = std::max<int>(peak, power);
+            milliwatts += m_pMilliwatts[power - kPowerFloor];
+            atThreshold += power >= m_nThresholdSixteenths;
+            best0 = std::max(best0, rangeKey(RangePower(board, 0)));
+            best1 = std::max(best1, rangeKey(RangePower(board, 1)));
+            best2 = std::max(best2, rangeKey(RangePower(board, 2)));
+            best3 = std::max(best3, rangeKey(RangePower(board, 3)));
+            best4 = std::max(best4, rangeKey(RangePower(board, 4)));
         }
+        m_nReadings = static_cast<std::size_t>(powers - m_powers.data());
     }
-    m_powers.resize(static_cast<std::size_t>(powers - m_powers.data()));
+    m_nLowest = lowest;
+    m_nPeak = peak;
     m_milliwatts = milliwatts;
     m_nAtThreshold = atThreshold;
+    const int best[kRangePowerCount] = {best0, best1, best2, best3, best4};
     for (int i = 0; i < kRangePowerCount; ++i)
         m_range[i] = static_cast<std::int16_t>(best[i] != kNoRange ? best[i] : 0);
+    return taken;
 }
 
 PointMetrics CMetricsAccumulator::Result() {
     PointMetrics m;
-    const std::size_t n = m_powers.size();
+    const std::size_t n = m_nReadings;
     m.readings = static_cast<std::uint32_t>(n);
     if (n == 0)
         return m;
-    // Nearest rank k (1-based) of p = a/b is ceil(a n / b), in integers. Each selection
-    // leaves the higher values behind it, so the next higher rank and the peak are
-    // looked for among those alone.
-    const auto median = m_powers.begin() + static_cast<std::ptrdiff_t>((n + 1) / 2 - 1);
-    const auto p90 = m_powers.begin() + static_cast<std::ptrdiff_t>((9 * n + 9) / 10 - 1);
-    std::nth_element(m_powers.begin(), median, m_powers.end());
-    m.median = *median;
-    if (p90 != median)
-        std::nth_element(median + 1, p90, m_powers.end());
-    m.p90 = *p90;
-    m.peak = *std::max_element(p90, m_powers.end());
+    // Nearest rank k (1-based) of p = a/b is ceil(a n / b), in integers; counted from the
+    // highest reading, that is rank n + 1 - k. The median's and the p90's, from the top:
+    std::size_t fromTop[2] = {n - (n + 1) / 2 + 1, n - (9 * n + 9) / 10 + 1};
+    // The bucket that holds each, counting down from the peak's, and its rank there.
+    int bucket[2];
+    std::size_t above = 0; // readings in the buckets above b
+    for (int b = Bucket(m_nPeak), r = 1; r >= 0; above += m_counts[b--])
+        for (; r >= 0 && above + m_counts[b] >= fromTop[r]; --r) {
+            bucket[r] = b;
+            fromTop[r] -= above;
+        }
+    // The readings of a bucket differ in their last 4 bits only: count those.
+    std::array<std::uint32_t, 16> sixteenths[2]{};
+    for (std::size_t i = 0; i < n; ++i) {
+        const int b = Bucket(m_powers[i]);
+        if (b == bucket[0])
+            ++sixteenths[0][m_powers[i] & 15];
+        if (b == bucket[1])
+            ++sixteenths[1][m_powers[i] & 15];
+    }
+    std::int16_t value[2];
+    for (int r = 0; r < 2; ++r) {
+        int low = 15;
+        for (std::size_t seen = sixteenths[r][low]; seen < fromTop[r]; seen += sixteenths[r][low])
+            --low;
+        value[r] = static_cast<std::int16_t>(((bucket[r] + kLowestDbm) << 4) + low);
+    }
+    m.median = value[0];
+    m.p90 = value[1];
+    m.peak = static_cast<std::int16_t>(m_nPeak);
     m.meanDbm = 10.0 * std::log10(m_milliwatts / static_cast<double>(n));
     m.occupancyPercent = 100.0 * m_nAtThreshold / static_cast<double>(n);
     m.range = m_range;
@@ -154,9 +201,9 @@ PointMetrics ComputeMetrics(ScanRecordSpan records, const ChannelSelection& sele
     CMetricsAccumulator acc(thresholdDbm);
     const std::uint8_t* p = records.data;
     for (std::size_t i = 0; i < records.count;) {
-        const std::size_t n = RunLength(p, records.count - i, records.stride);
-        if (selection.Selects(FrequencyOf(p)))
-            acc.AddRun(p, n, records.stride);
+        const std::size_t n = selection.Selects(FrequencyOf(p))
+                                  ? acc.AddRun(p, records.count - i, records.stride)
+                                  : RunLength(p, records.count - i, records.stride);
         i += n;
         p += n * records.stride;
     }
@@ -175,10 +222,11 @@ const std::vector<ChannelMetrics>& CChannelMetricsPass::Compute(ScanRecordSpan r
     std::size_t current = 0;
     const std::uint8_t* p = records.data;
     for (std::size_t i = 0, n; i < records.count; i += n, p += n * records.stride) {
-        n = RunLength(p, records.count - i, records.stride);
         const std::uint32_t f = FrequencyOf(p);
-        if (f == 0)
+        if (f == 0) {
+            n = RunLength(p, records.count - i, records.stride);
             continue;
+        }
         if (current >= m_channels.size() || m_channels[current].frequency != f) {
             current = 0;
             while (current < m_channels.size() && m_channels[current].frequency != f)
@@ -191,7 +239,7 @@ const std::vector<ChannelMetrics>& CChannelMetricsPass::Compute(ScanRecordSpan r
                     m_accumulators[current].Reset();
             }
         }
-        m_accumulators[current].AddRun(p, n, records.stride);
+        n = m_accumulators[current].AddRun(p, records.count - i, records.stride);
     }
     for (std::size_t k = 0; k < m_channels.size(); ++k)
         m_channels[k].metrics = m_accumulators[k].Result();
