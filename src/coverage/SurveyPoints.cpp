@@ -45,8 +45,7 @@ private:
 bool ForEachSurveyPoint(CSurveyFile& file, const SurveyLayout& layout,
                         const std::function<void(const SurveyPoint&)>& f) {
     CPointCollector collector(layout, f);
-    const WalkEnd end =
-        WalkPoints(file.Fd(), layout, layout.dataStart, collector, /*bReadAhead=*/true);
+    const WalkEnd end = WalkPoints(file.Fd(), layout, layout.dataStart, collector);
     if (end.kind == WalkEnd::ReadError) {
         file.ShowError("read", end.error);
         return false;

@@ -22,8 +22,8 @@ struct SurveyPoint {
     ScanRecordSpan scans;  // valid during the call only
 };
 
-// Calls f for every point of an open, validated file, in file order, reading ahead on a
-// second thread. False after a read error, which has been shown.
+// Calls f for every point of an open, validated file, in file order. False after a read
+// error, which has been shown.
 bool ForEachSurveyPoint(CSurveyFile& file, const SurveyLayout& layout,
                         const std::function<void(const SurveyPoint&)>& f);
 

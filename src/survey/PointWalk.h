@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <sys/stat.h>
 #include <vector>
 
@@ -15,16 +14,9 @@ namespace wabrin {
 class CBlockReader {
 public:
     static constexpr std::size_t kBlockSize = 1 << 20;
-    // The most one Take or TakeRecords may ask for.
-    static constexpr std::size_t kMaxTake = 4 * kBlockSize;
     // sizeHint: how many bytes are expected from start (the rest of the file), so that a
-    // short walk does not allocate a whole block. bReadAhead: a second thread reads the
-    // next block while the caller works through this one (for long passes).
-    CBlockReader(int fd, std::uint64_t start, std::uint64_t sizeHint = kBlockSize,
-                 bool bReadAhead = false);
-    ~CBlockReader();
-    CBlockReader(const CBlockReader&) = delete;
-    CBlockReader& operator=(const CBlockReader&) = delete;
+    // short walk does not allocate a whole block.
+    CBlockReader(int fd, std::uint64_t start, std::uint64_t sizeHint = kBlockSize);
 
     // The next n bytes, valid until the next call; nullptr when fewer than n remain
     // (Buffered() then tells how many did) or a read failed (Error()).
@@ -37,17 +29,12 @@ public:
     int Error() const { return m_nError; }
 
 private:
-    class CReadAhead;
-
     bool Fill(std::size_t n);
-    bool FillAhead(std::size_t n);
-    const std::uint8_t* Data() const;
 
     int m_nFd;
     std::size_t m_nBlockSize;
     std::vector<std::uint8_t> m_buffer;
-    std::unique_ptr<CReadAhead> m_pAhead; // with read-ahead: its buffers instead of m_buffer
-    std::uint64_t m_nBufferStart;         // file offset of the buffer's first byte
+    std::uint64_t m_nBufferStart; // file offset of m_buffer[0]
     std::size_t m_nBegin = 0;
     std::size_t m_nEnd = 0;
     bool m_bEof = false;
@@ -76,7 +63,7 @@ struct WalkEnd {
 //     in memory, valid until the next run or EndPoint;
 //   EndPoint(bool complete), also for the point the file cuts short.
 // A point's records up to kWholePointBytes come as one run.
-constexpr std::size_t kWholePointBytes = CBlockReader::kMaxTake;
+constexpr std::size_t kWholePointBytes = 4 * CBlockReader::kBlockSize;
 
 template <class Visitor>
 void VisitScans(Visitor& visitor, const std::uint8_t* s, std::uint32_t first, std::uint32_t count,
@@ -88,13 +75,11 @@ void VisitScans(Visitor& visitor, const std::uint8_t* s, std::uint32_t first, st
             visitor.Scan(s, first + k);
 }
 
-// bReadAhead as for CBlockReader.
 template <class Visitor>
-WalkEnd WalkPoints(int fd, const SurveyLayout& layout, std::uint64_t start, Visitor& visitor,
-                   bool bReadAhead = false) {
+WalkEnd WalkPoints(int fd, const SurveyLayout& layout, std::uint64_t start, Visitor& visitor) {
     struct stat st;
     const std::uint64_t length = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    CBlockReader reader(fd, start, length > start ? length - start : 0, bReadAhead);
+    CBlockReader reader(fd, start, length > start ? length - start : 0);
     WalkEnd end;
     for (;;) {
         const std::uint64_t offset = reader.Position();

@@ -1,5 +1,5 @@
 // The block reader hands out exactly the file's bytes, whatever the sizes asked for and
-// however they straddle its blocks, with and without reading ahead.
+// however they straddle its blocks.
 #include "survey/PointWalk.h"
 #include "survey/SurveyFixtures.h"
 
@@ -11,10 +11,9 @@
 namespace wabrin {
 namespace {
 
-class BlockReader : public test::CSurveyFileTest, public ::testing::WithParamInterface<bool> {};
+using BlockReader = test::CSurveyFileTest;
 
-TEST_P(BlockReader, TakesReturnTheFileBytesInOrderAndStopShortAtTheEnd) {
-    const bool bReadAhead = GetParam();
+TEST_F(BlockReader, TakesReturnTheFileBytesInOrderAndStopShortAtTheEnd) {
     std::mt19937 random(7);
     test::Bytes bytes(5 * CBlockReader::kBlockSize + 12345);
     for (std::uint8_t& b : bytes)
@@ -23,11 +22,11 @@ TEST_P(BlockReader, TakesReturnTheFileBytesInOrderAndStopShortAtTheEnd) {
     const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     const std::uint64_t start = 3;
-    CBlockReader reader(fd, start, bytes.size() - start, bReadAhead);
+    CBlockReader reader(fd, start, bytes.size() - start);
     std::uint64_t at = start;
     for (int i = 0;; ++i) {
         // Mostly record-sized takes, now and then a whole large point's worth.
-        const std::size_t n = i % 40 == 39 ? CBlockReader::kMaxTake - i : 1 + random() % 70000;
+        const std::size_t n = i % 40 == 39 ? kWholePointBytes - i : 1 + random() % 70000;
         ASSERT_EQ(reader.Position(), at);
         const std::uint8_t* p = reader.Take(n);
         if (!p) {
@@ -49,11 +48,6 @@ TEST_P(BlockReader, TakesReturnTheFileBytesInOrderAndStopShortAtTheEnd) {
     EXPECT_TRUE(std::equal(p, p + got * size, bytes.begin() + static_cast<std::ptrdiff_t>(at)));
     ::close(fd);
 }
-
-INSTANTIATE_TEST_SUITE_P(Modes, BlockReader, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "ReadingAhead" : "ReadingWhenAsked";
-                         });
 
 } // namespace
 } // namespace wabrin
