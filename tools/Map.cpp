@@ -1,6 +1,7 @@
 // wabrin-tool map: the interpolated coverage map of a survey as a picture or as the
 // grid's values, and with --compare the difference of two surveys. The maps come from
 // the coverage library; only the picture's pixels and text meet Qt here.
+#include "MapOptions.h"
 #include "ToolCommands.h"
 
 #include "coverage/ColourView.h"
@@ -58,16 +59,7 @@ struct Options {
     std::string strProjection;
     std::string strCompare;
     std::string strOut;
-    Metric metric = Metric::Peak;
-    std::optional<int> channel;
-    std::optional<ChannelSelection> band;
-    int nRadius = 150;
-    int nCell = 4;
-    double threshold = kDefaultThresholdDbm;
-    std::optional<std::pair<double, double>> scale; // none: the default of the map
-    bool bAutoScale = false;
-    bool bBands = false;
-    double opacity = kDefaultOpacity;
+    MapOptions map;
     bool bPng = false;
 };
 
@@ -76,86 +68,27 @@ bool EndsWith(const std::string& s, const char* suffix) {
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-bool ParseNumber(const std::string& text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && std::isfinite(value);
-}
-
-bool ParseInt(const std::string& text, int lo, int hi, int& value) {
-    double v;
-    if (!ParseNumber(text, v) || v != std::floor(v) || v < lo || v > hi)
-        return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
-constexpr const char* kOptions[] = {"--metric",    "--channel", "--band",    "--radius", "--cell",
-                                    "--threshold", "--scale",   "--colours", "--opacity"};
-
 // Empty text: parsed; otherwise what is wrong.
 std::string Parse(int argc, char** argv, Options& o) {
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto needs = [&](const char* what) { return arg + " needs " + what; };
-        const bool bOption = arg.size() > 1 && arg[0] == '-';
-        if (bOption && i + 1 == argc)
-            return arg == "-o" || arg == "--projection" || arg == "--compare" ? needs("a file name")
-                   : std::find(std::begin(kOptions), std::end(kOptions), arg) != std::end(kOptions)
-                       ? needs("a value")
-                       : "unknown option '" + arg + "'";
-        const std::string value = bOption ? argv[i + 1] : "";
-        if (arg == "--projection" || arg == "--compare" || arg == "-o") {
-            (arg == "-o" ? o.strOut : arg == "--compare" ? o.strCompare : o.strProjection) = value;
-        } else if (arg == "--metric") {
-            const std::optional<Metric> m = ParseMetric(value);
-            if (!m)
-                return "unknown metric '" + value + "'";
-            o.metric = *m;
-        } else if (arg == "--channel") {
-            int n;
-            if (!ParseInt(value, 1, 65535, n))
-                return needs("a channel number");
-            o.channel = n;
-        } else if (arg == "--band") {
-            if (value == "2.4")
-                o.band = ChannelSelection::Band24();
-            else if (value == "5")
-                o.band = ChannelSelection::Band5();
-            else
-                return needs("2.4 or 5");
-        } else if (arg == "--radius" || arg == "--cell") {
-            if (!ParseInt(value, 1, 100000, arg == "--radius" ? o.nRadius : o.nCell))
-                return needs("a whole number of plan pixels, 1 or more");
-        } else if (arg == "--threshold") {
-            if (!ParseNumber(value, o.threshold))
-                return needs("a power in dBm");
-        } else if (arg == "--scale") {
-            const std::size_t comma = value.find(',');
-            double lo, hi;
-            if (value == "auto")
-                o.bAutoScale = true;
-            else if (comma == std::string::npos || !ParseNumber(value.substr(0, comma), lo) ||
-                     !ParseNumber(value.substr(comma + 1), hi) || !(lo < hi))
-                return needs("MIN,MAX with MIN below MAX, or auto");
-            else
-                o.scale = std::make_pair(lo, hi);
-        } else if (arg == "--colours") {
-            if (value != "continuous" && value != "bands")
-                return needs("continuous or bands");
-            o.bBands = value == "bands";
-        } else if (arg == "--opacity") {
-            if (!ParseNumber(value, o.opacity) || o.opacity < 0 || o.opacity > 1)
-                return needs("a number from 0 to 1");
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return "unknown option '" + arg + "'";
-        } else if (o.strSurvey.empty()) {
+        const bool bFile = arg == "-o" || arg == "--projection" || arg == "--compare";
+        if (arg.size() < 2 || arg[0] != '-') {
+            if (!o.strSurvey.empty())
+                return "one survey data file only";
             o.strSurvey = arg;
             continue;
-        } else {
-            return "one survey data file only";
         }
-        ++i; // every option takes a value
+        if (!bFile && !IsMapOption(arg))
+            return "unknown option '" + arg + "'";
+        if (++i == argc)
+            return arg + (bFile ? " needs a file name" : " needs a value");
+        const std::string value = argv[i];
+        if (bFile) {
+            (arg == "-o" ? o.strOut : arg == "--compare" ? o.strCompare : o.strProjection) = value;
+        } else if (std::string problem = ParseMapOption(arg, value, o.map); !problem.empty()) {
+            return problem;
+        }
     }
     if (o.strSurvey.empty())
         return "no survey data file given";
@@ -164,22 +97,11 @@ std::string Parse(int argc, char** argv, Options& o) {
     o.bPng = EndsWith(o.strOut, ".png");
     if (!o.bPng && !EndsWith(o.strOut, ".csv"))
         return "the output must end in .png or .csv";
-    if (o.channel && o.band)
+    if (o.map.channel && o.map.band)
         return "--channel and --band exclude each other";
-    if (o.bBands && !o.strCompare.empty())
+    if (o.map.bBands && !o.strCompare.empty())
         return "a comparison has its own diverging colours";
     return {};
-}
-
-std::optional<ChannelSelection> Selection(const Options& o) {
-    if (o.band)
-        return o.band;
-    if (!o.channel)
-        return ChannelSelection::All();
-    for (const ChannelEntry& entry : ChannelTable)
-        if (entry.channel == *o.channel)
-            return ChannelSelection::Channel(entry.frequency);
-    return std::nullopt;
 }
 
 // The grid of a survey's samples; extent grows to the points' largest x and y.
@@ -290,22 +212,16 @@ bool WritePng(const Options& o, const std::vector<double>& values, const GridSiz
 }
 
 std::string Title(const Options& o) {
-    std::string title = MetricName(o.metric);
-    if (o.channel)
-        title += ", channel " + std::to_string(*o.channel);
-    else if (o.band)
-        title += o.band->GetKind() == ChannelSelection::Kind::Band24 ? ", 2.4 GHz" : ", 5 GHz";
-    else
-        title += ", all channels";
+    const std::string title = std::string(MetricName(o.map.metric)) + ", " + SelectionName(o.map);
     return o.strCompare.empty() ? title : title + ", after minus before";
 }
 
 int RunMap(const Options& o, const ChannelSelection& selection) {
     std::vector<PointSample> after, before;
-    if (!ReadPointSamples(o.strSurvey, o.metric, selection, o.threshold, after))
+    if (!ReadPointSamples(o.strSurvey, o.map.metric, selection, o.map.threshold, after))
         return 1;
     if (!o.strCompare.empty() &&
-        !ReadPointSamples(o.strCompare, o.metric, selection, o.threshold, before))
+        !ReadPointSamples(o.strCompare, o.map.metric, selection, o.map.threshold, before))
         return 1;
     QImage plan;
     GridSize size;
@@ -322,7 +238,7 @@ int RunMap(const Options& o, const ChannelSelection& selection) {
             });
         if (!bLoaded)
             return 1;
-        size = GridOnPlan(plan.width(), plan.height(), o.nCell);
+        size = GridOnPlan(plan.width(), plan.height(), o.map.nCell);
     } else {
         int maxX = 0, maxY = 0;
         for (const auto* points : {&after, &before})
@@ -330,28 +246,29 @@ int RunMap(const Options& o, const ChannelSelection& selection) {
                 maxX = std::max(maxX, p.x);
                 maxY = std::max(maxY, p.y);
             }
-        size = GridReaching(maxX, maxY, o.nCell);
+        size = GridReaching(maxX, maxY, o.map.nCell);
     }
-    const CCoverageGrid grid = MakeGrid(after, size, o.nRadius);
+    const CCoverageGrid grid = MakeGrid(after, size, o.map.nRadius);
     std::vector<double> values = grid.Values();
     std::optional<ComparisonSummary> summary;
     if (!o.strCompare.empty()) {
-        values = Difference(values, MakeGrid(before, size, o.nRadius).Values());
+        values = Difference(values, MakeGrid(before, size, o.map.nRadius).Values());
         summary = Summarise(values);
     }
     bool bOk = true;
     if (!o.bPng) {
         bOk = WriteCsv(o.strOut, values, size);
     } else {
-        const auto kind = summary    ? CColourScale::Kind::Diverging
-                          : o.bBands ? CColourScale::Kind::Bands
-                                     : CColourScale::Kind::Continuous;
+        const auto kind = summary        ? CColourScale::Kind::Diverging
+                          : o.map.bBands ? CColourScale::Kind::Bands
+                                         : CColourScale::Kind::Continuous;
         const auto [lo, hi] =
-            o.scale.value_or(summary ? std::make_pair(-10.0, 10.0)
-                                     : std::make_pair(kDefaultScaleMin, kDefaultScaleMax));
-        const CColourScale scale = o.bAutoScale ? CColourScale::Automatic(kind, values, o.opacity)
-                                                : CColourScale(kind, lo, hi, o.opacity);
-        const std::string unit = summary ? "dB" : MetricUnit(o.metric);
+            o.map.scale.value_or(summary ? std::make_pair(-10.0, 10.0)
+                                         : std::make_pair(kDefaultScaleMin, kDefaultScaleMax));
+        const CColourScale scale = o.map.bAutoScale
+                                       ? CColourScale::Automatic(kind, values, o.map.opacity)
+                                       : CColourScale(kind, lo, hi, o.map.opacity);
+        const std::string unit = summary ? "dB" : MetricUnit(o.map.metric);
         bOk = WritePng(o, values, size, scale, plan.isNull() ? nullptr : &plan, Title(o), unit);
     }
     if (summary) {
@@ -377,12 +294,10 @@ int RunMap(int argc, char** argv) {
     const std::string problem = Parse(argc, argv, options);
     if (!problem.empty())
         return Usage(problem);
-    const std::optional<ChannelSelection> selection = Selection(options);
-    if (!selection)
-        return Usage("channel " + std::to_string(*options.channel) +
-                     " is not a channel the board "
-                     "sweeps");
-    return RunMap(options, *selection);
+    ChannelSelection selection = ChannelSelection::All();
+    if (const std::string wrong = SelectChannels(options.map, selection); !wrong.empty())
+        return Usage(wrong);
+    return RunMap(options, selection);
 }
 
 } // namespace wabrin::tool
