@@ -3,8 +3,10 @@
 #include "survey/BoardRecord.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace wabrin {
 namespace {
@@ -37,6 +39,38 @@ constexpr int kDbmBuckets = (INT16_MAX >> 4) - kLowestDbm + 1;
 int Bucket(int power) {
     return (power >> 4) - kLowestDbm;
 }
+
+// Eight 16-bit little-endian fields side by side, compared and maximised all at once:
+// the five range powers of a record lie 4 bytes apart, so the fields from range power 0
+// hold ranges 0-3 in lanes 0, 2, 4, 6 and those from range power 1 hold ranges 1-4.
+using Lanes = std::int16_t __attribute__((vector_size(16)));
+
+Lanes LoadLanes(const std::uint8_t* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = (v << 8) | ((v >> 8) & 0xFF);
+    return v;
+}
+
+// The highest non-zero value of each lane over the records (0 counts as no value, below
+// all), and in each lane -1 while every value was 0.
+struct LaneMaxima {
+    Lanes highest = Lanes{} + std::int16_t{INT16_MIN};
+    Lanes allZero = Lanes{} - 1;
+
+    void Add(Lanes v) {
+        const Lanes zero = v == 0;
+        const Lanes key = v | (zero & std::int16_t{INT16_MIN}); // 0 ranks lowest
+        highest = key > highest ? key : highest;
+        allZero &= zero;
+    }
+    // Lane's maximum merged into a stored range power (0: none).
+    void MergeInto(int lane, std::int16_t& range) const {
+        if (!allZero[lane] && (range == 0 || highest[lane] > range))
+            range = highest[lane];
+    }
+};
 
 // How many records from first (at most count) share its frequency.
 std::size_t RunLength(const std::uint8_t* first, std::size_t count, std::size_t stride) {
@@ -106,26 +140,31 @@ void CMetricsAccumulator::Reset() {
 std::size_t CMetricsAccumulator::AddRun(const std::uint8_t* first, std::size_t count,
                                         std::size_t stride) {
     // The sums live in locals over the run (the milliwatts added in record order, as
-    // one at a time would); a range power of 0 ranks below every value.
-    constexpr int kNoRange = INT_MIN;
-    const auto rangeKey = [](int r) { return r != 0 ? r : kNoRange; };
-    int best0 = rangeKey(m_range[0]), best1 = rangeKey(m_range[1]), best2 = rangeKey(m_range[2]),
-        best3 = rangeKey(m_range[3]), best4 = rangeKey(m_range[4]);
+    // one at a time would).
+    LaneMaxima ranges0, ranges1; // from range power 0 and range power 1 on
     int lowest = m_nLowest, peak = m_nPeak;
-    std::uint32_t* counts = m_counts.data();
+    const int threshold = m_nThresholdSixteenths;
+    const double* const milliwattsOf = m_pMilliwatts;
+    std::uint32_t* const counts = m_counts.data();
     double milliwatts = m_milliwatts;
     std::uint32_t atThreshold = m_nAtThreshold;
     const std::uint32_t frequency = FrequencyOf(first);
     const std::uint8_t* p = first;
-    std::size_t taken = 0;
+    std::size_t left = count;
     // In pieces of at most a channel slot's records, so that the readings' room grows
     // with the run, not with count.
-    for (std::size_t piece = 0; taken == piece && taken < count;) {
-        piece = taken + std::min<std::size_t>(count - taken, kRecordsPerSlot);
-        if (m_powers.size() < m_nReadings + (piece - taken))
-            m_powers.resize(std::max(m_nReadings + (piece - taken), 2 * m_powers.size()));
+    for (bool bSameChannel = true; bSameChannel && left > 0;) {
+        const std::size_t piece = std::min<std::size_t>(left, kRecordsPerSlot);
+        if (m_powers.size() < m_nReadings + piece)
+            m_powers.resize(std::max(m_nReadings + piece, 2 * m_powers.size()));
         std::int16_t* powers = m_powers.data() + m_nReadings;
-        for (; taken < piece && FrequencyOf(p) == frequency; ++taken, p += stride) {
+        const std::uint8_t* const start = p;
+        const std::uint8_t* const end = p + piece * stride;
+        for (; p != end; p += stride) {
+            if (FrequencyOf(p) != frequency) {
+                bSameChannel = false;
+                break;
+            }
             const std::uint8_t* board = p + kBoardOffset;
             const std::int16_t power = TotalPower(board);
             if (power <= kPowerFloor)
@@ -134,24 +173,22 @@ std::size_t CMetricsAccumulator::AddRun(const std::uint8_t* first, std::size_t c
             ++counts[Bucket(power)];
             lowest = std::min<int>(lowest, power);
             peak = std::max<int>(peak, power);
-            milliwatts += m_pMilliwatts[power - kPowerFloor];
-            atThreshold += power >= m_nThresholdSixteenths;
-            best0 = std::max(best0, rangeKey(RangePower(board, 0)));
-            best1 = std::max(best1, rangeKey(RangePower(board, 1)));
-            best2 = std::max(best2, rangeKey(RangePower(board, 2)));
-            best3 = std::max(best3, rangeKey(RangePower(board, 3)));
-            best4 = std::max(best4, rangeKey(RangePower(board, 4)));
+            milliwatts += milliwattsOf[power - kPowerFloor];
+            atThreshold += power >= threshold;
+            ranges0.Add(LoadLanes(board + RangePowerOffset(0)));
+            ranges1.Add(LoadLanes(board + RangePowerOffset(1)));
         }
         m_nReadings = static_cast<std::size_t>(powers - m_powers.data());
+        left -= static_cast<std::size_t>(p - start) / stride;
     }
     m_nLowest = lowest;
     m_nPeak = peak;
     m_milliwatts = milliwatts;
     m_nAtThreshold = atThreshold;
-    const int best[kRangePowerCount] = {best0, best1, best2, best3, best4};
-    for (int i = 0; i < kRangePowerCount; ++i)
-        m_range[i] = static_cast<std::int16_t>(best[i] != kNoRange ? best[i] : 0);
-    return taken;
+    ranges0.MergeInto(0, m_range[0]);
+    for (int i = 1; i < kRangePowerCount; ++i)
+        ranges1.MergeInto(2 * (i - 1), m_range[i]);
+    return count - left;
 }
 
 PointMetrics CMetricsAccumulator::Result() {
