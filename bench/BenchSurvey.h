@@ -34,8 +34,8 @@ void WriteSurvey(const std::string& file, int points, const std::vector<std::uin
     const SurveyHeader header = MakeSurveyHeader(0);
     std::fwrite(header.data(), 1, header.size(), out);
     std::uint8_t pair[8];
-    PutU32(pair, kPointRecordSize);
-    PutU32(pair + 4, kScanRecordSize);
+    le::PutU32(pair, kPointRecordSize);
+    le::PutU32(pair + 4, kScanRecordSize);
     std::fwrite(pair, 1, sizeof pair, out);
     std::vector<std::uint8_t> point(
         kPointRecordSize + kScanRecordSize * static_cast<std::size_t>(channels * readings));

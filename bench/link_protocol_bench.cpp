@@ -8,6 +8,7 @@
 #include "link/Parser.h"
 #include "link/ReceiverState.h"
 #include "link/TransmitBuffer.h"
+#include "survey/BoardRecord.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -96,8 +97,7 @@ std::vector<std::uint8_t> RecordStream() {
         std::uint8_t record[kBoardRecordSize];
         for (std::uint8_t& b : record)
             b = static_cast<std::uint8_t>(random());
-        record[0] = static_cast<std::uint8_t>(k % 1000);
-        record[1] = static_cast<std::uint8_t>(k % 1000 >> 8);
+        SetRecordIndex(record, static_cast<std::uint16_t>(k % 1000));
         const std::vector<std::uint8_t> frame = BuildBoardFrame(11, record, sizeof record);
         stream.insert(stream.end(), frame.begin(), frame.end());
     }

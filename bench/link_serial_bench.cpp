@@ -12,6 +12,7 @@
 #include "sim/PseudoTerminal.h"
 #include "sim/SimBoard.h"
 #include "sim/SimBoardRunner.h"
+#include "survey/BoardRecord.h"
 
 #include <benchmark/benchmark.h>
 
@@ -216,8 +217,7 @@ void WholeSweep(benchmark::State& state, bool bPaced) {
         CompletedSweep sweep = receiver.CopyCompletedSweep();
         for (int slot = 0; slot < 26; ++slot)
             for (int index = 0; index < 100; ++index)
-                bComplete &=
-                    (sweep.Record(slot, index)[0] | sweep.Record(slot, index)[1] << 8) == index;
+                bComplete &= RecordIndex(sweep.Record(slot, index)) == index;
         bComplete &= receiver.Readout().recordCount == 2600;
         wireSeconds =
             double(SweepBytes(3, board.ReceivedBytes())) / CSimBoardRunner::kBytesPerSecond;

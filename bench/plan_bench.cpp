@@ -3,9 +3,10 @@
 // 4000 x 3000 24-bit floor plan (36 MB decoded) and on random bytes. The whole open of a
 // projection is in ui_projection_bench.
 #include "FloorPlan.h"
+#include "bitmap/BitmapFile.h"
+#include "bitmap/Picture.h"
 #include "plan/Compression.h"
 #include "plan/Encoder.h"
-#include "plan/Picture.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Turning a captured screen (top-down 32-bit pixels) into the packed 24-bit bitmap and
 // writing it: our row-at-a-time conversion beside a straightforward per-byte one.
-#include "snapshot/BitmapFile.h"
+#include "bitmap/BitmapFile.h"
 
 #include <benchmark/benchmark.h>
 

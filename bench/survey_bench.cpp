@@ -17,8 +17,8 @@ using bench::TempDir;
 
 BoardRecord MakeRecord(int reading) {
     BoardRecord r{};
-    PutU16(r.data(), static_cast<std::uint16_t>(reading));
-    PutU16(r.data() + 31, static_cast<std::uint16_t>(-(reading % 900) - 200));
+    SetRecordIndex(r.data(), static_cast<std::uint16_t>(reading));
+    SetTotalPower(r.data(), static_cast<std::int16_t>(-(reading % 900) - 200));
     return r;
 }
 

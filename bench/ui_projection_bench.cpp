@@ -3,6 +3,7 @@
 // both work files, no image); and the peak memory growth (VmHWM) of a first open and of a
 // reopen, beside the decoded picture's bytes.
 #include "FloorPlan.h"
+#include "bitmap/BitmapFile.h"
 #include "plan/Encoder.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"

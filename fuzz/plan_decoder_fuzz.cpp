@@ -1,6 +1,7 @@
 // Fuzzes the projection stream decoder: any bytes as a stream, decoded by the fast decoder
 // and by the bit-by-bit walk, which must agree byte for byte.
 #include "plan/Compression.h"
+#include "platform/ByteOrder.h"
 
 #include <cstdlib>
 #include <memory>
@@ -12,9 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // L beyond the ceiling is refused before any fill; below it, a megabyte of fill is
     // enough to exercise it without slowing every run.
     if (stream.size() >= 8) {
-        const std::uint32_t length = std::uint32_t{stream[4]} | std::uint32_t{stream[5]} << 8 |
-                                     std::uint32_t{stream[6]} << 16 |
-                                     std::uint32_t{stream[7]} << 24;
+        const std::uint32_t length = wabrin::le::U32(stream.data() + 4);
         if (length <= CCompression::kMaxPictureBytes) {
             stream[6] &= 0x0F;
             stream[7] = 0;
@@ -26,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> reference;
     const auto a = pFast->DecompressBytes(stream, fast, false);
     const auto b = pReference->DecompressBytes(stream, reference, true);
-    if (a.bOk != b.bOk || a.nDecoded != b.nDecoded || fast != reference)
+    if (a.ok() != b.ok() || (a.ok() && a.value() != b.value()) || fast != reference)
         std::abort();
     return 0;
 }

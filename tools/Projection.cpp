@@ -2,12 +2,14 @@
 // collector does, and make a projection file from a surveyor's own floor plan picture.
 #include "ToolCommands.h"
 
+#include "bitmap/BitmapFile.h"
+#include "bitmap/Picture.h"
 #include "plan/Compression.h"
 #include "plan/Encoder.h"
-#include "plan/Picture.h"
-#include "plan/PlanFile.h"
 #include "plan/SiteProjection.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileError.h"
+#include "platform/PosixFile.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -58,14 +60,9 @@ constexpr const char* kMakeHelp =
     "Makes a projection file from a PNG, JPEG or BMP picture. The reference values\n"
     "(default 0) are in the order 'info' shows them.\n";
 
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-
 bool WriteFile(const std::string& strPath, std::span<const std::uint8_t> bytes) {
-    CPlanFile file;
-    if (!file.Open(strPath, CPlanFile::Mode::Create)) {
+    CPosixFile file;
+    if (!file.Open(strPath, CPosixFile::Mode::Create)) {
         std::fprintf(stderr, "wabrin-tool: %s\n",
                      FileErrorText("create", strPath, file.Error()).c_str());
         return false;
@@ -79,9 +76,9 @@ bool WriteFile(const std::string& strPath, std::span<const std::uint8_t> bytes) 
 }
 
 int Info(const std::string& strPath) {
-    CPlanFile file;
+    CPosixFile file;
     std::uint64_t nLength = 0;
-    if (!file.Open(strPath, CPlanFile::Mode::Read) || !file.Length(nLength)) {
+    if (!file.Open(strPath, CPosixFile::Mode::Read) || !file.Length(nLength)) {
         std::fprintf(stderr, "wabrin-tool: %s\n",
                      FileErrorText("open", strPath, file.Error()).c_str());
         return 1;
@@ -95,7 +92,7 @@ int Info(const std::string& strPath) {
         return 1;
     }
     head.resize(static_cast<std::size_t>(got));
-    std::printf("file:      %s\n", FileNameOf(strPath).c_str());
+    std::printf("file:      %s\n", LastPathComponent(strPath).c_str());
     std::printf("length:    %llu bytes\n", static_cast<unsigned long long>(nLength));
     if (head.size() < CSiteProjection::kHeaderBytes + CCompression::kHeadBytes) {
         std::fprintf(stderr, "wabrin-tool: '%s' ends before the head of its picture block\n",
@@ -103,11 +100,11 @@ int Info(const std::string& strPath) {
         return 1;
     }
     const std::uint8_t* stream = head.data() + CSiteProjection::kHeaderBytes;
-    std::printf("N:         %u bytes%s\n", Le32(stream),
-                Le32(stream) > nLength - CSiteProjection::kHeaderBytes
+    std::printf("N:         %u bytes%s\n", le::U32(stream),
+                le::U32(stream) > nLength - CSiteProjection::kHeaderBytes
                     ? " (beyond the end of the file)"
                     : "");
-    std::printf("L:         %u bytes\n", Le32(stream + 4));
+    std::printf("L:         %u bytes\n", le::U32(stream + 4));
 
     auto pDecoder = std::make_unique<CCompression>("", "");
     pDecoder->SetFrequencies(stream + 8);
@@ -116,17 +113,19 @@ int Info(const std::string& strPath) {
         head.size() - CSiteProjection::kHeaderBytes - CCompression::kHeadBytes;
     Bytes picture(8 * nCoded + CCompression::kOutSlack);
     picture.resize(pDecoder->DecodeFast(stream + CCompression::kHeadBytes, nCoded, picture.data()));
-    PictureInfo info;
-    PictureError error;
-    if (ReadPictureHeaders(picture, info, error))
+    const Result<PictureInfo> headers = ReadPictureHeaders(picture);
+    if (headers) {
+        const PictureInfo& info = headers.value();
         std::printf("picture:   %d x %d, %u bits per pixel%s%s\n", info.nWidth, info.nHeight,
                     info.nBitCount,
                     info.nCompression == kBiRle8 || info.nCompression == kBiRle4
                         ? ", run-length coded"
                         : "",
                     info.bTopDown ? ", top-down" : "");
-    else
-        std::printf("picture:   unreadable (Error: %d: %s)\n", error.nCode, error.strText.c_str());
+    } else {
+        std::printf("picture:   unreadable (Error: %d: %s)\n", headers.error().code,
+                    headers.error().reason.c_str());
+    }
     const auto reference = CSiteProjection::ReferenceOf(head.data());
     std::printf("reference:");
     for (double v : reference)
@@ -191,6 +190,8 @@ int Make(const std::string& strPicture, const std::string& strOut,
     // 32-bit rows have no padding: the image's pixels are the rows one after the other.
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(image.constBits());
     const Bytes bitmap = MakeBitmap24(w, h, pixels);
+    if (bitmap.empty())
+        return Fail("the picture '" + strPicture + "' is too large for a bitmap");
     Bytes stream;
     std::string strError;
     if (!EncodeStream(bitmap, stream, strError)) {
@@ -199,8 +200,8 @@ int Make(const std::string& strPicture, const std::string& strOut,
     }
     if (!WriteFile(strOut, MakeProjectionFile(reference, stream)))
         return 1;
-    std::printf("%s: %d x %d picture, %zu bytes coded into %zu\n", FileNameOf(strOut).c_str(), w, h,
-                bitmap.size(), stream.size());
+    std::printf("%s: %d x %d picture, %zu bytes coded into %zu\n",
+                LastPathComponent(strOut).c_str(), w, h, bitmap.size(), stream.size());
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "link/ChannelTable.h"
 #include "platform/FileError.h"
+#include "platform/PosixFile.h"
 #include "platform/Prompts.h"
 #include "survey/PointWalk.h"
 
@@ -16,11 +17,6 @@
 namespace wabrin::tool {
 namespace {
 
-std::string LastPathComponent(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string FormatTime(const PointTime& t) {
     if (!t.IsKnown())
         return {};
@@ -34,7 +30,7 @@ std::string FormatTime(const PointTime& t) {
 struct PointSummary {
     std::uint64_t offset = 0;
     PointRecord record;
-    std::int16_t maxPower = kMaxPowerFloor;
+    std::int16_t maxPower = kPowerFloor;
     std::uint32_t recordsPresent = 0;
     bool bComplete = true;
 };
@@ -46,7 +42,7 @@ struct SummaryVisitor {
     }
     void Scan(const std::uint8_t* scan, std::uint32_t) {
         PointSummary& point = points.back();
-        const std::int16_t power = GetI16(scan + kScanTotalPowerOffset);
+        const std::int16_t power = le::I16(scan + kScanTotalPowerOffset);
         if (power > point.maxPower)
             point.maxPower = power;
         ++point.recordsPresent;
@@ -128,7 +124,7 @@ public:
             p = PutUnsigned(p, record);
             *p++ = ',';
             p = PutSixteenths(p, scan.TotalPower());
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < kRangePowerCount; ++i) {
                 *p++ = ',';
                 if (const std::int16_t range = scan.RangePower(i))
                     p = PutSixteenths(p, range);
@@ -153,10 +149,10 @@ public:
             p = PutUnsigned(p, record);
             p = PutText(p, ",\"totalPowerDbm\":");
             p = PutSixteenths(p, scan.TotalPower());
-            static constexpr std::string_view kRangeKeys[5] = {
+            static constexpr std::string_view kRangeKeys[kRangePowerCount] = {
                 ",\"rangePower1Dbm\":", ",\"rangePower2Dbm\":", ",\"rangePower3Dbm\":",
                 ",\"rangePower4Dbm\":", ",\"rangePower5Dbm\":"};
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < kRangePowerCount; ++i) {
                 p = PutText(p, kRangeKeys[i]);
                 const std::int16_t range = scan.RangePower(i);
                 p = range ? PutSixteenths(p, range) : PutText(p, "null");

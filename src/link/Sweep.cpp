@@ -3,6 +3,7 @@
 #include "link/ChannelTable.h"
 #include "link/ReceiverState.h"
 #include "link/TransmitBuffer.h"
+#include "platform/ByteOrder.h"
 #include "platform/Prompts.h"
 
 #include <array>
@@ -27,12 +28,11 @@ void StartSweep(CReceiverState& receiverState, CTransmitBuffer& buffer) {
         if (s.channelCount == 0)
             return;
         s.recordsPerChannel = RecordsPerChannelFor(s.channelCount);
-        data.push_back(static_cast<std::uint8_t>(s.recordsPerChannel));
-        data.push_back(static_cast<std::uint8_t>(s.recordsPerChannel >> 8));
-        data.push_back(s.channelCount);
+        data.resize(3 + 4 * std::size_t{s.channelCount});
+        le::PutU16(data.data(), s.recordsPerChannel);
+        data[2] = s.channelCount;
         for (int i = 0; i < s.channelCount; ++i)
-            for (int shift = 0; shift < 32; shift += 8)
-                data.push_back(static_cast<std::uint8_t>(s.frequencyList[i] >> shift));
+            le::PutU32(data.data() + 3 + 4 * i, s.frequencyList[i]);
         // The end of a sweep stores a point only for a sweep asked for here; one
         // asked for and not yet ended is replaced by this one.
         s.ownSweep = OwnSweep::Requested;

@@ -1,6 +1,7 @@
 #include "plan/Compression.h"
 
 #include "plan/FastTable.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,19 +12,16 @@ namespace {
 
 constexpr std::size_t kInChunk = 64 * 1024;
 
-std::uint32_t ReadLe32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
+// The reasons in words; the subject is the block file, or none for a stream in memory.
+std::string ShortHead() {
+    return "the picture block is shorter than its head of " +
+           std::to_string(CCompression::kHeadBytes) + " bytes (lengths and frequency table)";
 }
 
-std::string ShortHeadText(const std::string& strWhat) {
-    return strWhat + " is shorter than its head of " + std::to_string(CCompression::kHeadBytes) +
-           " bytes (lengths and frequency table).";
-}
-
-std::string TooLargeText(const std::string& strWhat, std::uint64_t nBytes) {
-    return strWhat + " would decode to " + std::to_string(nBytes) + " bytes, more than the " +
-           std::to_string(CCompression::kMaxPictureBytes) + " bytes a projection picture may have.";
+std::string TooLarge(std::uint64_t nBytes) {
+    return "the picture block would decode to " + std::to_string(nBytes) +
+           " bytes, more than the " + std::to_string(CCompression::kMaxPictureBytes) +
+           " bytes a projection picture may have";
 }
 
 } // namespace
@@ -34,16 +32,10 @@ CCompression::CCompression(std::string strInPath, std::string strOutPath)
 
 CCompression::~CCompression() = default;
 
-DecompressResult CCompression::Fail(std::string strError) const {
-    DecompressResult result;
-    result.strError = std::move(strError);
-    return result;
-}
-
 void CCompression::SetFrequencies(const std::uint8_t* pTable) {
     std::fill(std::begin(m_weight), std::end(m_weight), 0u);
     for (int i = 0; i < 256; ++i)
-        m_weight[i] = ReadLe32(pTable + 4 * i);
+        m_weight[i] = le::U32(pTable + 4 * i);
 }
 
 void CCompression::SetFrequencies(const std::uint32_t* pFrequencies) {
@@ -132,42 +124,26 @@ std::size_t CCompression::DecodeReference(const std::uint8_t* pIn, std::size_t n
     return count;
 }
 
-DecompressResult CCompression::DecompressBytes(std::span<const std::uint8_t> stream,
-                                               std::vector<std::uint8_t>& out, bool bReference) {
-    const DecodeEnd end = DecodeStream(stream, out, bReference);
-    if (end.fault == DecodeEnd::Fault::ShortHead)
-        return Fail(ShortHeadText("The picture block"));
-    if (end.fault == DecodeEnd::Fault::TooLarge)
-        return Fail(TooLargeText("The picture block", end.nBytes));
-    DecompressResult result;
-    result.bOk = true;
-    result.nDecoded = static_cast<std::uint32_t>(end.nBytes);
-    return result;
+Result<std::uint32_t> CCompression::DecompressBytes(std::span<const std::uint8_t> stream,
+                                                    std::vector<std::uint8_t>& out,
+                                                    bool bReference) {
+    return DecodeStream(stream, out, bReference, "");
 }
 
-DecompressResult CCompression::DecompressInMemory(std::span<const std::uint8_t> stream,
-                                                  std::vector<std::uint8_t>& out) {
-    const DecodeEnd end = DecodeStream(stream, out, false);
-    if (end.fault == DecodeEnd::Fault::ShortHead)
-        return Fail("Cannot read '" + m_strInPath + "': " + ShortHeadText("the picture block"));
-    if (end.fault == DecodeEnd::Fault::TooLarge)
-        return Fail("Cannot decode '" + m_strInPath +
-                    "': " + TooLargeText("the picture block", end.nBytes));
-    DecompressResult result;
-    result.bOk = true;
-    result.nDecoded = static_cast<std::uint32_t>(end.nBytes);
-    return result;
+Result<std::uint32_t> CCompression::DecompressInMemory(std::span<const std::uint8_t> stream,
+                                                       std::vector<std::uint8_t>& out) {
+    return DecodeStream(stream, out, false, m_strInPath);
 }
 
-CCompression::DecodeEnd CCompression::DecodeStream(std::span<const std::uint8_t> stream,
-                                                   std::vector<std::uint8_t>& out,
-                                                   bool bReference) {
+Result<std::uint32_t> CCompression::DecodeStream(std::span<const std::uint8_t> stream,
+                                                 std::vector<std::uint8_t>& out, bool bReference,
+                                                 const std::string& strSubject) {
     out.clear();
     if (stream.size() < kHeadBytes)
-        return {DecodeEnd::Fault::ShortHead, 0};
-    const std::uint32_t nLength = ReadLe32(stream.data() + 4);
+        return Refusal("read", strSubject, ShortHead());
+    const std::uint32_t nLength = le::U32(stream.data() + 4);
     if (nLength > kMaxPictureBytes)
-        return {DecodeEnd::Fault::TooLarge, nLength};
+        return Refusal("decode", strSubject, TooLarge(nLength));
     SetFrequencies(stream.data() + 8);
     BuildTree();
 
@@ -187,14 +163,14 @@ CCompression::DecodeEnd CCompression::DecodeStream(std::span<const std::uint8_t>
         nDecoded += bReference ? DecodeReference(pIn, n, pOut) : DecodeFast(pIn, n, pOut);
         if (nDecoded > kMaxPictureBytes) {
             out.clear();
-            return {DecodeEnd::Fault::TooLarge, nDecoded};
+            return Refusal("decode", strSubject, TooLarge(nDecoded));
         }
         pos += n;
     }
     out.resize(nDecoded);
     if (nDecoded < nLength)
         out.resize(nLength, 0xFF);
-    return {DecodeEnd::Fault::None, nDecoded};
+    return static_cast<std::uint32_t>(nDecoded);
 }
 
 } // namespace wabrin

@@ -6,6 +6,8 @@
 // output is every symbol the bits complete, then 0xFF up to L bytes; nothing is cut.
 #pragma once
 
+#include "platform/Result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,12 +31,6 @@ public:
     std::uint32_t m_nWeight = 0; // internal nodes only; leaves keep theirs in m_weight
 };
 
-struct DecompressResult {
-    bool bOk = false;
-    std::uint32_t nDecoded = 0; // symbols decoded, the 0xFF fill not counted
-    std::string strError;       // the text for the surveyor when !bOk
-};
-
 class CCompression {
 public:
     static constexpr std::size_t kHeadBytes = 1032;
@@ -50,13 +46,14 @@ public:
     CCompression(const CCompression&) = delete;
     CCompression& operator=(const CCompression&) = delete;
 
-    // Decodes a stream in memory: out receives the decoded bytes and the fill.
+    // Decodes a stream in memory: out receives the decoded bytes and the fill. The count
+    // of symbols decoded (the 0xFF fill not counted), or why not.
     // bReference decodes with the bit-by-bit walk instead of the fast decoder.
-    DecompressResult DecompressBytes(std::span<const std::uint8_t> stream,
-                                     std::vector<std::uint8_t>& out, bool bReference = false);
-    // The same with the texts of Decompress, naming the input file the stream came from.
-    DecompressResult DecompressInMemory(std::span<const std::uint8_t> stream,
-                                        std::vector<std::uint8_t>& out);
+    Result<std::uint32_t> DecompressBytes(std::span<const std::uint8_t> stream,
+                                          std::vector<std::uint8_t>& out, bool bReference = false);
+    // The same, the failure naming the input file the stream came from.
+    Result<std::uint32_t> DecompressInMemory(std::span<const std::uint8_t> stream,
+                                             std::vector<std::uint8_t>& out);
 
     // The steps, open for the encoder, the tests, the benchmark and the fuzzers.
     void SetFrequencies(const std::uint8_t* pTable); // 1024 bytes, little-endian
@@ -79,16 +76,12 @@ public:
     struct FastTable;
 
 private:
-    struct DecodeEnd {
-        enum class Fault { None, ShortHead, TooLarge } fault;
-        std::uint64_t nBytes; // decoded, or the length refused
-    };
-    DecodeEnd DecodeStream(std::span<const std::uint8_t> stream, std::vector<std::uint8_t>& out,
-                           bool bReference);
+    Result<std::uint32_t> DecodeStream(std::span<const std::uint8_t> stream,
+                                       std::vector<std::uint8_t>& out, bool bReference,
+                                       const std::string& strSubject);
     // One step of the walk on one input byte; true with the symbol when a leaf is reached.
     bool DecodeBits(std::uint8_t byte, int& nBitsLeft, std::uint8_t& symbol);
     void BuildFastTable();
-    DecompressResult Fail(std::string strError) const;
 
     std::string m_strInPath;
     std::string m_strOutPath;

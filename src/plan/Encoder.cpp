@@ -2,6 +2,7 @@
 
 #include "plan/Compression.h"
 #include "plan/SiteProjection.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,16 +11,6 @@
 namespace wabrin {
 
 namespace {
-
-void PutLe16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutLe32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // Emits bits least significant first into bytes.
 class CBitWriter {
@@ -43,36 +34,6 @@ private:
 };
 
 } // namespace
-
-std::vector<std::uint8_t> MakeBitmap24(std::int32_t nWidth, std::int32_t nHeight,
-                                       const std::uint32_t* pPixels) {
-    const std::size_t w = static_cast<std::size_t>(nWidth);
-    const std::size_t h = static_cast<std::size_t>(nHeight);
-    const std::size_t stride = (w * 3 + 3) / 4 * 4;
-    std::vector<std::uint8_t> file(54 + stride * h, 0);
-    file[0] = 'B';
-    file[1] = 'M';
-    PutLe32(file, 2, static_cast<std::uint32_t>(file.size()));
-    PutLe32(file, 10, 54);
-    PutLe32(file, 14, 40);
-    PutLe32(file, 18, static_cast<std::uint32_t>(nWidth));
-    PutLe32(file, 22, static_cast<std::uint32_t>(nHeight));
-    PutLe16(file, 26, 1);
-    PutLe16(file, 28, 24);
-    PutLe32(file, 34, static_cast<std::uint32_t>(stride * h));
-    PutLe32(file, 38, 2835); // 72 dots per inch
-    PutLe32(file, 42, 2835);
-    for (std::size_t y = 0; y < h; ++y) {
-        std::uint8_t* row = file.data() + 54 + (h - 1 - y) * stride;
-        const std::uint32_t* src = pPixels + y * w;
-        for (std::size_t x = 0; x < w; ++x) {
-            row[3 * x] = static_cast<std::uint8_t>(src[x]);
-            row[3 * x + 1] = static_cast<std::uint8_t>(src[x] >> 8);
-            row[3 * x + 2] = static_cast<std::uint8_t>(src[x] >> 16);
-        }
-    }
-    return file;
-}
 
 bool EncodeStream(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& stream,
                   std::string& strError) {
@@ -106,9 +67,9 @@ bool EncodeStream(std::span<const std::uint8_t> data, std::vector<std::uint8_t>&
             packed[symbol] |= std::uint64_t{codes[symbol][i]} << i;
 
     stream.assign(CCompression::kHeadBytes, 0);
-    PutLe32(stream, 4, static_cast<std::uint32_t>(data.size()));
+    le::PutU32(stream.data() + 4, static_cast<std::uint32_t>(data.size()));
     for (int i = 0; i < 256; ++i)
-        PutLe32(stream, 8 + 4 * i, frequencies[i]);
+        le::PutU32(stream.data() + 8 + 4 * i, frequencies[i]);
     stream.reserve(CCompression::kHeadBytes + data.size() / 4);
     CBitWriter writer(stream);
     for (std::uint8_t byte : data) {
@@ -128,7 +89,7 @@ bool EncodeStream(std::span<const std::uint8_t> data, std::vector<std::uint8_t>&
         strError = "The coded picture is too large for a projection file.";
         return false;
     }
-    PutLe32(stream, 0, static_cast<std::uint32_t>(stream.size()));
+    le::PutU32(stream.data(), static_cast<std::uint32_t>(stream.size()));
     return true;
 }
 
@@ -137,9 +98,7 @@ std::vector<std::uint8_t> MakeProjectionFile(const std::array<double, 6>& refere
     std::vector<std::uint8_t> file(CSiteProjection::kHeaderBytes, 0);
     static constexpr std::size_t kOffsets[6] = {14, 22, 46, 54, 38, 70};
     for (int i = 0; i < 6; ++i) {
-        const std::uint64_t bits = std::bit_cast<std::uint64_t>(reference[i]);
-        for (int b = 0; b < 8; ++b)
-            file[kOffsets[i] + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+        le::PutU64(file.data() + kOffsets[i], std::bit_cast<std::uint64_t>(reference[i]));
     }
     file.insert(file.end(), stream.begin(), stream.end());
     return file;

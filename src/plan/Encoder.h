@@ -1,6 +1,6 @@
-// The making side of projections, for wabrin-tool: a 24-bit bitmap file from pixels, the
-// coded stream of any bytes (its tree built by the decoder's own rules) and the
-// projection file around it.
+// The making side of projections, for wabrin-tool: the coded stream of any bytes (its
+// tree built by the decoder's own rules) and the projection file around it. The picture
+// itself comes from the bitmap writer (MakeBitmap24).
 #pragma once
 
 #include <array>
@@ -10,10 +10,6 @@
 #include <vector>
 
 namespace wabrin {
-
-// An uncompressed 24-bit bottom-up bitmap file of 0xAARRGGBB pixels, top row first.
-std::vector<std::uint8_t> MakeBitmap24(std::int32_t nWidth, std::int32_t nHeight,
-                                       const std::uint32_t* pPixels);
 
 // The coded stream of data: block length, L, the 256 frequencies and the coded bits.
 // The last byte is filled with bits that complete no code, so decoding gives back

@@ -21,16 +21,9 @@ void ShowError(const std::string& strText) {
     Prompts().MessageBox(strText, MsgButtons::Ok);
 }
 
-double ReadLeDouble(const std::uint8_t* p) {
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = bits << 8 | p[i];
-    return std::bit_cast<double>(bits);
-}
-
 // Closes the projection file whichever way Load ends.
 struct CloseOnExit {
-    CPlanFile& file;
+    CPosixFile& file;
     ~CloseOnExit() { file.Close(); }
 };
 
@@ -40,14 +33,13 @@ std::array<double, 6> CSiteProjection::ReferenceOf(const std::uint8_t* pHeader) 
     static constexpr std::size_t kOffsets[6] = {14, 22, 46, 54, 38, 70};
     std::array<double, 6> values{};
     for (int i = 0; i < 6; ++i)
-        values[i] = ReadLeDouble(pHeader + kOffsets[i]);
+        values[i] = std::bit_cast<double>(le::U64(pHeader + kOffsets[i]));
     return values;
 }
 
 bool CSiteProjection::Load(const std::string& strPath, const PictureReader& readPicture) {
-    m_strLoading = strPath;
     CloseOnExit closer{m_file};
-    if (!OpenFile())
+    if (!OpenFile(strPath))
         return false;
     std::uint64_t nLength = 0;
     if (!m_file.Length(nLength)) {
@@ -63,7 +55,7 @@ bool CSiteProjection::Load(const std::string& strPath, const PictureReader& read
     std::vector<std::uint8_t> picture;
     {
         std::vector<std::uint8_t> block;
-        if (!ExtractPictureBlock(block) || !DecompressPicture(block, picture))
+        if (!ExtractPictureBlock(strPath, block) || !DecompressPicture(strPath, block, picture))
             return false;
     } // the coded block goes before the picture is read
     if (readPicture && !readPicture(picture))
@@ -71,7 +63,7 @@ bool CSiteProjection::Load(const std::string& strPath, const PictureReader& read
     std::vector<std::uint8_t>().swap(picture);
 
     m_strPath = strPath;
-    m_strFileName = FileNameOf(strPath);
+    m_strFileName = LastPathComponent(strPath);
     m_nFileLength = nLength;
     m_header = header;
     m_strPicturePath = strPath + "b";
@@ -79,10 +71,10 @@ bool CSiteProjection::Load(const std::string& strPath, const PictureReader& read
     return true;
 }
 
-bool CSiteProjection::OpenFile() {
-    if (m_file.Open(m_strLoading, CPlanFile::Mode::Read))
+bool CSiteProjection::OpenFile(const std::string& strPath) {
+    if (m_file.Open(strPath, CPosixFile::Mode::Read))
         return true;
-    ShowError(FileErrorText("open", m_strLoading, m_file.Error()));
+    ShowError(FileErrorText("open", strPath, m_file.Error()));
     return false;
 }
 
@@ -94,11 +86,12 @@ bool CSiteProjection::WriteWorkFile(const std::string& strPath,
     return status.ok();
 }
 
-bool CSiteProjection::ExtractPictureBlock(std::vector<std::uint8_t>& block) {
+bool CSiteProjection::ExtractPictureBlock(const std::string& strPath,
+                                          std::vector<std::uint8_t>& block) {
     std::uint8_t field[4] = {};
     const std::int64_t got = m_file.ReadAt(kHeaderBytes, field, sizeof field);
     if (got < 0) {
-        ShowError(FileErrorText("read", m_strLoading, m_file.Error()));
+        ShowError(FileErrorText("read", strPath, m_file.Error()));
         return false;
     }
     // N counts from offset 146 with its own four bytes; a file ending earlier gives the
@@ -106,33 +99,33 @@ bool CSiteProjection::ExtractPictureBlock(std::vector<std::uint8_t>& block) {
     const std::uint64_t nBlock = got == 4 ? le::U32(field) : 0;
     std::uint64_t nFileLength = 0;
     if (!m_file.Length(nFileLength)) {
-        ShowError(FileErrorText("read", m_strLoading, m_file.Error()));
+        ShowError(FileErrorText("read", strPath, m_file.Error()));
         return false;
     }
     const std::uint64_t nPresent = nFileLength > kHeaderBytes ? nFileLength - kHeaderBytes : 0;
     block.resize(static_cast<std::size_t>(std::min(nBlock, nPresent)));
     const std::int64_t n = m_file.ReadAt(kHeaderBytes, block.data(), block.size());
     if (n < 0) {
-        ShowError(FileErrorText("read", m_strLoading, m_file.Error()));
+        ShowError(FileErrorText("read", strPath, m_file.Error()));
         return false;
     }
     block.resize(static_cast<std::size_t>(n));
-    return WriteWorkFile(m_strLoading + "c", block);
+    return WriteWorkFile(strPath + "c", block);
 }
 
-bool CSiteProjection::DecompressPicture(std::vector<std::uint8_t>& block,
+bool CSiteProjection::DecompressPicture(const std::string& strPath,
+                                        std::vector<std::uint8_t>& block,
                                         std::vector<std::uint8_t>& picture) {
-    DecompressResult result;
-    {
-        auto pCompression = std::make_unique<CCompression>(m_strLoading + "c", m_strLoading + "b");
-        result = pCompression->DecompressInMemory(block, picture);
-    }
+    Result<std::uint32_t> result = [&] {
+        auto pCompression = std::make_unique<CCompression>(strPath + "c", strPath + "b");
+        return pCompression->DecompressInMemory(block, picture);
+    }();
     std::vector<std::uint8_t>().swap(block);
-    if (!result.bOk) {
-        ShowError(result.strError);
+    if (!result) {
+        ShowError(result.error().Text());
         return false;
     }
-    return WriteWorkFile(m_strLoading + "b", picture);
+    return WriteWorkFile(strPath + "b", picture);
 }
 
 } // namespace wabrin

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "plan/PlanFile.h"
+#include "platform/PosixFile.h"
 
 namespace wabrin {
 
@@ -50,20 +50,21 @@ public:
     static std::array<double, 6> ReferenceOf(const std::uint8_t* pHeader);
 
 private:
-    bool OpenFile();
-    bool ExtractPictureBlock(std::vector<std::uint8_t>& block);
-    bool DecompressPicture(std::vector<std::uint8_t>& block, std::vector<std::uint8_t>& picture);
+    // The steps of Load on the projection file at strPath.
+    bool OpenFile(const std::string& strPath);
+    bool ExtractPictureBlock(const std::string& strPath, std::vector<std::uint8_t>& block);
+    bool DecompressPicture(const std::string& strPath, std::vector<std::uint8_t>& block,
+                           std::vector<std::uint8_t>& picture);
     bool WriteWorkFile(const std::string& strPath, std::span<const std::uint8_t> bytes);
 
     std::array<double, 6> m_dReference = {};
-    CPlanFile m_file;
+    CPosixFile m_file;
     std::string m_strFileName;
     std::string m_strPath;
     std::uint64_t m_nFileLength = 0;
     std::string m_strPicturePath;
     std::array<std::uint8_t, kHeaderBytes> m_header = {};
     std::vector<_tap> m_taps;
-    std::string m_strLoading; // the path being loaded, while Load runs
 };
 
 // The one projection of the program.

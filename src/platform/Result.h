@@ -14,6 +14,7 @@ struct Failure {
     std::string subject; // the file or device, may be empty
     int sysErr = 0;      // errno value; 0 when the reason is in words
     std::string reason;  // the reason in words when it is not the system's
+    int code = 0;        // a format's own number for the fault, where it has one
 
     // "Cannot open 'plan.qpf': No such file or directory."
     std::string Text() const;

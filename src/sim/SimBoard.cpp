@@ -1,6 +1,8 @@
 #include "sim/SimBoard.h"
 
 #include "link/Frame.h"
+#include "platform/ByteOrder.h"
+#include "survey/BoardRecord.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,20 +15,14 @@ namespace {
 constexpr int kPowerMin = -95 * 16;
 constexpr int kPowerMax = -25 * 16;
 constexpr int kNoiseFloor = -100 * 16;
-constexpr int kRecordSize = 33;
 
-void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    PutU16(out, at, v & 0xFFFF);
-    PutU16(out, at + 2, v >> 16);
-}
-
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+// What the simulated board puts in the record's bytes the collector does not read.
+constexpr int kSlotOffset = 2;
+constexpr int kFrequencyOffset = 3;
+constexpr int kNoiseFloorOffset = 7;
+constexpr int kSweepNumberOffset = 9;
+constexpr int SampleCountOffset(int range) {
+    return RangePowerOffset(range) + 2;
 }
 
 std::vector<std::uint8_t> Frame(std::uint8_t type, const std::vector<std::uint8_t>& data) {
@@ -80,13 +76,13 @@ void CSimBoard::StartSweep(const std::uint8_t* data, std::size_t n) {
     if (n < 3)
         return;
     std::size_t count = data[2];
-    if (count > 32 || n < 3 + 4 * count)
+    if (count > std::size_t{kChannelSlots} || n < 3 + 4 * count)
         return;
     m_sweep = Sweep{};
     m_sweep.phase = Phase::Start;
-    m_sweep.recordsPerChannel = static_cast<std::uint16_t>(data[0] | (data[1] << 8));
+    m_sweep.recordsPerChannel = le::U16(data);
     for (std::size_t i = 0; i < count; ++i)
-        m_sweep.frequencies.push_back(GetU32(data + 3 + 4 * i));
+        m_sweep.frequencies.push_back(le::U32(data + 3 + 4 * i));
     ++m_nSweeps;
     // The surveyor has walked on since the last sweep: every channel drifts a little.
     for (auto& [frequency, power] : m_channelPower)
@@ -116,7 +112,7 @@ std::vector<std::uint8_t> CSimBoard::NextSweepFrame() {
         s.phase = s.frequencies.empty() ? Phase::End : Phase::Announce;
         return Frame(13, {});
     case Phase::Announce:
-        PutU32(frequency, 0, s.frequencies[s.channel]);
+        le::PutU32(frequency.data(), s.frequencies[s.channel]);
         s.record = 0;
         s.phase = s.recordsPerChannel ? Phase::Records : Phase::Announce;
         if (!s.recordsPerChannel && ++s.channel == s.frequencies.size())
@@ -144,12 +140,12 @@ std::vector<std::uint8_t> CSimBoard::NextSweepFrame() {
 std::vector<std::uint8_t> CSimBoard::StatusMessage() {
     std::vector<std::uint8_t> data(1 + 8 * kStatusEntries, 0);
     data[0] = kStatusEntries;
-    PutU16(data, 1, 1);
-    PutU16(data, 3, static_cast<std::uint16_t>(std::int16_t(16 * 38 + RandomBetween(-8, 8))));
-    PutU32(data, 5, m_nSweeps);
-    PutU16(data, 9, 2);
-    PutU16(data, 11, static_cast<std::uint16_t>(std::int16_t(kNoiseFloor)));
-    PutU32(data, 13, m_nSweeps);
+    le::PutU16(&data[1], 1);
+    le::PutI16(&data[3], static_cast<std::int16_t>(16 * 38 + RandomBetween(-8, 8)));
+    le::PutU32(&data[5], m_nSweeps);
+    le::PutU16(&data[9], 2);
+    le::PutI16(&data[11], static_cast<std::int16_t>(kNoiseFloor));
+    le::PutU32(&data[13], m_nSweeps);
     return Frame(8, data);
 }
 
@@ -157,21 +153,23 @@ std::vector<std::uint8_t> CSimBoard::StatusMessage() {
 // and the sweep number; each range power is followed by its sample count.
 std::vector<std::uint8_t> CSimBoard::Reading(std::size_t slot, std::uint32_t frequency,
                                              std::uint16_t index) {
-    std::vector<std::uint8_t> r(kRecordSize, 0);
+    std::vector<std::uint8_t> r(kBoardRecordSize, 0);
     int power = std::clamp(ChannelPower(frequency) + RandomBetween(-40, 40), kPowerMin, kPowerMax);
-    PutU16(r, 0, index);
-    r[2] = static_cast<std::uint8_t>(slot);
-    PutU32(r, 3, frequency);
-    PutU16(r, 7, static_cast<std::uint16_t>(std::int16_t(kNoiseFloor + RandomBetween(-16, 16))));
-    PutU32(r, 9, m_nSweeps);
-    for (int range = 0; range < 5; ++range) {
+    SetRecordIndex(r.data(), index);
+    r[kSlotOffset] = static_cast<std::uint8_t>(slot);
+    le::PutU32(&r[kFrequencyOffset], frequency);
+    le::PutI16(&r[kNoiseFloorOffset],
+               static_cast<std::int16_t>(kNoiseFloor + RandomBetween(-16, 16)));
+    le::PutU32(&r[kSweepNumberOffset], m_nSweeps);
+    for (int range = 0; range < kRangePowerCount; ++range) {
         // Nearer ranges see the signal more often; a missing value is 0.
         bool bSeen = static_cast<int>(Random(100)) < 80 - 15 * range;
         int value = bSeen ? std::max(power - RandomBetween(8, 160), kNoiseFloor) : 0;
-        PutU16(r, 13 + 4 * range, static_cast<std::uint16_t>(std::int16_t(value)));
-        PutU16(r, 15 + 4 * range, bSeen ? 1 + Random(40) : 0);
+        SetRangePower(r.data(), range, static_cast<std::int16_t>(value));
+        le::PutU16(&r[SampleCountOffset(range)],
+                   static_cast<std::uint16_t>(bSeen ? 1 + Random(40) : 0));
     }
-    PutU16(r, 31, static_cast<std::uint16_t>(std::int16_t(power)));
+    SetTotalPower(r.data(), static_cast<std::int16_t>(power));
     return r;
 }
 

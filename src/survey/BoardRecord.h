@@ -18,7 +18,9 @@ using BoardRecord = std::array<std::uint8_t, kBoardRecordSize>;
 constexpr int kRecordIndexOffset = 0;
 constexpr int kTotalPowerOffset = 31;
 constexpr int kRangePowerCount = 5;
-constexpr int RangePowerOffset(int i) { return 13 + 4 * i; } // i 0..4
+constexpr int RangePowerOffset(int i) {
+    return 13 + 4 * i;
+} // i 0..4
 
 // The sweep table the board fills: 32 channel slots of up to 1000 records each.
 constexpr int kChannelSlots = 32;
@@ -47,8 +49,14 @@ inline void SetRangePower(std::uint8_t* record, int i, std::int16_t power) {
     le::PutI16(record + RangePowerOffset(i), power);
 }
 
-inline std::uint16_t RecordIndex(const BoardRecord& r) { return RecordIndex(r.data()); }
-inline std::int16_t TotalPower(const BoardRecord& r) { return TotalPower(r.data()); }
-inline std::int16_t RangePower(const BoardRecord& r, int i) { return RangePower(r.data(), i); }
+inline std::uint16_t RecordIndex(const BoardRecord& r) {
+    return RecordIndex(r.data());
+}
+inline std::int16_t TotalPower(const BoardRecord& r) {
+    return TotalPower(r.data());
+}
+inline std::int16_t RangePower(const BoardRecord& r, int i) {
+    return RangePower(r.data(), i);
+}
 
 } // namespace wabrin

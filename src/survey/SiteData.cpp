@@ -1,5 +1,6 @@
 #include "survey/SiteData.h"
 
+#include "platform/PosixFile.h"
 #include "platform/Prompts.h"
 #include "platform/Result.h"
 #include "survey/PointWalk.h"
@@ -27,15 +28,15 @@ struct LoadVisitor {
     bool bBeyondOffsets = false; // a point lay beyond what a 32-bit offset can address
     std::uint64_t offset = 0;
     PointRecord record;
-    std::int16_t maxPower = kMaxPowerFloor;
+    std::int16_t maxPower = kPowerFloor;
 
     void BeginPoint(std::uint64_t pointOffset, const PointRecord& pointRecord) {
         offset = pointOffset;
         record = pointRecord;
-        maxPower = kMaxPowerFloor;
+        maxPower = kPowerFloor;
     }
     void Scan(const std::uint8_t* scan, std::uint32_t) {
-        const std::int16_t power = GetI16(scan + kScanTotalPowerOffset);
+        const std::int16_t power = le::I16(scan + kScanTotalPowerOffset);
         if (power > maxPower)
             maxPower = power;
     }
@@ -50,11 +51,6 @@ struct LoadVisitor {
             {record.x, record.y, maxPower, static_cast<std::uint32_t>(offset), record.deleted});
     }
 };
-
-std::string LastPathComponent(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 } // namespace
 
@@ -99,8 +95,8 @@ bool CSiteData::CreateDataFile() {
     std::uint8_t bytes[kSurveyHeaderSize + kRecordSizePairSize];
     m_header = MakeSurveyHeader(now);
     std::copy(m_header.begin(), m_header.end(), bytes);
-    PutU32(bytes + kSurveyHeaderSize, kPointRecordSize);
-    PutU32(bytes + kSurveyHeaderSize + 4, kScanRecordSize);
+    le::PutU32(bytes + kSurveyHeaderSize, kPointRecordSize);
+    le::PutU32(bytes + kSurveyHeaderSize + 4, kScanRecordSize);
     m_nPointRecordSize = kPointRecordSize;
     m_nScanRecordSize = kScanRecordSize;
     // The new file and its name reach stable storage before the survey is shown open,
@@ -222,12 +218,12 @@ bool CSiteData::CompleteTail(const WalkEnd& walk, std::uint64_t length, std::uin
     end = q + total;
     if (bRecordCut) {
         AppendPoint(
-            {record.x, record.y, kMaxPowerFloor, static_cast<std::uint32_t>(q), record.deleted});
+            {record.x, record.y, kPowerFloor, static_cast<std::uint32_t>(q), record.deleted});
     } else if (have > cutRecord) {
         // The record finished with filler bytes counts like any other when loaded.
         std::copy(filler.begin() + static_cast<long>(have - cutRecord), filler.end(),
                   lastScan.begin() + static_cast<long>(have - cutRecord));
-        const std::int16_t power = GetI16(lastScan.data() + kScanTotalPowerOffset);
+        const std::int16_t power = le::I16(lastScan.data() + kScanTotalPowerOffset);
         _scandata& last = m_listPoints[index];
         if (power > last.maxPower)
             last.maxPower = power;
@@ -287,7 +283,7 @@ bool CSiteData::StoreSweep(const CompletedSweep& sweep) {
     for (int slot = 0; slot < sweep.channelCount; ++slot) {
         for (int j = 0; j < sweep.recordsPerChannel; ++j, out += scanSize) {
             const std::size_t k = static_cast<std::size_t>(slot) * sweep.recordsPerChannel + j;
-            const std::uint32_t frequency = slot < 32 ? sweep.frequencyList[slot] : 0;
+            const std::uint32_t frequency = slot < kChannelSlots ? sweep.frequencyList[slot] : 0;
             EncodeScanRecord(frequency, k < sweep.records.size() ? sweep.records[k] : filler, out);
         }
     }

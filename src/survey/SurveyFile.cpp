@@ -130,8 +130,8 @@ bool CSurveyFile::ReadLayout(SurveyLayout& layout) {
         ShowNotValid();
         return false;
     }
-    layout.pointRecordSize = GetU32(pair);
-    layout.scanRecordSize = GetU32(pair + 4);
+    layout.pointRecordSize = le::U32(pair);
+    layout.scanRecordSize = le::U32(pair + 4);
     layout.dataStart = pairOffset + kRecordSizePairSize;
     if (layout.pointRecordSize < kPointRecordSize || layout.scanRecordSize < kScanRecordSize ||
         layout.pointRecordSize > kMaxStoredRecordSize ||

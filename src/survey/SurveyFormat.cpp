@@ -7,13 +7,13 @@ namespace wabrin {
 
 SurveyHeader MakeSurveyHeader(std::int64_t creationTime) {
     SurveyHeader header{};
-    PutU32(header.data(), kSurveyHeaderSize);
+    le::PutU32(header.data(), kSurveyHeaderSize);
     std::memcpy(header.data() + 4, kSurveyMagic, 4);
-    PutU16(header.data() + 8, 1);
-    PutU16(header.data() + 10, 0);
+    le::PutU16(header.data() + 8, 1);
+    le::PutU16(header.data() + 10, 0);
     header[12] = 0;
-    PutI64(header.data() + 13, creationTime);
-    PutU32(header.data() + 21, kSurveyHeaderSize);
+    le::PutI64(header.data() + 13, creationTime);
+    le::PutU32(header.data() + 21, kSurveyHeaderSize);
     return header;
 }
 
@@ -43,50 +43,52 @@ bool PointTime::IsKnown() const {
 
 PointRecord DecodePointRecord(const std::uint8_t* p) {
     PointRecord r;
-    r.time.month = p[31];
-    r.time.day = p[32];
-    r.time.year = p[33];
-    r.time.hour = p[34];
-    r.time.minute = p[35];
-    r.time.second = p[36];
-    r.x = GetU16(p + 37);
-    r.y = GetU16(p + 39);
-    r.recordsPerChannel = GetU16(p + 41);
-    r.channelCount = p[43];
+    const std::uint8_t* t = p + kPointTimeOffset;
+    r.time.month = t[0];
+    r.time.day = t[1];
+    r.time.year = t[2];
+    r.time.hour = t[3];
+    r.time.minute = t[4];
+    r.time.second = t[5];
+    r.x = le::U16(p + kPointXOffset);
+    r.y = le::U16(p + kPointYOffset);
+    r.recordsPerChannel = le::U16(p + kPointRecordsPerChannelOffset);
+    r.channelCount = p[kPointChannelCountOffset];
     r.deleted = p[kPointDeletedOffset];
     return r;
 }
 
 void EncodePointRecord(const PointRecord& r, std::uint8_t* p) {
-    std::fill(p, p + 31, std::uint8_t{0});
-    p[31] = r.time.month;
-    p[32] = r.time.day;
-    p[33] = r.time.year;
-    p[34] = r.time.hour;
-    p[35] = r.time.minute;
-    p[36] = r.time.second;
-    PutU16(p + 37, r.x);
-    PutU16(p + 39, r.y);
-    PutU16(p + 41, r.recordsPerChannel);
-    p[43] = r.channelCount;
+    std::fill(p, p + kPointTimeOffset, std::uint8_t{0});
+    std::uint8_t* t = p + kPointTimeOffset;
+    t[0] = r.time.month;
+    t[1] = r.time.day;
+    t[2] = r.time.year;
+    t[3] = r.time.hour;
+    t[4] = r.time.minute;
+    t[5] = r.time.second;
+    le::PutU16(p + kPointXOffset, r.x);
+    le::PutU16(p + kPointYOffset, r.y);
+    le::PutU16(p + kPointRecordsPerChannelOffset, r.recordsPerChannel);
+    p[kPointChannelCountOffset] = r.channelCount;
     p[kPointDeletedOffset] = r.deleted;
 }
 
 ScanRecord DecodeScanRecord(const std::uint8_t* p) {
     ScanRecord r;
-    r.frequency = GetU32(p);
-    std::memcpy(r.board.data(), p + 4, kBoardRecordSize);
+    r.frequency = le::U32(p + kScanFrequencyOffset);
+    std::memcpy(r.board.data(), p + kScanBoardOffset, kBoardRecordSize);
     return r;
 }
 
 void EncodeScanRecord(std::uint32_t frequency, const BoardRecord& board, std::uint8_t* p) {
-    PutU32(p, frequency);
-    std::memcpy(p + 4, board.data(), kBoardRecordSize);
+    le::PutU32(p + kScanFrequencyOffset, frequency);
+    std::memcpy(p + kScanBoardOffset, board.data(), kBoardRecordSize);
 }
 
 BoardRecord FillerBoardRecord() {
     BoardRecord board{};
-    PutU16(board.data() + 31, static_cast<std::uint16_t>(kMaxPowerFloor));
+    SetTotalPower(board.data(), kPowerFloor);
     return board;
 }
 

@@ -2,6 +2,7 @@
 // scan records, little-endian and packed, read and written field by field.
 #pragma once
 
+#include "platform/ByteOrder.h"
 #include "survey/CompletedSweep.h"
 
 #include <array>
@@ -18,39 +19,14 @@ constexpr std::uint32_t kScanRecordSize = 37;
 // file is treated as not valid, so one record never asks for an absurd buffer.
 constexpr std::uint32_t kMaxStoredRecordSize = 65535;
 constexpr std::uint8_t kSurveyMagic[4] = {0x20, 0x44, 0x53, 0x57}; // " DSW"
-constexpr std::int16_t kMaxPowerFloor = -2000; // -125 dBm: where every maximum starts
 
 using SurveyHeader = std::array<std::uint8_t, kSurveyHeaderSize>;
-
-inline std::uint16_t GetU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::int16_t GetI16(const std::uint8_t* p) {
-    return static_cast<std::int16_t>(GetU16(p));
-}
-inline std::uint32_t GetU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline void PutU16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void PutU32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-inline void PutI64(std::uint8_t* p, std::int64_t v) {
-    auto u = static_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
 
 // A new file's header: length 25, the magic, 1, 0, 0, creation time, pair offset 25.
 SurveyHeader MakeSurveyHeader(std::int64_t creationTime);
 bool HasSurveyMagic(const SurveyHeader& header);
 inline std::uint32_t RecordSizePairOffset(const SurveyHeader& header) {
-    return GetU32(header.data() + 21);
+    return le::U32(header.data() + 21);
 }
 
 // The local date and time a point record keeps. Without a local time: month 0, day 0,
@@ -82,20 +58,32 @@ struct PointRecord {
     }
 };
 
+// A point record's fields: bytes 0-30 zero, then month, day, year, hour, minute, second,
+// x, y (uint16), records per channel (uint16), channel count, deleted.
+constexpr int kPointTimeOffset = 31;
+constexpr int kPointXOffset = 37;
+constexpr int kPointYOffset = 39;
+constexpr int kPointRecordsPerChannelOffset = 41;
+constexpr int kPointChannelCountOffset = 43;
 constexpr int kPointDeletedOffset = 44;
-constexpr int kScanTotalPowerOffset = 35;
+
+// A scan record's fields: the frequency (uint32), then the board record.
+constexpr int kScanFrequencyOffset = 0;
+constexpr int kScanBoardOffset = 4;
+constexpr int kScanTotalPowerOffset = kScanBoardOffset + kTotalPowerOffset;
 
 PointRecord DecodePointRecord(const std::uint8_t* p);               // at least 45 bytes
 void EncodePointRecord(const PointRecord& record, std::uint8_t* p); // writes 45 bytes
 
-// One scan record: the channel's frequency (50 kHz units) and the board record.
+// One scan record: the channel's frequency (50 kHz units) and the board record, whose
+// fields BoardRecord.h reads.
 struct ScanRecord {
     std::uint32_t frequency = 0;
     BoardRecord board{};
 
-    std::uint16_t BoardIndex() const { return GetU16(board.data()); }
-    std::int16_t TotalPower() const { return GetI16(board.data() + 31); }
-    std::int16_t RangePower(int i) const { return GetI16(board.data() + 13 + 4 * i); } // i 0-4
+    std::uint16_t BoardIndex() const { return RecordIndex(board); }
+    std::int16_t TotalPower() const { return wabrin::TotalPower(board); }
+    std::int16_t RangePower(int i) const { return wabrin::RangePower(board, i); } // i 0-4
 };
 
 ScanRecord DecodeScanRecord(const std::uint8_t* p); // at least 37 bytes

@@ -2,7 +2,8 @@
 // 24-bit picture into a 24-bit image row by row, every other depth into 32-bit pixels.
 #pragma once
 
-#include "plan/Picture.h"
+#include "bitmap/Picture.h"
+#include "platform/Result.h"
 
 #include <QImage>
 #include <cstdint>
@@ -10,8 +11,8 @@
 
 namespace wabrin {
 
-// Reads the picture into image; a picture that is not valid, or too wide or high for the
-// survey positions (at most 65535), is refused with its error and leaves image as it was.
-bool ReadPlanImage(std::span<const std::uint8_t> file, QImage& image, PictureError& error);
+// Reads the picture into an image; a picture that is not valid, or too wide or high for
+// the survey positions (at most 65535), is refused with the picture reader's code and text.
+Result<QImage> ReadPlanImage(std::span<const std::uint8_t> file);
 
 } // namespace wabrin

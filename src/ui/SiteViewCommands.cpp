@@ -65,11 +65,13 @@ bool CSiteView::OpenProjection(const std::string& strPath) {
     QImage plan;
     const bool bLoaded =
         g_projection.Load(strPath, [this, &plan](std::span<const std::uint8_t> picture) {
-            PictureError error;
-            if (ReadPlanImage(picture, plan, error))
-                return true;
-            ReportLastError(error.nCode, error.strText);
-            return false;
+            Result<QImage> image = ReadPlanImage(picture);
+            if (!image) {
+                ReportLastError(image.error().code, image.error().reason);
+                return false;
+            }
+            plan = std::move(image.value());
+            return true;
         });
     if (!bLoaded)
         return false;

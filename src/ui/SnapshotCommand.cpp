@@ -1,10 +1,9 @@
 #include "ui/SnapshotCommand.h"
 
-#include "platform/FileError.h"
+#include "bitmap/BitmapFile.h"
 #include "platform/Prompts.h"
-#include "snapshot/BitmapFile.h"
-#include "snapshot/SnapshotName.h"
 #include "ui/DialogFolders.h"
+#include "ui/SnapshotName.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -84,9 +83,10 @@ void TakeSnapshot(QWidget* pView) {
     if (!snapshot.isNull())
         packed = MakePackedBitmap(snapshot.constBits(), snapshot.width(), snapshot.height(),
                                   snapshot.bytesPerLine());
-    int nErrno = 0;
-    if (WriteBitmapFile(packed ? &*packed : nullptr, *path, &nErrno) == kWriteFileFailed)
-        Prompts().MessageBox(FileErrorText("write", *path, nErrno), MsgButtons::Ok);
+    // Only a file that could not be written is reported, with the system's reason.
+    const Status written = WriteBitmapFile(packed ? &*packed : nullptr, *path);
+    if (!written && written.error().code == kWriteFileFailed)
+        Prompts().MessageBox(written.error().Text(), MsgButtons::Ok);
 }
 
 } // namespace wabrin

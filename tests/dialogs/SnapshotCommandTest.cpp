@@ -2,7 +2,7 @@
 // the bitmap file it writes of the view as it stood when the command came.
 #include "ui/SnapshotCommand.h"
 #include "platform/Prompts.h"
-#include "snapshot/SnapshotName.h"
+#include "ui/SnapshotName.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -171,6 +171,17 @@ TEST_F(SnapshotCommandTest, FileThatCannotBeWrittenIsReportedWithItsReason) {
     TakeSnapshot(&m_view);
     EXPECT_EQ(m_prompts.m_messages,
               std::vector<std::string>{"Cannot write '" + path + "': No such file or directory."});
+}
+
+TEST(SnapshotNameTest, NamesAreNumberedFromTheCounterWhichAlwaysAdvances) {
+    g_nSnapshotCount = 1;
+    EXPECT_EQ(NextSnapshotName(), "WBR00001.bmp");
+    EXPECT_EQ(NextSnapshotName(), "WBR00002.bmp");
+    EXPECT_EQ(g_nSnapshotCount, 3);
+    g_nSnapshotCount = 99999;
+    EXPECT_EQ(NextSnapshotName(), "WBR99999.bmp");
+    EXPECT_EQ(NextSnapshotName(), "WBR100000.bmp"); // %05d is a minimum width
+    g_nSnapshotCount = 1;
 }
 
 } // namespace

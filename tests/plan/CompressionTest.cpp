@@ -1,5 +1,6 @@
 #include "plan/Compression.h"
 #include "PlanTestSupport.h"
+#include "bitmap/BitmapFile.h"
 #include "plan/Encoder.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,13 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using test::MakeStream;
 
-Bytes Decode(const Bytes& stream, bool bReference, DecompressResult* pResult = nullptr) {
+Bytes Decode(const Bytes& stream, bool bReference, std::uint32_t* pDecoded = nullptr) {
     auto pDecoder = std::make_unique<CCompression>("", "");
     Bytes out;
-    const DecompressResult result = pDecoder->DecompressBytes(stream, out, bReference);
-    EXPECT_TRUE(result.bOk) << result.strError;
-    if (pResult)
-        *pResult = result;
+    const Result<std::uint32_t> result = pDecoder->DecompressBytes(stream, out, bReference);
+    EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().Text());
+    if (pDecoded && result.ok())
+        *pDecoded = result.value();
     return out;
 }
 
@@ -64,9 +65,9 @@ TEST(Compression, GoldenStreamsDecodeToTheirBytes) {
     };
     for (const Case& c : cases) {
         for (bool bReference : {true, false}) {
-            DecompressResult result;
-            EXPECT_EQ(Decode(c.stream, bReference, &result), c.expected) << c.name;
-            EXPECT_EQ(result.nDecoded, c.decoded) << c.name;
+            std::uint32_t nDecoded = 0;
+            EXPECT_EQ(Decode(c.stream, bReference, &nDecoded), c.expected) << c.name;
+            EXPECT_EQ(nDecoded, c.decoded) << c.name;
         }
     }
 }
@@ -121,8 +122,8 @@ TEST(Compression, ASecondDecodeStartsFromTheRoot) {
     for (bool bReference : {true, false}) {
         Bytes out;
         // 0x80 ends on a 1 bit: the code of 0x42 is left open.
-        ASSERT_TRUE(pDecoder->DecompressBytes(MakeStream(0, freq, {0x80}), out, bReference).bOk);
-        ASSERT_TRUE(pDecoder->DecompressBytes(MakeStream(0, freq, {0x00}), out, bReference).bOk);
+        ASSERT_TRUE(pDecoder->DecompressBytes(MakeStream(0, freq, {0x80}), out, bReference).ok());
+        ASSERT_TRUE(pDecoder->DecompressBytes(MakeStream(0, freq, {0x00}), out, bReference).ok());
         EXPECT_EQ(out, Bytes(8, 0x41));
     }
 }
@@ -132,14 +133,14 @@ TEST(Compression, RefusesAShortHeadAndAPictureBeyondTheCeiling) {
     Bytes out;
     Bytes shortHead = MakeStream(100, {}, {});
     shortHead.pop_back();
-    DecompressResult result = pDecoder->DecompressBytes(shortHead, out);
-    EXPECT_FALSE(result.bOk);
-    EXPECT_NE(result.strError.find("shorter than its head"), std::string::npos);
+    Result<std::uint32_t> result = pDecoder->DecompressBytes(shortHead, out);
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.error().Text().find("shorter than its head"), std::string::npos);
     EXPECT_TRUE(out.empty());
 
     result = pDecoder->DecompressBytes(MakeStream(CCompression::kMaxPictureBytes + 1, {}, {}), out);
-    EXPECT_FALSE(result.bOk);
-    EXPECT_NE(result.strError.find("536870912"), std::string::npos);
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.error().Text().find("536870912"), std::string::npos);
     EXPECT_TRUE(out.empty());
 }
 
@@ -230,9 +231,9 @@ TEST(Compression, EncodedPicturesDecodeBackExactlyByBothDecoders) {
         std::string strError;
         ASSERT_TRUE(EncodeStream(data, stream, strError)) << strError;
         EXPECT_EQ(stream[0] | stream[1] << 8 | stream[2] << 16, int(stream.size()));
-        DecompressResult result;
-        EXPECT_EQ(Decode(stream, false, &result), data);
-        EXPECT_EQ(result.nDecoded, data.size());
+        std::uint32_t nDecoded = 0;
+        EXPECT_EQ(Decode(stream, false, &nDecoded), data);
+        EXPECT_EQ(nDecoded, data.size());
         EXPECT_EQ(Decode(stream, true), data);
     }
 }

@@ -1,5 +1,7 @@
 #include "PlanTestSupport.h"
 
+#include "platform/ByteOrder.h"
+
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -11,10 +13,7 @@ namespace wabrin::test {
 std::vector<std::uint8_t> MakeStream(std::uint32_t nLength, const std::vector<std::uint32_t>& freq,
                                      const std::vector<std::uint8_t>& coded) {
     std::vector<std::uint8_t> stream(1032, 0);
-    auto put = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            stream[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
+    auto put = [&](std::size_t at, std::uint32_t v) { le::PutU32(stream.data() + at, v); };
     put(0, static_cast<std::uint32_t>(1032 + coded.size()));
     put(4, nLength);
     for (std::size_t i = 0; i < freq.size() && i < 256; ++i)

@@ -1,6 +1,7 @@
 #include "plan/SiteProjection.h"
 #include "PlanTestSupport.h"
 #include "plan/Compression.h"
+#include "bitmap/BitmapFile.h"
 #include "plan/Encoder.h"
 #include "platform/FileError.h"
 #include "platform/Prompts.h"

@@ -4,6 +4,7 @@
 // arguments, so the same call writes the same bytes.
 #pragma once
 
+#include "bitmap/BitmapFile.h"
 #include "plan/Encoder.h"
 #include "site/SiteProject.h"
 #include "survey/SurveyFixtures.h"

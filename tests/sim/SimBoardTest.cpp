@@ -3,6 +3,7 @@
 #include "sim/SimBoard.h"
 #include "link/Frame.h"
 #include "link/Parser.h"
+#include "survey/BoardRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -63,9 +64,6 @@ std::vector<Packet> Drain(CSimBoard& board, std::size_t limit = SIZE_MAX,
 std::uint32_t U32(const Bytes& d) {
     return d[0] | d[1] << 8 | d[2] << 16 | std::uint32_t(d[3]) << 24;
 }
-int I16(const Bytes& d, std::size_t at) {
-    return std::int16_t(d[at] | d[at + 1] << 8);
-}
 
 struct AnswerCase {
     const char* name;
@@ -73,7 +71,9 @@ struct AnswerCase {
     Bytes answer;
 };
 // Test listings name the case instead of dumping its bytes.
-void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SimBoardAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
 
@@ -148,14 +148,14 @@ TEST(SimBoardTest, SweepAnnouncesEachChannelThenItsRecordsInOrder) {
             const Packet& p = packets[at];
             ASSERT_EQ(p.type, 11);
             ASSERT_EQ(p.data.size(), 33u);
-            EXPECT_EQ(I16(p.data, 0), index);
-            int total = I16(p.data, 31);
+            EXPECT_EQ(RecordIndex(p.data.data()), index);
+            int total = TotalPower(p.data.data());
             EXPECT_GE(total, -95 * 16);
             EXPECT_LE(total, -25 * 16);
-            for (int range = 0; range < 5; ++range) {
-                int value = I16(p.data, 13 + 4 * range);
+            for (int range = 0; range < kRangePowerCount; ++range) {
+                int value = RangePower(p.data.data(), range);
                 zeroRanges += value == 0;
-                EXPECT_TRUE(value == 0 || (value < total && value >= -2000));
+                EXPECT_TRUE(value == 0 || (value < total && value >= kPowerFloor));
             }
         }
     }
@@ -173,7 +173,7 @@ TEST(SimBoardTest, ChannelPowerWandersFromSweepToSweep) {
         int sum = 0;
         for (const Packet& p : Drain(board))
             if (p.type == 11)
-                sum += I16(p.data, 31);
+                sum += TotalPower(p.data.data());
         means.push_back(sum / 50);
     }
     auto [lo, hi] = std::minmax_element(means.begin(), means.end());
@@ -195,7 +195,7 @@ TEST(SimBoardTest, SweepCommandDuringASweepStartsTheNewSweepAtOnce) {
     EXPECT_EQ(rest[1].type, 13);
     EXPECT_EQ(rest[2].type, 12);
     EXPECT_EQ(U32(rest[2].data), 114900u);
-    EXPECT_EQ(I16(rest[5].data, 0), 2);
+    EXPECT_EQ(RecordIndex(rest[5].data.data()), 2);
     EXPECT_EQ(U32(rest[6].data), 0u);
     EXPECT_EQ(board.SweepsStarted(), 2u);
 }

@@ -113,16 +113,13 @@ inline CompletedSweep MakeSweep(int channels, int records, std::int16_t maxPower
         sweep.frequencyList[slot] = 48240 + 100 * static_cast<std::uint32_t>(slot);
         for (int j = 0; j < records; ++j) {
             BoardRecord r{};
-            r[0] = static_cast<std::uint8_t>(j);
-            r[1] = static_cast<std::uint8_t>(j >> 8);
+            SetRecordIndex(r.data(), static_cast<std::uint16_t>(j));
             r[2] = static_cast<std::uint8_t>(slot);
-            const auto power = static_cast<std::uint16_t>(-(slot * 16 + j));
-            for (int k = 0; k < 5 && j == 0; ++k) {
+            for (int k = 0; k < kRangePowerCount && j == 0; ++k) {
                 const int range = k == 2 ? 0 : 16 * (k + 1); // 1, 2, 0, 4, 5 dBm
-                r[13 + 4 * k] = static_cast<std::uint8_t>(range);
+                SetRangePower(r.data(), k, static_cast<std::int16_t>(range));
             }
-            r[31] = static_cast<std::uint8_t>(power);
-            r[32] = static_cast<std::uint8_t>(power >> 8);
+            SetTotalPower(r.data(), static_cast<std::int16_t>(-(slot * 16 + j)));
             sweep.records.push_back(r);
         }
     }

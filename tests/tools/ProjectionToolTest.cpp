@@ -1,5 +1,5 @@
-#include "plan/Encoder.h"
-#include "plan/Picture.h"
+#include "bitmap/BitmapFile.h"
+#include "bitmap/Picture.h"
 #include "tools/ToolRunner.h"
 
 #include <QImage>
@@ -95,9 +95,9 @@ TEST_F(ProjectionTool, TheSampleProjectionDecodesToItsFloorPlan) {
     fs::copy_file(fs::path(WABRIN_SOURCE_DIR) / "res/sample.qpf", P("sample.qpf"));
     const ToolRun run = Tool("decode " + P("sample.qpf") + " " + P("sample.bmp"));
     ASSERT_EQ(run.status, 0) << run.output;
-    Picture picture;
-    PictureError error;
-    ASSERT_TRUE(ReadPicture(ReadBytes(P("sample.bmp")), picture, error)) << error.strText;
+    const Result<Picture> read = ReadPicture(ReadBytes(P("sample.bmp")));
+    ASSERT_TRUE(read.ok()) << read.error().reason;
+    const Picture& picture = read.value();
     EXPECT_EQ(picture.nWidth, 1400);
     EXPECT_EQ(picture.nHeight, 1000);
     EXPECT_EQ(picture.pixels[0], 0xFFFFFFFFu);               // white margin

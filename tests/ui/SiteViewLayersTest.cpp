@@ -4,6 +4,7 @@
 // plan image with the pixels the picture reader gives.
 #include "ui/CollectorFixture.h"
 
+#include "bitmap/BitmapFile.h"
 #include "plan/Encoder.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
@@ -255,14 +256,15 @@ TEST(PlanImage, EveryPictureReadsIntoThePlanImageWithTheReadersPixels) {
         const QByteArray data = in.readAll();
         const std::span<const std::uint8_t> file(
             reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()));
-        Picture picture;
-        PictureError error;
-        ASSERT_TRUE(ReadPicture(file, picture, error)) << entry.path();
-        QImage image;
-        ASSERT_TRUE(ReadPlanImage(file, image, error)) << entry.path();
-        PictureInfo info;
-        ASSERT_TRUE(ReadPictureInfo(file, info, error));
-        const bool b24 = info.nBitCount == 24;
+        const Result<Picture> read = ReadPicture(file);
+        ASSERT_TRUE(read) << entry.path();
+        const Picture& picture = read.value();
+        const Result<QImage> planImage = ReadPlanImage(file);
+        ASSERT_TRUE(planImage) << entry.path();
+        const QImage& image = planImage.value();
+        const Result<PictureInfo> info = ReadPictureInfo(file);
+        ASSERT_TRUE(info);
+        const bool b24 = info->nBitCount == 24;
         EXPECT_EQ(image.format(), b24 ? QImage::Format_BGR888 : QImage::Format_RGB32)
             << entry.path();
         ASSERT_EQ(image.size(), QSize(picture.nWidth, picture.nHeight)) << entry.path();

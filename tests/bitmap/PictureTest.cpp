@@ -1,5 +1,5 @@
-#include "plan/Picture.h"
-#include "plan/Encoder.h"
+#include "bitmap/Picture.h"
+#include "bitmap/BitmapFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -160,26 +160,25 @@ TEST(Picture, ReadsEveryDepthAndCompression) {
     };
     for (const Case& c : cases) {
         Bytes file = c.bmp.Build();
-        Picture picture;
-        PictureError error;
-        ASSERT_TRUE(ReadPicture(file, picture, error)) << c.name << ": " << error.strText;
+        const Result<Picture> read = ReadPicture(file);
+        ASSERT_TRUE(read.ok()) << c.name << ": " << read.error().reason;
+        const Picture& picture = read.value();
         EXPECT_EQ(picture.nWidth, c.bmp.width) << c.name;
         EXPECT_EQ(picture.nHeight, std::abs(c.bmp.height)) << c.name;
         EXPECT_EQ(picture.pixels, c.expected) << c.name;
         // The signature is not checked.
         file[0] = 'X';
         file[1] = 'Y';
-        EXPECT_TRUE(ReadPicture(file, picture, error)) << c.name;
+        EXPECT_TRUE(ReadPicture(file).ok()) << c.name;
     }
 }
 
 TEST(Picture, ReadsTheBitmapsTheEncoderWrites) {
     const Pixels pixels = {R, G, B, W, K, 0xFF123456, 0xFF654321, R, G, B, W, K, R, G, B};
     const Bytes file = MakeBitmap24(5, 3, pixels.data());
-    Picture picture;
-    PictureError error;
-    ASSERT_TRUE(ReadPicture(file, picture, error));
-    EXPECT_EQ(picture.pixels, pixels);
+    const Result<Picture> picture = ReadPicture(file);
+    ASSERT_TRUE(picture.ok());
+    EXPECT_EQ(picture->pixels, pixels);
 }
 
 TEST(Picture, RefusesBrokenHeadersWithACodeAndAText) {
@@ -233,12 +232,10 @@ TEST(Picture, RefusesBrokenHeadersWithACodeAndAText) {
          kPictureTooLarge},
     };
     for (const Case& c : cases) {
-        Picture picture;
-        PictureError error;
-        EXPECT_FALSE(ReadPicture(c.file, picture, error)) << c.name;
-        EXPECT_EQ(error.nCode, c.code) << c.name << ": " << error.strText;
-        EXPECT_FALSE(error.strText.empty()) << c.name;
-        EXPECT_TRUE(picture.pixels.empty()) << c.name;
+        const Result<Picture> picture = ReadPicture(c.file);
+        ASSERT_FALSE(picture.ok()) << c.name;
+        EXPECT_EQ(picture.error().code, c.code) << c.name << ": " << picture.error().reason;
+        EXPECT_FALSE(picture.error().reason.empty()) << c.name;
     }
 }
 
@@ -263,9 +260,9 @@ TEST(Picture, ReadsBitmapsFromElsewhereAsAnotherReaderDoes) {
         };
         const Bytes file = read(entry.path());
         const Bytes rgb = read(std::filesystem::path(entry.path()).replace_extension(".rgb"));
-        Picture picture;
-        PictureError error;
-        ASSERT_TRUE(ReadPicture(file, picture, error)) << entry.path() << ": " << error.strText;
+        const Result<Picture> decoded = ReadPicture(file);
+        ASSERT_TRUE(decoded.ok()) << entry.path() << ": " << decoded.error().reason;
+        const Picture& picture = decoded.value();
         ASSERT_EQ(rgb.size(), 3 * picture.pixels.size()) << entry.path();
         for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
             const std::uint32_t expected =

@@ -1,4 +1,4 @@
-#include "snapshot/SnapshotName.h"
+#include "ui/SnapshotName.h"
 
 #include <cstdio>
 

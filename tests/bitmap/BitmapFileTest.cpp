@@ -1,6 +1,5 @@
 // The bitmap file writer and the packed 24-bit bitmap: exact bytes on disk.
-#include "snapshot/BitmapFile.h"
-#include "snapshot/SnapshotName.h"
+#include "bitmap/BitmapFile.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +79,7 @@ TEST_F(BitmapFileTest, SnapshotFilesHaveTheHeadersAndRowSizesOfTheirWidth) {
         const auto packed = MakePackedBitmap(pixels.data(), c.w, c.h, c.w * 4);
         ASSERT_TRUE(packed);
         const std::string path = PathOf("shot.bmp");
-        ASSERT_EQ(WriteBitmapFile(&*packed, path), kWriteOk);
+        ASSERT_TRUE(WriteBitmapFile(&*packed, path).ok());
         const Bytes file = ReadAll(path);
         ASSERT_EQ(file.size(), c.fileSize);
 
@@ -121,7 +120,7 @@ TEST_F(BitmapFileTest, TwoByTwoPictureIsWrittenByteForByte) {
     const Bytes pixels = {0, 0, 255, 255, 0, 255, 0, 255, /* */ 255, 0, 0, 255, 255, 255, 255, 255};
     const auto packed = MakePackedBitmap(pixels.data(), 2, 2, 8);
     ASSERT_TRUE(packed);
-    ASSERT_EQ(WriteBitmapFile(&*packed, PathOf("tiny.bmp")), kWriteOk);
+    ASSERT_TRUE(WriteBitmapFile(&*packed, PathOf("tiny.bmp")).ok());
     const Bytes expected = {
         'B', 'M', 70,  0,   0,   0,   0, 0, 0, 0, 54, 0, 0, 0,                    // file header
         40,  0,   0,   0,   2,   0,   0, 0, 2, 0, 0,  0, 1, 0, 24, 0, 0, 0, 0, 0, // info header
@@ -171,29 +170,29 @@ TEST_F(BitmapFileTest, WriterStatusTellsWhatHappenedToTheFile) {
         const char* what;
         const PackedBitmap* block;
         std::string name;
-        int status;
+        int code; // of the failure, 0 for success
         bool fileExists;
         std::size_t fileSize;
     };
     const Case cases[] = {
         {"no block", nullptr, "none.bmp", kWriteNoBlock, false, 0},
-        {"header not 40 bytes", &coreBlock, "core.bmp", kWriteOk, true, 0},
+        {"header not 40 bytes", &coreBlock, "core.bmp", 0, true, 0},
         {"block shorter than its header says", &cut, "cut.bmp", kWriteLockFailed, true, 0},
         {"block without a header", &scrap, "scrap.bmp", kWriteLockFailed, true, 0},
         {"folder missing", &whole, "missing/shot.bmp", kWriteFileFailed, false, 0},
-        {"written", &whole, "whole.bmp", kWriteOk, true, 54 + 12 * 4},
+        {"written", &whole, "whole.bmp", 0, true, 54 + 12 * 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = PathOf(c.name);
-        int nErrno = 0;
-        EXPECT_EQ(WriteBitmapFile(c.block, path, &nErrno), c.status);
+        const Status status = WriteBitmapFile(c.block, path);
+        EXPECT_EQ(status.ok() ? 0 : status.error().code, c.code);
         EXPECT_EQ(fs::exists(path), c.fileExists);
         if (c.fileExists) {
             EXPECT_EQ(fs::file_size(path), c.fileSize);
         }
-        if (c.status == kWriteFileFailed) {
-            EXPECT_EQ(nErrno, ENOENT);
+        if (c.code == kWriteFileFailed) {
+            EXPECT_EQ(status.error().sysErr, ENOENT);
         }
     }
 }
@@ -206,7 +205,7 @@ TEST_F(BitmapFileTest, AnExistingFileIsReplaced) {
     }
     const Bytes pixels = Picture(3, 3);
     const auto packed = MakePackedBitmap(pixels.data(), 3, 3, 12);
-    ASSERT_EQ(WriteBitmapFile(&*packed, path), kWriteOk);
+    ASSERT_TRUE(WriteBitmapFile(&*packed, path).ok());
     EXPECT_EQ(fs::file_size(path), 54u + 12 * 3);
 }
 
@@ -238,7 +237,7 @@ TEST_F(BitmapFileTest, ColourTableFollowsTheHeaderAndMovesThePixelOffset) {
     h.biSizeImage = 999; // recomputed for uncompressed pictures
     PackedBitmap block(40 + 1024 + 8, 7);
     StoreInfoHeader(h, block.data());
-    ASSERT_EQ(WriteBitmapFile(&block, PathOf("eight.bmp")), kWriteOk);
+    ASSERT_TRUE(WriteBitmapFile(&block, PathOf("eight.bmp")).ok());
     const Bytes file = ReadAll(PathOf("eight.bmp"));
     ASSERT_EQ(file.size(), 14u + 40 + 1024 + 8);
     EXPECT_EQ(Le32(file, 2), 14u + 40 + 1024 + 8);
@@ -256,21 +255,10 @@ TEST_F(BitmapFileTest, RunLengthPicturesKeepTheirStoredImageSize) {
     h.biSizeImage = 5;
     PackedBitmap block(40 + 8 + 5, 1);
     StoreInfoHeader(h, block.data());
-    ASSERT_EQ(WriteBitmapFile(&block, PathOf("rle.bmp")), kWriteOk);
+    ASSERT_TRUE(WriteBitmapFile(&block, PathOf("rle.bmp")).ok());
     const Bytes file = ReadAll(PathOf("rle.bmp"));
     EXPECT_EQ(file.size(), 14u + 40 + 8 + 5);
     EXPECT_EQ(Le32(file, 34), 5u);
-}
-
-TEST(SnapshotNameTest, NamesAreNumberedFromTheCounterWhichAlwaysAdvances) {
-    g_nSnapshotCount = 1;
-    EXPECT_EQ(NextSnapshotName(), "WBR00001.bmp");
-    EXPECT_EQ(NextSnapshotName(), "WBR00002.bmp");
-    EXPECT_EQ(g_nSnapshotCount, 3);
-    g_nSnapshotCount = 99999;
-    EXPECT_EQ(NextSnapshotName(), "WBR99999.bmp");
-    EXPECT_EQ(NextSnapshotName(), "WBR100000.bmp"); // %05d is a minimum width
-    g_nSnapshotCount = 1;
 }
 
 } // namespace

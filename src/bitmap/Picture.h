@@ -6,6 +6,9 @@
 // into the site view's plan image.
 #pragma once
 
+#include "bitmap/BitmapFormat.h"
+#include "platform/Result.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -32,12 +35,8 @@ struct PictureInfo {
     std::uint32_t masks[3] = {};    // red, green, blue for 16 and 32 bits per pixel
 };
 
-// Why a picture could not be taken; the window shows "Error: %d: %s" with code and text.
-struct PictureError {
-    int nCode = 0;
-    std::string strText;
-};
-
+// Why a picture could not be taken: a Failure whose code is one of these and whose
+// reason is a sentence; the window shows "Error: %d: %s" with the two.
 enum PictureFault {
     kPictureTooShort = 1,
     kPictureHeaderSize = 2,
@@ -51,11 +50,6 @@ enum PictureFault {
     kPictureTooWide = 10, // wider or higher than a survey position can reach
 };
 
-inline constexpr std::uint32_t kBiRgb = 0;
-inline constexpr std::uint32_t kBiRle8 = 1;
-inline constexpr std::uint32_t kBiRle4 = 2;
-inline constexpr std::uint32_t kBiBitfields = 3;
-
 // The most pixels a picture may have (512 MiB of 32-bit pixels). Run-length coded
 // pictures are held to 1024 pixels per byte of coded bits as well (at least 2^20), so a
 // few hostile bytes cannot claim gigabytes.
@@ -63,9 +57,9 @@ inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 27;
 
 // Reads and checks the headers and the colour table's place, and that the pixel bits are
 // all there.
-bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error);
+Result<PictureInfo> ReadPictureInfo(std::span<const std::uint8_t> file);
 // The same for the first bytes of a picture file: the pixel bits are not looked at.
-bool ReadPictureHeaders(std::span<const std::uint8_t> head, PictureInfo& info, PictureError& error);
+Result<PictureInfo> ReadPictureHeaders(std::span<const std::uint8_t> head);
 // How ReadPictureInto lays out each pixel.
 enum class PixelLayout {
     Xrgb32, // one 32-bit word 0xFFRRGGBB
@@ -82,6 +76,6 @@ void ReadPictureInto(std::span<const std::uint8_t> file, const PictureInfo& info
                      PixelLayout layout, std::uint8_t* pBits, std::size_t nStride);
 
 // Reads the whole picture.
-bool ReadPicture(std::span<const std::uint8_t> file, Picture& picture, PictureError& error);
+Result<Picture> ReadPicture(std::span<const std::uint8_t> file);
 
 } // namespace wabrin

@@ -1,4 +1,6 @@
-#include "plan/Picture.h"
+#include "bitmap/Picture.h"
+
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,19 +10,12 @@ namespace wabrin {
 
 namespace {
 
-std::uint16_t Le16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-
-bool Fault(PictureError& error, int nCode, const char* pText) {
-    error.nCode = nCode;
-    error.strText = pText;
-    return false;
+// The reader's faults carry their number (shown with the text) and a text that is a
+// sentence of its own.
+Failure Fault(int nCode, const char* pText) {
+    Failure failure = Refusal("read", "", pText);
+    failure.code = nCode;
+    return failure;
 }
 
 constexpr std::uint32_t kBlack = 0xFF000000u;
@@ -57,7 +52,7 @@ struct Channel {
 
 std::vector<std::uint32_t> ReadColours(std::span<const std::uint8_t> file,
                                        const PictureInfo& info) {
-    const std::size_t entry = info.nHeaderSize == 12 ? 3 : 4;
+    const std::size_t entry = info.nHeaderSize == kBitmapCoreHeaderSize ? 3 : 4;
     std::vector<std::uint32_t> colours(std::size_t{1} << (info.nBitCount <= 8 ? info.nBitCount : 0),
                                        kBlack);
     for (std::uint32_t i = 0; i < info.nColours && info.nBitCount <= 8; ++i) {
@@ -86,7 +81,7 @@ void ReadRow(const std::uint8_t* p, const PictureInfo& info,
     }
     case 16:
         for (std::int32_t x = 0; x < w; ++x) {
-            const std::uint32_t v = Le16(p + 2 * x);
+            const std::uint32_t v = le::U16(p + 2 * x);
             out[x] = Rgb(channels[0](v), channels[1](v), channels[2](v));
         }
         break;
@@ -96,7 +91,7 @@ void ReadRow(const std::uint8_t* p, const PictureInfo& info,
         break;
     case 32:
         for (std::int32_t x = 0; x < w; ++x) {
-            const std::uint32_t v = Le32(p + 4 * x);
+            const std::uint32_t v = le::U32(p + 4 * x);
             out[x] = Rgb(channels[0](v), channels[1](v), channels[2](v));
         }
         break;
@@ -153,69 +148,73 @@ void ReadRunLength(std::span<const std::uint8_t> file, const PictureInfo& info,
     }
 }
 
-bool ReadHeaders(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error,
-                 bool bPixelBits) {
-    info = {};
+Result<PictureInfo> ReadHeaders(std::span<const std::uint8_t> file, bool bPixelBits) {
+    PictureInfo info;
     const std::size_t size = file.size();
     const std::uint8_t* d = file.data();
     if (size < 18)
-        return Fault(error, kPictureTooShort, "The picture file is too short for its headers.");
-    info.nOffBits = Le32(d + 10);
-    info.nHeaderSize = Le32(d + 14);
+        return Fault(kPictureTooShort, "The picture file is too short for its headers.");
+    info.nOffBits = le::U32(d + kOffBitsOffset);
+    info.nHeaderSize = le::U32(d + kBitmapFileHeaderSize);
     const std::uint32_t hs = info.nHeaderSize;
-    if (hs != 12 && hs != 40 && hs != 108 && hs != 124)
-        return Fault(error, kPictureHeaderSize, "The picture's info header has an unknown size.");
-    if (size < 14 + hs)
-        return Fault(error, kPictureTooShort, "The picture file is too short for its headers.");
+    if (hs != kBitmapCoreHeaderSize && hs != kBitmapInfoHeaderSize && hs != kBitmapV4HeaderSize &&
+        hs != kBitmapV5HeaderSize)
+        return Fault(kPictureHeaderSize, "The picture's info header has an unknown size.");
+    if (size < kBitmapFileHeaderSize + hs)
+        return Fault(kPictureTooShort, "The picture file is too short for its headers.");
 
     std::uint16_t nPlanes;
     std::int64_t nHeight;
     std::uint32_t nColoursUsed = 0;
-    if (hs == 12) {
-        info.nWidth = Le16(d + 18);
-        nHeight = Le16(d + 20);
-        nPlanes = Le16(d + 22);
-        info.nBitCount = Le16(d + 24);
+    const std::uint8_t* pInfo = d + kBitmapFileHeaderSize;
+    if (hs == kBitmapCoreHeaderSize) {
+        info.nWidth = le::U16(pInfo + 4);
+        nHeight = le::U16(pInfo + 6);
+        nPlanes = le::U16(pInfo + 8);
+        info.nBitCount = le::U16(pInfo + 10);
     } else {
-        info.nWidth = static_cast<std::int32_t>(Le32(d + 18));
-        nHeight = static_cast<std::int32_t>(Le32(d + 22));
-        nPlanes = Le16(d + 26);
-        info.nBitCount = Le16(d + 28);
-        info.nCompression = Le32(d + 30);
-        nColoursUsed = Le32(d + 46);
+        const BitmapInfoHeader header = LoadInfoHeader(pInfo);
+        info.nWidth = header.biWidth;
+        nHeight = header.biHeight;
+        nPlanes = header.biPlanes;
+        info.nBitCount = header.biBitCount;
+        info.nCompression = header.biCompression;
+        nColoursUsed = header.biClrUsed;
     }
     info.bTopDown = nHeight < 0;
     nHeight = nHeight < 0 ? -nHeight : nHeight;
     if (info.nWidth <= 0 || nHeight <= 0 || nHeight > INT32_MAX)
-        return Fault(error, kPictureDimensions, "The picture has no width or no height.");
+        return Fault(kPictureDimensions, "The picture has no width or no height.");
     info.nHeight = static_cast<std::int32_t>(nHeight);
     if (nPlanes != 1)
-        return Fault(error, kPicturePlanes, "The picture has more than one colour plane.");
+        return Fault(kPicturePlanes, "The picture has more than one colour plane.");
 
     const std::uint16_t bpp = info.nBitCount;
     const bool bCoreDepth = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24;
-    if (!(bCoreDepth || (hs != 12 && (bpp == 16 || bpp == 32))))
-        return Fault(error, kPictureBitCount, "The picture's bits per pixel are not supported.");
+    if (!(bCoreDepth || (hs != kBitmapCoreHeaderSize && (bpp == 16 || bpp == 32))))
+        return Fault(kPictureBitCount, "The picture's bits per pixel are not supported.");
     const std::uint32_t c = info.nCompression;
     const bool bCompressionFits = c == kBiRgb || (c == kBiRle8 && bpp == 8) ||
                                   (c == kBiRle4 && bpp == 4) ||
                                   (c == kBiBitfields && (bpp == 16 || bpp == 32));
     if (!bCompressionFits)
-        return Fault(error, kPictureCompression,
+        return Fault(kPictureCompression,
                      "The picture's compression is not supported for its bits per pixel.");
     const bool bRunLength = c == kBiRle8 || c == kBiRle4;
     if (bRunLength && info.bTopDown)
-        return Fault(error, kPictureCompression, "A run-length coded picture cannot be top-down.");
+        return Fault(kPictureCompression, "A run-length coded picture cannot be top-down.");
 
-    std::uint64_t nTableAt = 14 + std::uint64_t{hs};
+    std::uint64_t nTableAt = kBitmapFileHeaderSize + std::uint64_t{hs};
     if (c == kBiBitfields) {
-        const std::uint64_t nMasksAt = hs == 40 ? nTableAt : 14 + 40;
-        if (hs == 40)
+        // Behind a 40-byte header the masks precede the colour table; V4 and V5 headers
+        // hold them at the same place as fields of their own.
+        const std::uint64_t nMasksAt = kBitmapFileHeaderSize + kBitmapInfoHeaderSize;
+        if (hs == kBitmapInfoHeaderSize)
             nTableAt += 12;
         if (size < nMasksAt + 12)
-            return Fault(error, kPictureTooShort, "The picture file is too short for its headers.");
+            return Fault(kPictureTooShort, "The picture file is too short for its headers.");
         for (int i = 0; i < 3; ++i)
-            info.masks[i] = Le32(d + nMasksAt + 4 * i);
+            info.masks[i] = le::U32(d + nMasksAt + 4 * i);
     } else if (bpp == 16) {
         info.masks[0] = 0x7C00;
         info.masks[1] = 0x03E0;
@@ -228,39 +227,40 @@ bool ReadHeaders(std::span<const std::uint8_t> file, PictureInfo& info, PictureE
     if (bpp <= 8) {
         const std::uint32_t nFull = 1u << bpp;
         info.nColours = nColoursUsed && nColoursUsed < nFull ? nColoursUsed : nFull;
-        const std::uint64_t nEntry = hs == 12 ? 3 : 4;
+        const std::uint64_t nEntry = hs == kBitmapCoreHeaderSize ? 3 : 4;
         if (nTableAt + nEntry * info.nColours > size)
-            return Fault(error, kPictureColourTable, "The picture's colour table is incomplete.");
+            return Fault(kPictureColourTable, "The picture's colour table is incomplete.");
     }
     info.nColourTable = static_cast<std::uint32_t>(nTableAt);
 
     const std::uint64_t nPixels = std::uint64_t(info.nWidth) * std::uint64_t(info.nHeight);
-    if (!bPixelBits)
-        return nPixels <= kMaxPicturePixels ||
-               Fault(error, kPictureTooLarge, "The picture is too large.");
+    if (!bPixelBits) {
+        if (nPixels > kMaxPicturePixels)
+            return Fault(kPictureTooLarge, "The picture is too large.");
+        return info;
+    }
     if (info.nOffBits > size)
-        return Fault(error, kPicturePixelBits, "The picture's pixel bits lie beyond its end.");
+        return Fault(kPicturePixelBits, "The picture's pixel bits lie beyond its end.");
     const std::uint64_t nBitsBytes = size - info.nOffBits;
     if (nPixels > kMaxPicturePixels ||
         (bRunLength && nPixels > std::max<std::uint64_t>(1u << 20, 1024 * nBitsBytes)))
-        return Fault(error, kPictureTooLarge, "The picture is too large.");
+        return Fault(kPictureTooLarge, "The picture is too large.");
     if (!bRunLength) {
         const std::uint64_t nStride = (std::uint64_t(info.nWidth) * bpp + 31) / 32 * 4;
         if (nStride * std::uint64_t(info.nHeight) > nBitsBytes)
-            return Fault(error, kPicturePixelBits, "The picture's pixel bits are incomplete.");
+            return Fault(kPicturePixelBits, "The picture's pixel bits are incomplete.");
     }
-    return true;
+    return info;
 }
 
 } // namespace
 
-bool ReadPictureInfo(std::span<const std::uint8_t> file, PictureInfo& info, PictureError& error) {
-    return ReadHeaders(file, info, error, true);
+Result<PictureInfo> ReadPictureInfo(std::span<const std::uint8_t> file) {
+    return ReadHeaders(file, true);
 }
 
-bool ReadPictureHeaders(std::span<const std::uint8_t> head, PictureInfo& info,
-                        PictureError& error) {
-    return ReadHeaders(head, info, error, false);
+Result<PictureInfo> ReadPictureHeaders(std::span<const std::uint8_t> head) {
+    return ReadHeaders(head, false);
 }
 
 PixelLayout NativeLayout(const PictureInfo& info) {
@@ -295,10 +295,11 @@ void ReadPictureInto(std::span<const std::uint8_t> file, const PictureInfo& info
                 reinterpret_cast<std::uint32_t*>(pBits + y * nStride));
 }
 
-bool ReadPicture(std::span<const std::uint8_t> file, Picture& picture, PictureError& error) {
-    PictureInfo info;
-    if (!ReadPictureInfo(file, info, error))
-        return false;
+Result<Picture> ReadPicture(std::span<const std::uint8_t> file) {
+    Result<PictureInfo> headers = ReadPictureInfo(file);
+    if (!headers)
+        return headers.error();
+    const PictureInfo& info = headers.value();
     Picture result;
     result.nWidth = info.nWidth;
     result.nHeight = info.nHeight;
@@ -307,8 +308,7 @@ bool ReadPicture(std::span<const std::uint8_t> file, Picture& picture, PictureEr
     ReadPictureInto(file, info, PixelLayout::Xrgb32,
                     reinterpret_cast<std::uint8_t*>(result.pixels.data()),
                     static_cast<std::size_t>(info.nWidth) * 4);
-    picture = std::move(result);
-    return true;
+    return result;
 }
 
 } // namespace wabrin
