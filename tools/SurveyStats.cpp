@@ -126,12 +126,8 @@ std::string Parse(int argc, char** argv, bool bStats, Options& options) {
             if (!bHasValue)
                 return "-o needs a file name";
             options.strOut = argv[++i];
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return "unknown option '" + arg + "'";
-        } else if (options.strFile.empty()) {
-            options.strFile = arg;
-        } else {
-            return "one survey data file only";
+        } else if (std::string problem = TakeSurveyFile(arg, options.strFile); !problem.empty()) {
+            return problem;
         }
     }
     if (options.strFile.empty())

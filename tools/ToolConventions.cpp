@@ -27,4 +27,14 @@ int Fail(const std::string& text) {
     return 1;
 }
 
+std::string TakeSurveyFile(const std::string& arg, std::string& file,
+                           const std::string& optionSuffix) {
+    if (arg.size() > 1 && arg[0] == '-')
+        return "unknown option '" + arg + "'" + optionSuffix;
+    if (!file.empty())
+        return "one survey data file only";
+    file = arg;
+    return {};
+}
+
 } // namespace wabrin::tool
