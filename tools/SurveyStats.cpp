@@ -11,7 +11,6 @@
 #include "link/ChannelTable.h"
 #include "platform/FileError.h"
 #include "platform/Prompts.h"
-#include "survey/PointWalk.h"
 
 #include <algorithm>
 #include <array>
@@ -23,8 +22,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
 namespace wabrin::tool {
@@ -163,20 +160,25 @@ constexpr const char* kStatsKeys[] = {
     "range1Dbm", "range2Dbm", "range3Dbm", "range4Dbm", "range5Dbm"};
 constexpr std::size_t kStatsColumns = std::size(kStatsKeys);
 
-// The rows of one thread's points, written straight into a buffer that the pass hands to
-// CRowWriter in file order. In JSON every row begins ",\n{"; the writer drops the comma
-// of the first row of the output.
-class CRows {
+// Rows go out through a buffer that is written whenever it fills, so the output never
+// grows in memory either. Values are written straight into it.
+class CRowWriter {
 public:
-    explicit CRows(StatsFormat format) : m_format(format), m_buffer(kRowRoom) {}
+    CRowWriter(StatsFormat format, std::FILE* out)
+        : m_format(format), m_out(out), m_buffer(kFlushSize + kRowRoom), m_pEnd(m_buffer.data()) {
+        if (m_format == StatsFormat::Csv) {
+            for (std::size_t i = 0; i < kStatsColumns; ++i)
+                m_pEnd = Append(i ? Append(m_pEnd, ",") : m_pEnd, kStatsKeys[i]);
+            m_pEnd = Append(m_pEnd, "\n");
+        } else {
+            m_pEnd = Append(m_pEnd, "[");
+        }
+    }
     // One row; empty (null in JSON) where there is no value.
     void Row(const SurveyPoint& point, const ChannelMetrics& channel) {
-        if (m_buffer.size() - m_nSize < kRowRoom)
-            m_buffer.resize(2 * m_buffer.size());
-        m_pEnd = m_buffer.data() + m_nSize;
         const PointMetrics& m = channel.metrics;
         if (m_format == StatsFormat::Json)
-            m_pEnd = Append(m_pEnd, ",\n{");
+            m_pEnd = Append(m_pEnd, m_bFirst ? "\n{" : ",\n{");
         m_nColumn = 0;
         Integer(point.index);
         Integer(point.record.x);
@@ -194,21 +196,25 @@ public:
         for (int i = 0; i < 5; ++i)
             Sixteenths(bValue && m.range[i] != 0, m.range[i]);
         m_pEnd = Append(m_pEnd, m_format == StatsFormat::Csv ? "\n" : "}");
-        m_nSize = static_cast<std::size_t>(m_pEnd - m_buffer.data());
+        m_bFirst = false;
+        if (Size() > kFlushSize)
+            Flush();
     }
-    const char* Data() const { return m_buffer.data(); }
-    std::size_t Size() const { return m_nSize; }
-    void Clear() { m_nSize = 0; }
-
-    static char* Append(char* p, const char* text) {
-        while (*text)
-            *p++ = *text++;
-        return p;
+    // 0, or the errno of the first failed write.
+    int Finish() {
+        if (m_format == StatsFormat::Json)
+            m_pEnd = Append(m_pEnd, m_bFirst ? "]\n" : "\n]\n");
+        Flush();
+        if (!m_nError && std::fflush(m_out) != 0)
+            m_nError = errno ? errno : EIO;
+        return m_nError;
     }
 
 private:
+    static constexpr std::size_t kFlushSize = 1 << 16;
     static constexpr std::size_t kRowRoom = 2048; // more than the longest row
 
+    std::size_t Size() const { return static_cast<std::size_t>(m_pEnd - m_buffer.data()); }
     // Writes the separator and key of the next column; returns where its value goes.
     char* Key() {
         char* p = m_pEnd;
@@ -230,54 +236,24 @@ private:
         Value(std::to_chars(p, p + 16, value).ptr);
     }
     void Sixteenths(bool bValue, int value) { Value(bValue ? PutSixteenths(Key(), value) : Key()); }
-
-    StatsFormat m_format;
-    std::vector<char> m_buffer;
-    std::size_t m_nSize = 0;  // of the text in m_buffer
-    char* m_pEnd = nullptr;   // end of the text while a row is written
-    char* m_pValue = nullptr; // where the current column's value starts
-    std::size_t m_nColumn = 0;
-};
-
-// The output: the CSV header or the JSON bracket, the rows, the end.
-class CRowWriter {
-public:
-    CRowWriter(StatsFormat format, std::FILE* out) : m_format(format), m_out(out) {
-        if (m_format == StatsFormat::Csv) {
-            std::string header;
-            for (std::size_t i = 0; i < kStatsColumns; ++i)
-                header += (i ? "," : "") + std::string(kStatsKeys[i]);
-            Write(header + "\n");
-        } else {
-            Write("[");
-        }
+    static char* Append(char* p, const char* text) {
+        while (*text)
+            *p++ = *text++;
+        return p;
     }
-    void Write(CRows& rows) {
-        std::string_view text(rows.Data(), rows.Size());
-        if (m_format == StatsFormat::Json && !m_bAnyRow && !text.empty())
-            text.remove_prefix(1); // the first row's comma
-        m_bAnyRow = m_bAnyRow || !text.empty();
-        Write(text);
-        rows.Clear();
-    }
-    // 0, or the errno of the first failed write.
-    int Finish() {
-        if (m_format == StatsFormat::Json)
-            Write(m_bAnyRow ? "\n]\n" : "]\n");
-        if (!m_nError && std::fflush(m_out) != 0)
+    void Flush() {
+        if (!m_nError && std::fwrite(m_buffer.data(), 1, Size(), m_out) != Size())
             m_nError = errno ? errno : EIO;
-        return m_nError;
-    }
-
-private:
-    void Write(std::string_view text) {
-        if (!m_nError && std::fwrite(text.data(), 1, text.size(), m_out) != text.size())
-            m_nError = errno ? errno : EIO;
+        m_pEnd = m_buffer.data();
     }
 
     StatsFormat m_format;
     std::FILE* m_out;
-    bool m_bAnyRow = false;
+    std::vector<char> m_buffer;
+    char* m_pEnd;             // end of the text in m_buffer
+    char* m_pValue = nullptr; // where the current column's value starts
+    std::size_t m_nColumn = 0;
+    bool m_bFirst = true;
     int m_nError = 0;
 };
 
@@ -347,20 +323,13 @@ int RunSurveyStats(int argc, char** argv) {
         return 1;
     }
     const std::string outName = options.strOut.empty() ? "standard output" : options.strOut;
-    // The points go through two threads where there are two cores, each with its own
-    // metrics and rows; the rows reach the output in file order.
-    const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
-    std::vector<CChannelMetricsPass> metrics(threads, CChannelMetricsPass(options.threshold));
-    std::vector<CRows> rows(threads, CRows(options.format));
     CRowWriter writer(options.format, out);
-    const bool bRead = ForEachSurveyPointInRuns(
-        file, layout, threads, CBlockReader::kBlockSize,
-        [&](int thread, const SurveyPoint& point) {
-            for (const ChannelMetrics& channel : metrics[thread].Compute(point.scans))
-                if (!options.selection || options.selection->Selects(channel.frequency))
-                    rows[thread].Row(point, channel);
-        },
-        [&](int thread) { writer.Write(rows[thread]); });
+    CChannelMetricsPass metrics(options.threshold);
+    const bool bRead = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
+        for (const ChannelMetrics& channel : metrics.Compute(point.scans))
+            if (!options.selection || options.selection->Selects(channel.frequency))
+                writer.Row(point, channel);
+    });
     int nError = writer.Finish();
     if (out != stdout && std::fclose(out) != 0 && !nError)
         nError = errno;
