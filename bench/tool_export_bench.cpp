@@ -1,6 +1,7 @@
-// survey export into a sink that drops the bytes: the rows formatted with std::to_chars into one
-// buffer per block (the tool's own code) beside the formatting with snprintf and a string per field
-// that the tool used before, both over the same walk of a survey file of 30 MB.
+// survey export into a sink that drops the bytes: the rows formatted with integers into one
+// buffer per block, what a row shares with the one before formatted once (the tool's own code),
+// beside the formatting with snprintf and a string per field that the tool used before, both over
+// the same walk of a survey file of 30 MB; and whether both give the same bytes.
 #include "SurveyReport.h"
 
 #include "link/ChannelTable.h"
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdio.h>
 #include <string>
@@ -186,11 +188,38 @@ template <class F> void Export(benchmark::State& state, F&& exportOnce) {
     state.counters["out_MB"] = double(nTotal) / double(state.iterations()) / 1e6;
 }
 
+// The whole export in memory, by the tool's code or by the earlier formatting.
+std::string ExportText(ExportFormat format, bool bToChars) {
+    CScriptedPrompts prompts;
+    CPromptsScope scope(prompts);
+    CSurveyFile file(TheSurvey().path);
+    SurveyLayout layout;
+    if (!file.Open(SurveyOpenMode::Read) || !file.ReadLayout(layout))
+        return {};
+    char* pText = nullptr;
+    std::size_t nText = 0;
+    std::FILE* out = open_memstream(&pText, &nText);
+    if (bToChars) {
+        WriteSurveyExport(file, layout, format, out, "memory");
+    } else {
+        CSnprintfExport visitor(format, out);
+        WalkPoints(file.Fd(), layout, layout.dataStart, visitor);
+        visitor.Finish();
+    }
+    std::fclose(out);
+    std::string text(pText, nText);
+    std::free(pText);
+    return text;
+}
+
 template <ExportFormat format> void BM_ToChars(benchmark::State& state) {
     Export(state, [&state](CSurveyFile& file, const SurveyLayout& layout, std::FILE* out) {
         if (!WriteSurveyExport(file, layout, format, out, "sink"))
             state.SkipWithError("export failed");
     });
+    // Both formattings give the same bytes (1), checked once outside the timing.
+    const std::string text = ExportText(format, true);
+    state.counters["same_bytes"] = !text.empty() && text == ExportText(format, false);
 }
 
 template <ExportFormat format> void BM_Snprintf(benchmark::State& state) {

@@ -3,6 +3,7 @@
 // both work files, no image); and the peak memory growth (VmHWM) of a first open and of a
 // reopen, beside the decoded picture's bytes.
 #include "FloorPlan.h"
+#include "QtBenchmarkMain.h"
 #include "bitmap/BitmapFile.h"
 #include "plan/Encoder.h"
 #include "plan/SiteProjection.h"
@@ -146,12 +147,5 @@ BENCHMARK(BM_OpenPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Scene();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunQtBenchmarks(argc, argv, [] { Scene(); });
 }

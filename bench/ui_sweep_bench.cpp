@@ -3,6 +3,7 @@
 // frame, site view, communication thread and notifications, on the offscreen platform at
 // 1280 x 800); the board is `wabrin-tool board simulate` in a process of its own, paced
 // at the line rate, so this process's CPU time (getrusage) is the collector's alone.
+#include "QtBenchmarkMain.h"
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
 #include "link/ChannelTable.h"
@@ -10,6 +11,7 @@
 #include "platform/Prompts.h"
 #include "platform/SettingsProfile.h"
 #include "survey/SiteData.h"
+#include "ui/PaintScene.h"
 #include "ui/SiteView.h"
 #include "ui/WabrinView.h"
 
@@ -20,7 +22,6 @@
 #include <benchmark/benchmark.h>
 #include <csignal>
 #include <cstdio>
-#include <random>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -31,46 +32,6 @@ extern char** environ;
 using namespace wabrin;
 
 namespace {
-
-void PutLe(QByteArray& out, std::uint64_t value, int n) {
-    for (int i = 0; i < n; ++i)
-        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// 10,000 points of one channel and one record, walked across the plan in steps of up to
-// 12 pixels.
-void WriteWalkedSurvey(const QString& path, int nPlanW, int nPlanH) {
-    QByteArray file;
-    PutLe(file, 25, 4);
-    file.append(" DSW", 4);
-    PutLe(file, 1, 2);
-    PutLe(file, 0, 2);
-    PutLe(file, 0, 1);
-    PutLe(file, 0, 8);
-    PutLe(file, 25, 4);
-    PutLe(file, 45, 4);
-    PutLe(file, 37, 4);
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> step(-12, 12);
-    int x = nPlanW / 2, y = nPlanH / 2, power = -60 * 16;
-    for (int i = 0; i < 10000; ++i) {
-        x = std::clamp(x + step(random), 0, nPlanW);
-        y = std::clamp(y + step(random), 0, nPlanH);
-        power = std::clamp(power + step(random) * 8, -110 * 16, -20 * 16);
-        file.append(QByteArray(37, '\0'));
-        PutLe(file, static_cast<std::uint16_t>(x), 2);
-        PutLe(file, static_cast<std::uint16_t>(y), 2);
-        PutLe(file, 1, 2);
-        PutLe(file, 1, 1);
-        PutLe(file, 0, 1);
-        PutLe(file, 48240, 4);
-        file.append(QByteArray(31, '\0'));
-        PutLe(file, static_cast<std::uint16_t>(static_cast<std::int16_t>(power)), 2);
-    }
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(file);
-}
 
 double CpuSeconds() {
     rusage usage{};
@@ -153,7 +114,7 @@ void BM_SweepCpu(benchmark::State& state) {
     view.OnOpenProjection();
     const QString data = dir.filePath("survey.wsd");
     if (bPoints) {
-        WriteWalkedSurvey(data, view.m_bmpPlan.width(), view.m_bmpPlan.height());
+        test::WriteWalkedSurvey(data, view.m_bmpPlan.width(), view.m_bmpPlan.height(), 12);
         prompts.m_answers.push_back(MsgResult::Yes);
     } else {
         prompts.m_answers.push_back(MsgResult::No);
@@ -201,11 +162,5 @@ BENCHMARK(BM_SweepCpu)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunQtBenchmarks(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include "platform/Prompts.h"
 #include "survey/PointWalk.h"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cinttypes>
@@ -50,21 +51,56 @@ struct SummaryVisitor {
     void EndPoint(bool bComplete) { points.back().bComplete = bComplete; }
 };
 
-// Decimal numbers written with std::to_chars at p, which has room; each returns the end.
+// Decimal numbers written at p, which has room (8 bytes past the text for the tables'
+// fixed-length copies); each returns the end.
 char* PutUnsigned(char* p, std::uint32_t value) {
     return std::to_chars(p, p + 10, value).ptr;
 }
 
-// Digits of a fraction after the point, trailing zeros dropped; nothing (no point) for 0.
-char* PutFraction(char* p, unsigned fraction, int nDigits) {
-    if (fraction == 0)
-        return p;
-    *p++ = '.';
-    for (unsigned scale = nDigits == 4 ? 1000 : 10; fraction != 0; scale /= 10) {
-        *p++ = static_cast<char>('0' + fraction / scale);
-        fraction %= scale;
+// A short text of at most 8 characters, copied as 8 bytes and then counted.
+struct ShortText {
+    char text[8] = {};
+    std::uint8_t n = 0;
+};
+
+char* PutShort(char* p, const ShortText& text) {
+    std::memcpy(p, text.text, 8);
+    return p + text.n;
+}
+
+// The decimal digits of 0 to 9999.
+constexpr std::uint32_t kTabledNumbers = 10000;
+constexpr auto kNumberTexts = [] {
+    std::array<ShortText, kTabledNumbers> table{};
+    for (std::uint32_t v = 0; v < kTabledNumbers; ++v) {
+        char digits[4];
+        std::uint8_t n = 0;
+        for (std::uint32_t rest = v; n == 0 || rest != 0; rest /= 10)
+            digits[n++] = static_cast<char>('0' + rest % 10);
+        for (std::uint8_t i = 0; i < n; ++i)
+            table[v].text[i] = digits[n - 1 - i];
+        table[v].n = n;
     }
-    return p;
+    return table;
+}();
+
+// The sixteenths of a unit as exact decimals after the point: "" for 0, ".0625" for 1.
+constexpr auto kSixteenthTexts = [] {
+    std::array<ShortText, 16> table{};
+    for (unsigned k = 1; k < 16; ++k) {
+        unsigned fraction = k * 625; // ten-thousandths
+        ShortText& t = table[k];
+        t.text[t.n++] = '.';
+        for (unsigned scale = 1000; fraction != 0; scale /= 10) {
+            t.text[t.n++] = static_cast<char>('0' + fraction / scale);
+            fraction %= scale;
+        }
+    }
+    return table;
+}();
+
+char* PutSmallUnsigned(char* p, std::uint32_t value) {
+    return value < kTabledNumbers ? PutShort(p, kNumberTexts[value]) : PutUnsigned(p, value);
 }
 
 char* PutText(char* p, std::string_view text) {
@@ -72,11 +108,12 @@ char* PutText(char* p, std::string_view text) {
     return p + text.size();
 }
 
-// The export's rows, formatted into one buffer that is written out in blocks.
+// The export's rows, formatted into one buffer that is written out in blocks. What a row
+// shares with the rows before it (the point's fields, the channel's) is formatted once.
 class CExportVisitor {
 public:
-    static constexpr std::size_t kBlock = 1 << 16;
-    static constexpr std::size_t kMaxRowBytes = 512; // beside the time text
+    static constexpr std::size_t kBlock = 1 << 18;
+    static constexpr std::size_t kMaxRowBytes = 512; // beside the point's own text
 
     CExportVisitor(ExportFormat format, std::FILE* out)
         : m_bCsv(format == ExportFormat::Csv), m_out(out), m_buffer(kBlock + kMaxRowBytes) {
@@ -87,41 +124,43 @@ public:
                                 : "[");
     }
     void BeginPoint(std::uint64_t, const PointRecord& record) {
-        m_record = record;
+        m_nRecordsPerChannel = record.recordsPerChannel;
         const std::string time = FormatTime(record.time);
-        m_strTime = m_bCsv ? time : (time.empty() ? "null" : JsonString(time));
-        if (m_buffer.size() < kBlock + kMaxRowBytes + m_strTime.size()) {
+        // CSV: "point,x,y,stored,deleted,"; JSON: the same fields up to "channel":.
+        char head[128];
+        char* p = head;
+        if (!m_bCsv)
+            p = PutText(p, "\"point\":");
+        p = PutUnsigned(p, m_nPoint++);
+        p = PutText(p, m_bCsv ? "," : ",\"x\":");
+        p = PutUnsigned(p, record.x);
+        p = PutText(p, m_bCsv ? "," : ",\"y\":");
+        p = PutUnsigned(p, record.y);
+        p = PutText(p, m_bCsv ? "," : ",\"stored\":");
+        m_strPointText.assign(head, p);
+        m_strPointText += m_bCsv ? time : (time.empty() ? "null" : JsonString(time));
+        p = PutText(head, m_bCsv ? "," : ",\"deleted\":");
+        p = PutUnsigned(p, record.deleted);
+        p = PutText(p, m_bCsv ? "," : ",\"channel\":");
+        m_strPointText.append(head, p);
+        if (m_buffer.size() < kBlock + kMaxRowBytes + m_strPointText.size()) {
             const std::size_t used = static_cast<std::size_t>(m_pEnd - m_buffer.data());
-            m_buffer.resize(kBlock + kMaxRowBytes + m_strTime.size());
+            m_buffer.resize(kBlock + kMaxRowBytes + m_strPointText.size());
             m_pEnd = m_buffer.data() + used;
         }
-        ++m_nPoint;
+        m_bChannelKnown = false;
     }
     void Scan(const std::uint8_t* bytes, std::uint32_t index) {
         const ScanRecord scan = DecodeScanRecord(bytes);
-        const unsigned record = index % m_record.recordsPerChannel;
-        // A channel's records follow each other: look its number up once.
-        if (scan.frequency != m_nLastFrequency) {
-            m_nLastFrequency = scan.frequency;
-            m_nLastChannel = ChannelNumberOf(scan.frequency);
-        }
+        // A channel's records follow each other: its fields are formatted once.
+        if (!m_bChannelKnown || scan.frequency != m_nChannelFrequency)
+            FormatChannel(scan.frequency);
         char* p = m_pEnd;
+        if (!m_bCsv)
+            p = PutText(p, m_bFirstRow ? "\n{" : ",\n{");
+        p = PutText(p, m_strRowHead);
+        p = PutSmallUnsigned(p, index % m_nRecordsPerChannel);
         if (m_bCsv) {
-            p = PutUnsigned(p, m_nPoint - 1);
-            *p++ = ',';
-            p = PutUnsigned(p, m_record.x);
-            *p++ = ',';
-            p = PutUnsigned(p, m_record.y);
-            *p++ = ',';
-            p = PutText(p, m_strTime);
-            *p++ = ',';
-            p = PutUnsigned(p, m_record.deleted);
-            *p++ = ',';
-            p = PutUnsigned(p, m_nLastChannel);
-            *p++ = ',';
-            p = PutMegahertz(p, scan.frequency);
-            *p++ = ',';
-            p = PutUnsigned(p, record);
             *p++ = ',';
             p = PutSixteenths(p, scan.TotalPower());
             for (int i = 0; i < kRangePowerCount; ++i) {
@@ -131,22 +170,6 @@ public:
             }
             *p++ = '\n';
         } else {
-            p = PutText(p, m_bFirstRow ? "\n{\"point\":" : ",\n{\"point\":");
-            p = PutUnsigned(p, m_nPoint - 1);
-            p = PutText(p, ",\"x\":");
-            p = PutUnsigned(p, m_record.x);
-            p = PutText(p, ",\"y\":");
-            p = PutUnsigned(p, m_record.y);
-            p = PutText(p, ",\"stored\":");
-            p = PutText(p, m_strTime);
-            p = PutText(p, ",\"deleted\":");
-            p = PutUnsigned(p, m_record.deleted);
-            p = PutText(p, ",\"channel\":");
-            p = PutUnsigned(p, m_nLastChannel);
-            p = PutText(p, ",\"frequencyMHz\":");
-            p = PutMegahertz(p, scan.frequency);
-            p = PutText(p, ",\"record\":");
-            p = PutUnsigned(p, record);
             p = PutText(p, ",\"totalPowerDbm\":");
             p = PutSixteenths(p, scan.TotalPower());
             static constexpr std::string_view kRangeKeys[kRangePowerCount] = {
@@ -176,6 +199,20 @@ public:
     }
 
 private:
+    // The row's head: the point's fields, then CSV "channel,frequencyMHz,", JSON the
+    // channel's fields up to "record":.
+    void FormatChannel(std::uint32_t frequency) {
+        m_bChannelKnown = true;
+        m_nChannelFrequency = frequency;
+        char text[64];
+        char* p = PutUnsigned(text, ChannelNumberOf(frequency));
+        p = PutText(p, m_bCsv ? "," : ",\"frequencyMHz\":");
+        p = PutMegahertz(p, frequency);
+        p = PutText(p, m_bCsv ? "," : ",\"record\":");
+        m_strRowHead = m_strPointText;
+        m_strRowHead.append(text, p);
+    }
+
     void Flush() {
         const std::size_t n = static_cast<std::size_t>(m_pEnd - m_buffer.data());
         if (!m_nWriteError && std::fwrite(m_buffer.data(), 1, n, m_out) != n)
@@ -187,10 +224,11 @@ private:
     std::FILE* m_out;
     std::vector<char> m_buffer;
     char* m_pEnd = nullptr;
-    PointRecord m_record;
-    std::string m_strTime; // as the rows show it: CSV bare, JSON quoted or null
-    std::uint32_t m_nLastFrequency = 0;
-    std::uint16_t m_nLastChannel = ChannelNumberOf(0);
+    std::string m_strPointText; // the point's fields as every row of it starts
+    std::uint32_t m_nRecordsPerChannel = 1;
+    bool m_bChannelKnown = false;
+    std::uint32_t m_nChannelFrequency = 0;
+    std::string m_strRowHead; // the same with the channel's fields
     std::uint32_t m_nPoint = 0;
     bool m_bFirstRow = true;
     int m_nWriteError = 0;
@@ -198,17 +236,26 @@ private:
 
 } // namespace
 
+// A power in 1/16 dBm as its exact decimal ("-77.125"), with integers only.
 char* PutSixteenths(char* p, int value) {
-    if (value < 0)
-        *p++ = '-';
-    const unsigned magnitude = static_cast<unsigned>(std::abs(value));
-    p = PutUnsigned(p, magnitude / 16);
-    return PutFraction(p, magnitude % 16 * 625, 4);
+    *p = '-';
+    p += value < 0;
+    const unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    p = PutSmallUnsigned(p, magnitude / 16);
+    return PutShort(p, kSixteenthTexts[magnitude % 16]);
 }
 
 char* PutMegahertz(char* p, std::uint32_t frequency) {
     p = PutUnsigned(p, frequency / 20);
-    return PutFraction(p, frequency % 20 * 5, 2);
+    const unsigned hundredths = frequency % 20 * 5;
+    if (hundredths == 0)
+        return p;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + hundredths / 10);
+    if (hundredths % 10)
+        *p++ = static_cast<char>('0' + hundredths % 10);
+    return p;
 }
 
 std::string FormatSixteenths(int value) {

@@ -30,8 +30,10 @@ public:
     CSiteProjection& operator=(const CSiteProjection&) = delete;
 
     // Reads the decoded picture file (for the collector: into the plan image) and says
-    // whether the load may go on; a refusal has shown its own message.
-    using PictureReader = std::function<bool(std::span<const std::uint8_t> picture)>;
+    // whether the load may go on; a refusal has shown its own message. The work file has
+    // been written by then and Load drops the bytes after, so the reader may take them (a
+    // reader of a span is called with a view of them).
+    using PictureReader = std::function<bool(std::vector<std::uint8_t>& picture)>;
 
     // Loads the projection file at strPath, writes its block and picture files and hands
     // the decoded picture to readPicture, if given. The members change only when every

@@ -2,9 +2,14 @@
 
 #include "plan/SitePlan.h"
 
+#include <cstring>
+#include <memory>
+
 namespace wabrin {
 
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
 
 Failure Fault(int nCode, const char* pText) {
     Failure failure = Refusal("read", "", pText);
@@ -12,9 +17,42 @@ Failure Fault(int nCode, const char* pText) {
     return failure;
 }
 
+// Puts the rows of a bottom-up picture top first where they lie.
+void FlipRows(std::uint8_t* pRows, std::size_t nStride, std::size_t nHeight) {
+    const auto temp = std::make_unique<std::uint8_t[]>(nStride);
+    for (std::size_t top = 0, bottom = nHeight - 1; top < bottom; ++top, --bottom) {
+        std::uint8_t* pTop = pRows + top * nStride;
+        std::uint8_t* pBottom = pRows + bottom * nStride;
+        std::memcpy(temp.get(), pTop, nStride);
+        std::memcpy(pTop, pBottom, nStride);
+        std::memcpy(pBottom, temp.get(), nStride);
+    }
+}
+
+// The 24-bit image over the picture's own bytes, which it owns from then on; a null image
+// leaves file as it was.
+QImage TakeBgr24(Bytes& file, const PictureInfo& info) {
+    const std::size_t nStride = (std::size_t(info.nWidth) * 3 + 3) / 4 * 4;
+    const std::size_t nHeight = std::size_t(info.nHeight);
+    if (!info.bTopDown)
+        FlipRows(file.data() + info.nOffBits, nStride, nHeight);
+    auto pOwner = std::make_unique<Bytes>(std::move(file));
+    QImage image(
+        pOwner->data() + info.nOffBits, info.nWidth, info.nHeight, qsizetype(nStride),
+        QImage::Format_BGR888, [](void* p) { delete static_cast<Bytes*>(p); }, pOwner.get());
+    if (!image.isNull()) {
+        pOwner.release(); // the image's now
+        return image;
+    }
+    file = std::move(*pOwner);
+    if (!info.bTopDown)
+        FlipRows(file.data() + info.nOffBits, nStride, nHeight);
+    return image;
+}
+
 } // namespace
 
-Result<QImage> ReadPlanImage(std::span<const std::uint8_t> file) {
+Result<QImage> ReadPlanImage(Bytes& file) {
     const Result<PictureInfo> headers = ReadPictureInfo(file);
     if (!headers)
         return headers.error();
@@ -23,13 +61,18 @@ Result<QImage> ReadPlanImage(std::span<const std::uint8_t> file) {
         return Fault(kPictureTooWide, "The picture is 65536 pixels or more wide or high; survey "
                                       "points on it could not be stored.");
     const PixelLayout layout = NativeLayout(info);
-    // Not filled: ReadPictureInto writes every pixel.
-    QImage result(info.nWidth, info.nHeight,
-                  layout == PixelLayout::Bgr24 ? QImage::Format_BGR888 : QImage::Format_RGB32);
+    QImage result;
+    if (layout == PixelLayout::Bgr24) {
+        result = TakeBgr24(file, info);
+    } else {
+        // Not filled: ReadPictureInto writes every pixel.
+        result = QImage(info.nWidth, info.nHeight, QImage::Format_RGB32);
+        if (!result.isNull())
+            ReadPictureInto(file, info, layout, result.bits(),
+                            static_cast<std::size_t>(result.bytesPerLine()));
+    }
     if (result.isNull())
         return Fault(kPictureTooLarge, "The picture is too large.");
-    ReadPictureInto(file, info, layout, result.bits(),
-                    static_cast<std::size_t>(result.bytesPerLine()));
     return result;
 }
 

@@ -64,7 +64,7 @@ bool CSiteView::OpenProjection(const std::string& strPath) {
     // soon as the load has succeeded.
     QImage plan;
     const bool bLoaded =
-        g_projection.Load(strPath, [this, &plan](std::span<const std::uint8_t> picture) {
+        g_projection.Load(strPath, [this, &plan](std::vector<std::uint8_t>& picture) {
             Result<QImage> image = ReadPlanImage(picture);
             if (!image) {
                 ReportLastError(image.error().code, image.error().reason);

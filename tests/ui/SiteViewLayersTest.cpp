@@ -3,6 +3,7 @@
 // refused picture changes nothing on the screen, and every picture depth reads into the
 // plan image with the pixels the picture reader gives.
 #include "ui/CollectorFixture.h"
+#include "ui/PaintScene.h"
 
 #include "bitmap/BitmapFile.h"
 #include "plan/Encoder.h"
@@ -24,52 +25,6 @@ namespace wabrin::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// Everything drawn afresh with one painter, each circle and line straight with QPainter:
-// the plan, the points, the centre marker, then the panels.
-QImage FullRender(CSiteView& view) {
-    const QSize client = view.ClientSize();
-    const int W = client.width(), H = client.height();
-    QImage picture(W, H, QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    QPainter dc(&picture);
-    QFont font(QStringLiteral("System"));
-    font.setPixelSize(PointFontPixels(80, view.logicalDpiY()));
-    dc.setFont(font);
-    PlanRect dest{0, 0, W, H};
-    PlanRect source{};
-    g_plan.ClipToPicture(dest, source);
-    dc.drawImage(
-        QRect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top), view.m_bmpPlan,
-        QRect(source.left, source.top, source.right - source.left, source.bottom - source.top));
-    dc.setPen(DashPen());
-    dc.setBackgroundMode(Qt::OpaqueMode);
-    dc.setBackground(Qt::white);
-    CSiteData& data = *view.m_pSiteData;
-    if (view.m_bDataFileOpen)
-        CMarkerPainter::DrawDirect(dc,
-                                   PlanWindow{g_plan.ViewLeft(), g_plan.ViewRight(),
-                                              g_plan.ViewTop(), g_plan.ViewBottom()},
-                                   client, data.GetPointCount(),
-                                   [&](int i) { return data.GetPointAt(i); });
-    dc.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    dc.drawImage(W / 2 - 16, H / 2 - 16, view.m_bmpMarker);
-    dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    PanelValues values;
-    values.readout = g_receiverState.Readout();
-    values.bDataFileOpen = view.m_bDataFileOpen;
-    values.nPointCount = data.GetPointCount();
-    values.strDataFileName = data.m_strFileName;
-    values.nDataFileLength = data.m_nFileLength;
-    values.bProjectionLoaded = true;
-    values.strProjectionName = g_projection.FileName();
-    values.nProjectionLength = g_projection.FileLength();
-    values.nZoom = g_plan.Zoom();
-    dc.setBackgroundMode(Qt::OpaqueMode);
-    DrawReadoutPanel(dc, W, values);
-    DrawStatusBand(dc, W, H, values);
-    return picture;
-}
 
 // Records the regions the viewport is asked to paint.
 class CPaintRegions : public QObject {
@@ -118,16 +73,6 @@ protected:
             state.lastPower = power;
             state.lastRangePower = static_cast<std::int16_t>(power - 32);
         });
-    }
-
-    static long DifferingPixels(const QImage& a, const QImage& b) {
-        if (a.size() != b.size())
-            return -1;
-        long n = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                n += a.pixel(x, y) != b.pixel(x, y);
-        return n;
     }
 };
 
@@ -259,20 +204,37 @@ TEST(PlanImage, EveryPictureReadsIntoThePlanImageWithTheReadersPixels) {
         const Result<Picture> read = ReadPicture(file);
         ASSERT_TRUE(read) << entry.path();
         const Picture& picture = read.value();
-        const Result<QImage> planImage = ReadPlanImage(file);
-        ASSERT_TRUE(planImage) << entry.path();
-        const QImage& image = planImage.value();
         const Result<PictureInfo> info = ReadPictureInfo(file);
         ASSERT_TRUE(info);
         const bool b24 = info->nBitCount == 24;
+        QImage image;
+        {
+            // A 24-bit picture's bytes become the image's; the image outlives the vector.
+            Bytes bytes(file.begin(), file.end());
+            Result<QImage> planImage = ReadPlanImage(bytes);
+            ASSERT_TRUE(planImage) << entry.path();
+            image = std::move(planImage.value());
+            EXPECT_EQ(bytes.empty(), b24) << entry.path();
+        }
         EXPECT_EQ(image.format(), b24 ? QImage::Format_BGR888 : QImage::Format_RGB32)
             << entry.path();
         ASSERT_EQ(image.size(), QSize(picture.nWidth, picture.nHeight)) << entry.path();
+        // Painted as the view paints the plan, too.
+        QImage painted(image.size(), QImage::Format_RGB32);
+        {
+            QPainter dc(&painted);
+            dc.drawImage(0, 0, image);
+        }
         long nDiffer = 0;
+        long nPaintedDiffer = 0;
         for (int y = 0; y < picture.nHeight; ++y)
-            for (int x = 0; x < picture.nWidth; ++x)
-                nDiffer += image.pixel(x, y) != picture.pixels[std::size_t(y) * picture.nWidth + x];
+            for (int x = 0; x < picture.nWidth; ++x) {
+                const QRgb expected = picture.pixels[std::size_t(y) * picture.nWidth + x];
+                nDiffer += image.pixel(x, y) != expected;
+                nPaintedDiffer += painted.pixel(x, y) != expected;
+            }
         EXPECT_EQ(nDiffer, 0) << entry.path();
+        EXPECT_EQ(nPaintedDiffer, 0) << entry.path();
         ++nPictures;
     }
     EXPECT_GT(nPictures, 10);

@@ -1,0 +1,124 @@
+// What the site view's paint is measured and checked against, shared by the tests and
+// the benchmarks: a survey walked across the plan, and the view drawn afresh with one
+// painter, each circle and dashed line straight with QPainter.
+#pragma once
+
+#include "link/ReceiverState.h"
+#include "plan/SitePlan.h"
+#include "plan/SiteProjection.h"
+#include "survey/SiteData.h"
+#include "ui/Markers.h"
+#include "ui/Panels.h"
+#include "ui/SiteView.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <algorithm>
+#include <cstdint>
+#include <random>
+
+namespace wabrin::test {
+
+inline void PutLe(QByteArray& out, std::uint64_t value, int n) {
+    for (int i = 0; i < n; ++i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A survey data file of nPoints points, each of one channel and one record, walked across
+// a plan of nPlanW x nPlanH in steps of up to nStep pixels with the power drifting
+// through every band.
+inline void WriteWalkedSurvey(const QString& path, int nPlanW, int nPlanH, int nStep,
+                              int nPoints = 10000) {
+    QByteArray file;
+    PutLe(file, 25, 4);
+    file.append(" DSW", 4);
+    PutLe(file, 1, 2);
+    PutLe(file, 0, 2);
+    PutLe(file, 0, 1);
+    PutLe(file, 0, 8);
+    PutLe(file, 25, 4);
+    PutLe(file, 45, 4);
+    PutLe(file, 37, 4);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> step(-nStep, nStep);
+    int x = nPlanW / 2, y = nPlanH / 2, power = -60 * 16;
+    for (int i = 0; i < nPoints; ++i) {
+        x = std::clamp(x + step(random), 0, nPlanW);
+        y = std::clamp(y + step(random), 0, nPlanH);
+        power = std::clamp(power + step(random) * 96 / nStep, -110 * 16, -20 * 16);
+        file.append(QByteArray(37, '\0'));
+        PutLe(file, static_cast<std::uint16_t>(x), 2);
+        PutLe(file, static_cast<std::uint16_t>(y), 2);
+        PutLe(file, 1, 2); // records per channel
+        PutLe(file, 1, 1); // channels
+        PutLe(file, 0, 1); // live
+        PutLe(file, 48240, 4);
+        file.append(QByteArray(31, '\0'));
+        PutLe(file, static_cast<std::uint16_t>(static_cast<std::int16_t>(power)), 2);
+    }
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(file);
+}
+
+// Everything drawn afresh with one painter, each circle and line straight with QPainter:
+// the plan, the points (when a data file is open), the centre marker, then the panels.
+inline QImage FullRender(CSiteView& view) {
+    const QSize client = view.ClientSize();
+    const int W = client.width(), H = client.height();
+    QImage picture(W, H, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter dc(&picture);
+    QFont font(QStringLiteral("System"));
+    font.setPixelSize(PointFontPixels(80, view.logicalDpiY()));
+    dc.setFont(font);
+    PlanRect dest{0, 0, W, H};
+    PlanRect source{};
+    g_plan.ClipToPicture(dest, source);
+    dc.drawImage(
+        QRect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top), view.m_bmpPlan,
+        QRect(source.left, source.top, source.right - source.left, source.bottom - source.top));
+    dc.setPen(DashPen());
+    dc.setBackgroundMode(Qt::OpaqueMode);
+    dc.setBackground(Qt::white);
+    CSiteData& data = *view.m_pSiteData;
+    if (view.m_bDataFileOpen)
+        CMarkerPainter::DrawDirect(dc,
+                                   PlanWindow{g_plan.ViewLeft(), g_plan.ViewRight(),
+                                              g_plan.ViewTop(), g_plan.ViewBottom()},
+                                   client, data.GetPointCount(),
+                                   [&](int i) { return data.GetPointAt(i); });
+    dc.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    dc.drawImage(W / 2 - 16, H / 2 - 16, view.m_bmpMarker);
+    dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    PanelValues values;
+    values.readout = g_receiverState.Readout();
+    values.bDataFileOpen = view.m_bDataFileOpen;
+    values.nPointCount = data.GetPointCount();
+    values.strDataFileName = data.m_strFileName;
+    values.nDataFileLength = data.m_nFileLength;
+    values.bProjectionLoaded = true;
+    values.strProjectionName = g_projection.FileName();
+    values.nProjectionLength = g_projection.FileLength();
+    values.nZoom = g_plan.Zoom();
+    dc.setBackgroundMode(Qt::OpaqueMode);
+    DrawReadoutPanel(dc, W, values);
+    DrawStatusBand(dc, W, H, values);
+    return picture;
+}
+
+// How many pixels two pictures differ in; -1 when their sizes differ.
+inline long DifferingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return -1;
+    long n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+} // namespace wabrin::test
