@@ -72,16 +72,10 @@ public:
     bool HasPacket() const { return m_state == CParser::StateComplete; }
     // A read chunk is simply its bytes in order.
     template <class F> void Feed(const std::uint8_t* p, std::size_t n, F&& onPacket) {
-        FeedByteByByte(p, n, onPacket);
+        FeedEachByte(*this, p, n, onPacket);
     }
     template <class F> void FeedByteByByte(const std::uint8_t* p, std::size_t n, F&& onPacket) {
-        for (std::size_t i = 0; i < n; ++i) {
-            PutByte(p[i]);
-            if (HasPacket()) {
-                onPacket(m_type, static_cast<const std::uint8_t*>(m_data), m_length);
-                ResetReceiver();
-            }
-        }
+        FeedEachByte(*this, p, n, onPacket);
     }
 
     std::uint8_t m_data[CParser::kBufferSize] = {};

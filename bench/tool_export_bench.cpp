@@ -72,7 +72,7 @@ public:
                           total.c_str());
         m_bFirstRow = false;
         m_text += head;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < kRangePowerCount; ++i) {
             const std::int16_t range = scan.RangePower(i);
             const std::string value = range ? FormatSixteenths(range) : (bCsv ? "" : "null");
             if (bCsv)
@@ -134,7 +134,7 @@ struct Survey {
             for (int i = 0; i < 26 * 40; ++i) {
                 BoardRecord r{};
                 SetRecordIndex(r.data(), static_cast<std::uint16_t>(i % 40));
-                for (int k = 0; k < 5; ++k) {
+                for (int k = 0; k < kRangePowerCount; ++k) {
                     state = state * 1103515245u + 12345u;
                     SetRangePower(
                         r.data(), k,
@@ -145,8 +145,8 @@ struct Survey {
             }
             data.m_nPointX = point * 3;
             data.m_nPointY = point * 2;
-            data.StoreSweep(sweep);
-            nRows += 26 * 40;
+            if (data.StoreSweep(sweep))
+                nRows += 26 * 40;
         }
     }
     ~Survey() { std::filesystem::remove_all(dir); }
@@ -173,7 +173,7 @@ template <class F> void Export(benchmark::State& state, F&& exportOnce) {
     CPromptsScope scope(prompts);
     CSurveyFile file(TheSurvey().path);
     SurveyLayout layout;
-    if (!file.Open(SurveyOpenMode::Read) || !file.ReadLayout(layout)) {
+    if (!file.OpenForReading(layout)) {
         state.SkipWithError("cannot open the survey");
         return;
     }

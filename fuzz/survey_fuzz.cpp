@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sweep.recordsPerChannel = 2;
     sweep.frequencyList[0] = 48240;
     sweep.records.resize(2);
-    sweep.records[1][31] = 0x10; // 1 dBm
+    SetTotalPower(sweep.records[1].data(), 16); // 1 dBm
     site.m_nPointX = 77;
     site.m_nPointY = 88;
     if (!site.StoreSweep(sweep))
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     _scandata found;
     const bool bFound = site.FindNearestPoint(77, 88, found) == 0;
     Check(bFound);
-    Check(site.DeletePoint());
+    Check(site.DeletePoint().ok());
 
     // Nothing that was in the file is removed or rewritten, but the deleted byte; a
     // cut-short last point completed by the store may add a (deleted) point before the
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(std::fread(after.data(), 1, size, in) == size);
     std::fclose(in);
     for (std::size_t i = 0; i < size; ++i)
-        Check(after[i] == data[i] || i == std::size_t{found.offset} + 44);
+        Check(after[i] == data[i] || i == std::size_t{found.offset} + kPointDeletedOffset);
     CSiteData reloaded(path, true);
     Check(!reloaded.m_bOpenFailed);
     Check(reloaded.GetPointCount() == site.GetPointCount());

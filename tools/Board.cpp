@@ -230,7 +230,7 @@ int Record(int argc, char** argv) {
     const bool bExists = std::filesystem::exists(o.strFile, ec);
     CSiteData data(o.strFile, bExists);
     if (data.m_bOpenFailed)
-        return link.Fail("cannot open " + o.strFile);
+        return link.Fail(data.m_openStatus.error());
     auto removeCreated = [&] {
         if (!bExists)
             std::filesystem::remove(o.strFile, ec);
@@ -253,8 +253,8 @@ int Record(int argc, char** argv) {
     }
     data.m_nPointX = static_cast<std::int32_t>(x);
     data.m_nPointY = static_cast<std::int32_t>(y);
-    if (!data.StoreSweep(sweep.value())) {
-        link.Fail("cannot store the sweep in " + o.strFile);
+    if (Status stored = data.StoreSweep(sweep.value()); !stored) {
+        link.Fail(stored.error());
         return removeCreated();
     }
     std::printf("stored point %d at (%ld,%ld) in %s: %d channel%s x %d records, peak %d dBm\n",

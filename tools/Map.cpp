@@ -218,26 +218,29 @@ std::string Title(const Options& o) {
 
 int RunMap(const Options& o, const ChannelSelection& selection) {
     std::vector<PointSample> after, before;
-    if (!ReadPointSamples(o.strSurvey, o.map.metric, selection, o.map.threshold, after))
-        return 1;
-    if (!o.strCompare.empty() &&
-        !ReadPointSamples(o.strCompare, o.map.metric, selection, o.map.threshold, before))
-        return 1;
+    if (Status read =
+            ReadPointSamples(o.strSurvey, o.map.metric, selection, o.map.threshold, after);
+        !read)
+        return Fail(read.error());
+    if (!o.strCompare.empty()) {
+        if (Status read =
+                ReadPointSamples(o.strCompare, o.map.metric, selection, o.map.threshold, before);
+            !read)
+            return Fail(read.error());
+    }
     QImage plan;
     GridSize size;
     if (!o.strProjection.empty()) {
-        // Failures are shown on stderr by the console prompts.
         CSiteProjection projection;
-        const bool bLoaded =
+        const Status loaded =
             projection.Load(o.strProjection, [&](std::span<const std::uint8_t> picture) {
                 plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
-                if (plan.isNull())
-                    std::fprintf(stderr, "wabrin-tool: cannot read the picture of '%s'\n",
-                                 o.strProjection.c_str());
-                return !plan.isNull();
+                return Status{};
             });
-        if (!bLoaded)
-            return 1;
+        if (!loaded)
+            return Fail(loaded.error());
+        if (plan.isNull())
+            return Fail("cannot read the picture of '" + o.strProjection + "'");
         size = GridOnPlan(plan.width(), plan.height(), o.map.nCell);
     } else {
         int maxX = 0, maxY = 0;

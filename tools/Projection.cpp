@@ -60,19 +60,13 @@ constexpr const char* kMakeHelp =
     "Makes a projection file from a PNG, JPEG or BMP picture. The reference values\n"
     "(default 0) are in the order 'info' shows them.\n";
 
-bool WriteFile(const std::string& strPath, std::span<const std::uint8_t> bytes) {
+Status WriteFile(const std::string& strPath, std::span<const std::uint8_t> bytes) {
     CPosixFile file;
-    if (!file.Open(strPath, CPosixFile::Mode::Create)) {
-        std::fprintf(stderr, "wabrin-tool: %s\n",
-                     FileErrorText("create", strPath, file.Error()).c_str());
-        return false;
-    }
-    if (!file.Write(bytes.data(), bytes.size()) || !file.Close()) {
-        std::fprintf(stderr, "wabrin-tool: %s\n",
-                     FileErrorText("write", strPath, file.Error()).c_str());
-        return false;
-    }
-    return true;
+    if (!file.Open(strPath, CPosixFile::Mode::Create))
+        return SystemFailure("create", strPath, file.Error());
+    if (!file.Write(bytes.data(), bytes.size()) || !file.Close())
+        return SystemFailure("write", strPath, file.Error());
+    return {};
 }
 
 int Info(const std::string& strPath) {
@@ -135,15 +129,10 @@ int Info(const std::string& strPath) {
 }
 
 int Decode(const std::string& strPath, const std::string& strOut) {
-    // Failures are shown on stderr by the console prompts.
     CSiteProjection projection;
-    bool bWritten = false;
-    if (!projection.Load(strPath, [&](std::span<const std::uint8_t> picture) {
-            bWritten = WriteFile(strOut, picture);
-            return bWritten;
-        }))
-        return 1;
-    return bWritten ? 0 : 1;
+    const Status loaded = projection.Load(
+        strPath, [&](std::span<const std::uint8_t> picture) { return WriteFile(strOut, picture); });
+    return loaded ? 0 : Fail(loaded.error());
 }
 
 bool ParseReference(const char* pText, std::array<double, 6>& values) {
@@ -198,8 +187,8 @@ int Make(const std::string& strPicture, const std::string& strOut,
         std::fprintf(stderr, "wabrin-tool: %s\n", strError.c_str());
         return 1;
     }
-    if (!WriteFile(strOut, MakeProjectionFile(reference, stream)))
-        return 1;
+    if (Status written = WriteFile(strOut, MakeProjectionFile(reference, stream)); !written)
+        return Fail(written.error());
     std::printf("%s: %d x %d picture, %zu bytes coded into %zu\n",
                 LastPathComponent(strOut).c_str(), w, h, bitmap.size(), stream.size());
     return 0;

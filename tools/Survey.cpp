@@ -101,11 +101,11 @@ int RunSurvey(int argc, char** argv) {
     if (!problem.empty())
         return UsageError(problem, help);
 
-    // Messages reach stderr through the default prompts.
+    // Messages of the survey writers reach stderr through the default prompts.
     CSurveyFile file(options.strFile);
     SurveyLayout layout;
-    if (!file.Open(SurveyOpenMode::Read) || !file.ReadLayout(layout))
-        return 1;
+    if (Status opened = file.OpenForReading(layout); !opened)
+        return Fail(opened.error());
     if (options.strCommand == "info")
         return WriteSurveyInfo(file, layout, options.bJson, stdout) ? 0 : 1;
 

@@ -290,12 +290,14 @@ bool WriteSurveyInfo(CSurveyFile& file, const SurveyLayout& layout, bool bJson, 
     SummaryVisitor visitor;
     const WalkEnd end = WalkPoints(file.Fd(), layout, layout.dataStart, visitor);
     if (end.kind == WalkEnd::ReadError) {
-        file.ShowError("read", end.error);
+        ShowFailure(file.Error("read", end.error));
         return false;
     }
     std::uint64_t length = 0;
-    if (!file.Length(length))
+    if (Status measured = file.Length(length); !measured) {
+        ShowFailure(measured.error());
         return false;
+    }
     const std::string name = LastPathComponent(file.Path());
     if (bJson) {
         std::fprintf(out, "{\"fileName\": %s, \"fileLength\": %" PRIu64 ", \"points\": [",
@@ -344,7 +346,7 @@ bool WriteSurveyExport(CSurveyFile& file, const SurveyLayout& layout, ExportForm
     CExportVisitor visitor(format, out);
     const WalkEnd end = WalkPoints(file.Fd(), layout, layout.dataStart, visitor);
     if (end.kind == WalkEnd::ReadError) {
-        file.ShowError("read", end.error);
+        ShowFailure(file.Error("read", end.error));
         return false;
     }
     if (const int err = visitor.Finish()) {

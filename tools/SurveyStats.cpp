@@ -257,10 +257,6 @@ private:
     int m_nError = 0;
 };
 
-bool OpenSurvey(CSurveyFile& file, SurveyLayout& layout) {
-    return file.Open(SurveyOpenMode::Read) && file.ReadLayout(layout);
-}
-
 std::string JoinChannels(const std::vector<int>& channels) {
     std::string text;
     for (std::size_t i = 0; i < channels.size(); ++i)
@@ -313,8 +309,8 @@ int RunSurveyStats(int argc, char** argv) {
         return Usage(problem);
     CSurveyFile file(options.strFile);
     SurveyLayout layout;
-    if (!OpenSurvey(file, layout))
-        return 1;
+    if (Status opened = file.OpenForReading(layout); !opened)
+        return Fail(opened.error());
 
     std::FILE* out = stdout;
     if (!options.strOut.empty() && !(out = std::fopen(options.strOut.c_str(), "wb"))) {
@@ -325,7 +321,7 @@ int RunSurveyStats(int argc, char** argv) {
     const std::string outName = options.strOut.empty() ? "standard output" : options.strOut;
     CRowWriter writer(options.format, out);
     CChannelMetricsPass metrics(options.threshold);
-    const bool bRead = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
+    const Status read = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
         for (const ChannelMetrics& channel : metrics.Compute(point.scans))
             if (!options.selection || options.selection->Selects(channel.frequency))
                 writer.Row(point, channel);
@@ -333,9 +329,11 @@ int RunSurveyStats(int argc, char** argv) {
     int nError = writer.Finish();
     if (out != stdout && std::fclose(out) != 0 && !nError)
         nError = errno;
-    if (bRead && nError)
-        Prompts().MessageBox(FileErrorText("write", outName, nError), MsgButtons::Ok);
-    return bRead && !nError ? 0 : 1;
+    if (!read)
+        return Fail(read.error());
+    if (nError)
+        return Fail(FileErrorText("write", outName, nError));
+    return 0;
 }
 
 int RunSurveyChannels(int argc, char** argv) {
@@ -349,8 +347,11 @@ int RunSurveyChannels(int argc, char** argv) {
     CSurveyFile file(options.strFile);
     SurveyLayout layout;
     std::vector<ChannelSummary> summary;
-    if (!OpenSurvey(file, layout) || !SummariseChannels(file, layout, options.threshold, summary))
-        return 1;
+    Status read = file.OpenForReading(layout);
+    if (read)
+        read = SummariseChannels(file, layout, options.threshold, summary);
+    if (!read)
+        return Fail(read.error());
     const ChannelAdvice advice = AdviseChannels(summary, ChannelNumberOf);
     if (options.format == StatsFormat::Json)
         PrintChannelsJson(summary, advice, options.threshold, stdout);

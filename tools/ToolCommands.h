@@ -4,6 +4,8 @@
 // and every message on stderr begins "wabrin-tool: ".
 #pragma once
 
+#include "platform/Result.h"
+
 #include <string>
 
 namespace wabrin::tool {
@@ -22,6 +24,8 @@ int Help(const char* usage);
 int UsageError(const std::string& problem, const char* usage);
 // "wabrin-tool: TEXT" on stderr; returns 1.
 int Fail(const std::string& text);
+// The same with the failure's text.
+int Fail(const Failure& failure);
 // An argument that is none of the command's options: its one survey data file, stored in
 // file. Empty text when taken, otherwise what is wrong: "unknown option 'ARG'" and
 // optionSuffix for anything else beginning with '-', or a second file.

@@ -27,6 +27,10 @@ int Fail(const std::string& text) {
     return 1;
 }
 
+int Fail(const Failure& failure) {
+    return Fail(failure.Text());
+}
+
 std::string TakeSurveyFile(const std::string& arg, std::string& file,
                            const std::string& optionSuffix) {
     if (arg.size() > 1 && arg[0] == '-')

@@ -10,14 +10,6 @@ namespace wabrin {
 
 namespace {
 
-// The reader's faults carry their number (shown with the text) and a text that is a
-// sentence of its own.
-Failure Fault(int nCode, const char* pText) {
-    Failure failure = Refusal("read", "", pText);
-    failure.code = nCode;
-    return failure;
-}
-
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
 std::uint32_t Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
@@ -153,15 +145,15 @@ Result<PictureInfo> ReadHeaders(std::span<const std::uint8_t> file, bool bPixelB
     const std::size_t size = file.size();
     const std::uint8_t* d = file.data();
     if (size < 18)
-        return Fault(kPictureTooShort, "The picture file is too short for its headers.");
+        return PictureFailure(kPictureTooShort, "The picture file is too short for its headers.");
     info.nOffBits = le::U32(d + kOffBitsOffset);
     info.nHeaderSize = le::U32(d + kBitmapFileHeaderSize);
     const std::uint32_t hs = info.nHeaderSize;
     if (hs != kBitmapCoreHeaderSize && hs != kBitmapInfoHeaderSize && hs != kBitmapV4HeaderSize &&
         hs != kBitmapV5HeaderSize)
-        return Fault(kPictureHeaderSize, "The picture's info header has an unknown size.");
+        return PictureFailure(kPictureHeaderSize, "The picture's info header has an unknown size.");
     if (size < kBitmapFileHeaderSize + hs)
-        return Fault(kPictureTooShort, "The picture file is too short for its headers.");
+        return PictureFailure(kPictureTooShort, "The picture file is too short for its headers.");
 
     std::uint16_t nPlanes;
     std::int64_t nHeight;
@@ -184,25 +176,26 @@ Result<PictureInfo> ReadHeaders(std::span<const std::uint8_t> file, bool bPixelB
     info.bTopDown = nHeight < 0;
     nHeight = nHeight < 0 ? -nHeight : nHeight;
     if (info.nWidth <= 0 || nHeight <= 0 || nHeight > INT32_MAX)
-        return Fault(kPictureDimensions, "The picture has no width or no height.");
+        return PictureFailure(kPictureDimensions, "The picture has no width or no height.");
     info.nHeight = static_cast<std::int32_t>(nHeight);
     if (nPlanes != 1)
-        return Fault(kPicturePlanes, "The picture has more than one colour plane.");
+        return PictureFailure(kPicturePlanes, "The picture has more than one colour plane.");
 
     const std::uint16_t bpp = info.nBitCount;
     const bool bCoreDepth = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24;
     if (!(bCoreDepth || (hs != kBitmapCoreHeaderSize && (bpp == 16 || bpp == 32))))
-        return Fault(kPictureBitCount, "The picture's bits per pixel are not supported.");
+        return PictureFailure(kPictureBitCount, "The picture's bits per pixel are not supported.");
     const std::uint32_t c = info.nCompression;
     const bool bCompressionFits = c == kBiRgb || (c == kBiRle8 && bpp == 8) ||
                                   (c == kBiRle4 && bpp == 4) ||
                                   (c == kBiBitfields && (bpp == 16 || bpp == 32));
     if (!bCompressionFits)
-        return Fault(kPictureCompression,
-                     "The picture's compression is not supported for its bits per pixel.");
+        return PictureFailure(kPictureCompression,
+                              "The picture's compression is not supported for its bits per pixel.");
     const bool bRunLength = c == kBiRle8 || c == kBiRle4;
     if (bRunLength && info.bTopDown)
-        return Fault(kPictureCompression, "A run-length coded picture cannot be top-down.");
+        return PictureFailure(kPictureCompression,
+                              "A run-length coded picture cannot be top-down.");
 
     std::uint64_t nTableAt = kBitmapFileHeaderSize + std::uint64_t{hs};
     if (c == kBiBitfields) {
@@ -212,7 +205,8 @@ Result<PictureInfo> ReadHeaders(std::span<const std::uint8_t> file, bool bPixelB
         if (hs == kBitmapInfoHeaderSize)
             nTableAt += 12;
         if (size < nMasksAt + 12)
-            return Fault(kPictureTooShort, "The picture file is too short for its headers.");
+            return PictureFailure(kPictureTooShort,
+                                  "The picture file is too short for its headers.");
         for (int i = 0; i < 3; ++i)
             info.masks[i] = le::U32(d + nMasksAt + 4 * i);
     } else if (bpp == 16) {
@@ -229,31 +223,37 @@ Result<PictureInfo> ReadHeaders(std::span<const std::uint8_t> file, bool bPixelB
         info.nColours = nColoursUsed && nColoursUsed < nFull ? nColoursUsed : nFull;
         const std::uint64_t nEntry = hs == kBitmapCoreHeaderSize ? 3 : 4;
         if (nTableAt + nEntry * info.nColours > size)
-            return Fault(kPictureColourTable, "The picture's colour table is incomplete.");
+            return PictureFailure(kPictureColourTable, "The picture's colour table is incomplete.");
     }
     info.nColourTable = static_cast<std::uint32_t>(nTableAt);
 
     const std::uint64_t nPixels = std::uint64_t(info.nWidth) * std::uint64_t(info.nHeight);
     if (!bPixelBits) {
         if (nPixels > kMaxPicturePixels)
-            return Fault(kPictureTooLarge, "The picture is too large.");
+            return PictureFailure(kPictureTooLarge, "The picture is too large.");
         return info;
     }
     if (info.nOffBits > size)
-        return Fault(kPicturePixelBits, "The picture's pixel bits lie beyond its end.");
+        return PictureFailure(kPicturePixelBits, "The picture's pixel bits lie beyond its end.");
     const std::uint64_t nBitsBytes = size - info.nOffBits;
     if (nPixels > kMaxPicturePixels ||
         (bRunLength && nPixels > std::max<std::uint64_t>(1u << 20, 1024 * nBitsBytes)))
-        return Fault(kPictureTooLarge, "The picture is too large.");
+        return PictureFailure(kPictureTooLarge, "The picture is too large.");
     if (!bRunLength) {
         const std::uint64_t nStride = (std::uint64_t(info.nWidth) * bpp + 31) / 32 * 4;
         if (nStride * std::uint64_t(info.nHeight) > nBitsBytes)
-            return Fault(kPicturePixelBits, "The picture's pixel bits are incomplete.");
+            return PictureFailure(kPicturePixelBits, "The picture's pixel bits are incomplete.");
     }
     return info;
 }
 
 } // namespace
+
+Failure PictureFailure(PictureFault fault, const char* pText) {
+    Failure failure = Refusal("read", "", pText);
+    failure.code = fault;
+    return failure;
+}
 
 Result<PictureInfo> ReadPictureInfo(std::span<const std::uint8_t> file) {
     return ReadHeaders(file, true);

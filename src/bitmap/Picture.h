@@ -50,6 +50,9 @@ enum PictureFault {
     kPictureTooWide = 10, // wider or higher than a survey position can reach
 };
 
+// A picture fault: its number and its sentence, shown as "Error: %d: %s".
+Failure PictureFailure(PictureFault fault, const char* pText);
+
 // The most pixels a picture may have (512 MiB of 32-bit pixels). Run-length coded
 // pictures are held to 1024 pixels per byte of coded bits as well (at least 2^20), so a
 // few hostile bytes cannot claim gigabytes.

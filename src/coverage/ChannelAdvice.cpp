@@ -140,16 +140,16 @@ std::vector<std::string> AdviceLines(const ChannelAdvice& advice) {
     return lines;
 }
 
-bool SummariseChannels(CSurveyFile& file, const SurveyLayout& layout, double thresholdDbm,
-                       std::vector<ChannelSummary>& summary) {
+Status SummariseChannels(CSurveyFile& file, const SurveyLayout& layout, double thresholdDbm,
+                         std::vector<ChannelSummary>& summary) {
     CChannelTally tally;
     CChannelMetricsPass metrics(thresholdDbm);
-    const bool bRead = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
+    Status read = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
         if (!point.record.deleted)
             tally.AddPoint(metrics.Compute(point.scans));
     });
     summary = tally.Result();
-    return bRead;
+    return read;
 }
 
 } // namespace wabrin

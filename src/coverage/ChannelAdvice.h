@@ -92,9 +92,9 @@ ChannelAdvice AdviseChannels(const std::vector<ChannelSummary>& summary,
 // 4.02)" and "5 GHz channels from least to most occupied: 36, 44, 40".
 std::vector<std::string> AdviceLines(const ChannelAdvice& advice);
 
-// The channels of the live points of an open, validated file, read a point at a time.
-// False after a read error, which has been shown.
-bool SummariseChannels(CSurveyFile& file, const SurveyLayout& layout, double thresholdDbm,
-                       std::vector<ChannelSummary>& summary);
+// The channels of the live points of an open, validated file, read a point at a time,
+// up to a read error.
+Status SummariseChannels(CSurveyFile& file, const SurveyLayout& layout, double thresholdDbm,
+                         std::vector<ChannelSummary>& summary);
 
 } // namespace wabrin

@@ -42,23 +42,21 @@ private:
 
 } // namespace
 
-bool ForEachSurveyPoint(CSurveyFile& file, const SurveyLayout& layout,
-                        const std::function<void(const SurveyPoint&)>& f) {
+Status ForEachSurveyPoint(CSurveyFile& file, const SurveyLayout& layout,
+                          const std::function<void(const SurveyPoint&)>& f) {
     CPointCollector collector(layout, f);
     const WalkEnd end = WalkPoints(file.Fd(), layout, layout.dataStart, collector);
-    if (end.kind == WalkEnd::ReadError) {
-        file.ShowError("read", end.error);
-        return false;
-    }
-    return true;
+    if (end.kind == WalkEnd::ReadError)
+        return file.Error("read", end.error);
+    return {};
 }
 
-bool ReadPointSamples(const std::string& path, Metric metric, const ChannelSelection& selection,
-                      double thresholdDbm, std::vector<PointSample>& samples) {
+Status ReadPointSamples(const std::string& path, Metric metric, const ChannelSelection& selection,
+                        double thresholdDbm, std::vector<PointSample>& samples) {
     CSurveyFile file(path);
     SurveyLayout layout;
-    if (!file.Open(SurveyOpenMode::Read) || !file.ReadLayout(layout))
-        return false;
+    if (Status opened = file.OpenForReading(layout); !opened)
+        return opened;
     samples.clear();
     return ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
         if (point.record.deleted)

@@ -22,10 +22,9 @@ struct SurveyPoint {
     ScanRecordSpan scans;  // valid during the call only
 };
 
-// Calls f for every point of an open, validated file, in file order. False after a read
-// error, which has been shown.
-bool ForEachSurveyPoint(CSurveyFile& file, const SurveyLayout& layout,
-                        const std::function<void(const SurveyPoint&)>& f);
+// Calls f for every point of an open, validated file, in file order, up to a read error.
+Status ForEachSurveyPoint(CSurveyFile& file, const SurveyLayout& layout,
+                          const std::function<void(const SurveyPoint&)>& f);
 
 // One live point of a survey and its metric (nothing without readings in the selection).
 struct PointSample {
@@ -36,8 +35,7 @@ struct PointSample {
 };
 
 // The live points of the survey at path, in file order; deleted points take no part.
-// False after a failure, which has been shown.
-bool ReadPointSamples(const std::string& path, Metric metric, const ChannelSelection& selection,
-                      double thresholdDbm, std::vector<PointSample>& samples);
+Status ReadPointSamples(const std::string& path, Metric metric, const ChannelSelection& selection,
+                        double thresholdDbm, std::vector<PointSample>& samples);
 
 } // namespace wabrin

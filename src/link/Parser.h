@@ -10,6 +10,21 @@
 
 namespace wabrin {
 
+// The packet hand-off for any receiver with CParser's members: each of n bytes through
+// PutByte, and every packet they complete to onPacket(m_type, m_data, m_length) before
+// ResetReceiver makes room for the next.
+template <class Receiver, class F>
+void FeedEachByte(Receiver& receiver, const std::uint8_t* p, std::size_t n, F&& onPacket) {
+    for (std::size_t i = 0; i < n; ++i) {
+        receiver.PutByte(p[i]);
+        if (receiver.HasPacket()) {
+            onPacket(receiver.m_type, static_cast<const std::uint8_t*>(receiver.m_data),
+                     receiver.m_length);
+            receiver.ResetReceiver();
+        }
+    }
+}
+
 class CParser {
 public:
     static constexpr std::uint32_t kBufferSize = 8192;
@@ -58,13 +73,7 @@ public:
     }
     // The same, one PutByte at a time (the reference that Feed must match).
     template <class F> void FeedByteByByte(const std::uint8_t* p, std::size_t n, F&& onPacket) {
-        for (std::size_t i = 0; i < n; ++i) {
-            PutByte(p[i]);
-            if (HasPacket()) {
-                onPacket(m_type, static_cast<const std::uint8_t*>(m_data), m_length);
-                ResetReceiver();
-            }
-        }
+        FeedEachByte(*this, p, n, onPacket);
     }
 
     // Payload (check byte included); every byte past m_length is zero.

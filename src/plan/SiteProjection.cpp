@@ -2,8 +2,6 @@
 
 #include "plan/Compression.h"
 #include "platform/ByteOrder.h"
-#include "platform/FileError.h"
-#include "platform/Prompts.h"
 #include "platform/ReplaceFile.h"
 
 #include <algorithm>
@@ -16,10 +14,6 @@ namespace wabrin {
 CSiteProjection g_projection;
 
 namespace {
-
-void ShowError(const std::string& strText) {
-    Prompts().MessageBox(strText, MsgButtons::Ok);
-}
 
 // Closes the projection file whichever way Load ends.
 struct CloseOnExit {
@@ -37,29 +31,29 @@ std::array<double, 6> CSiteProjection::ReferenceOf(const std::uint8_t* pHeader) 
     return values;
 }
 
-bool CSiteProjection::Load(const std::string& strPath, const PictureReader& readPicture) {
+Status CSiteProjection::Load(const std::string& strPath, const PictureReader& readPicture) {
     CloseOnExit closer{m_file};
-    if (!OpenFile(strPath))
-        return false;
+    if (!m_file.Open(strPath, CPosixFile::Mode::Read))
+        return SystemFailure("open", strPath, m_file.Error());
     std::uint64_t nLength = 0;
-    if (!m_file.Length(nLength)) {
-        ShowError(FileErrorText("read", strPath, m_file.Error()));
-        return false;
-    }
+    if (!m_file.Length(nLength))
+        return SystemFailure("read", strPath, m_file.Error());
     // A file shorter than the header leaves the rest of it zero.
     std::array<std::uint8_t, kHeaderBytes> header = {};
-    if (m_file.ReadAt(0, header.data(), header.size()) < 0) {
-        ShowError(FileErrorText("read", strPath, m_file.Error()));
-        return false;
-    }
+    if (m_file.ReadAt(0, header.data(), header.size()) < 0)
+        return SystemFailure("read", strPath, m_file.Error());
     std::vector<std::uint8_t> picture;
     {
         std::vector<std::uint8_t> block;
-        if (!ExtractPictureBlock(strPath, block) || !DecompressPicture(strPath, block, picture))
-            return false;
+        if (Status extracted = ExtractPictureBlock(strPath, block); !extracted)
+            return extracted;
+        if (Status decoded = DecompressPicture(strPath, block, picture); !decoded)
+            return decoded;
     } // the coded block goes before the picture is read
-    if (readPicture && !readPicture(picture))
-        return false;
+    if (readPicture) {
+        if (Status read = readPicture(picture); !read)
+            return read;
+    }
     std::vector<std::uint8_t>().swap(picture);
 
     m_strPath = strPath;
@@ -68,64 +62,41 @@ bool CSiteProjection::Load(const std::string& strPath, const PictureReader& read
     m_header = header;
     m_strPicturePath = strPath + "b";
     m_dReference = ReferenceOf(header.data());
-    return true;
+    return {};
 }
 
-bool CSiteProjection::OpenFile(const std::string& strPath) {
-    if (m_file.Open(strPath, CPosixFile::Mode::Read))
-        return true;
-    ShowError(FileErrorText("open", strPath, m_file.Error()));
-    return false;
-}
-
-bool CSiteProjection::WriteWorkFile(const std::string& strPath,
-                                    std::span<const std::uint8_t> bytes) {
-    const Status status = ReplaceFileWith(strPath, bytes);
-    if (!status)
-        ShowError(status.error().Text());
-    return status.ok();
-}
-
-bool CSiteProjection::ExtractPictureBlock(const std::string& strPath,
-                                          std::vector<std::uint8_t>& block) {
+Status CSiteProjection::ExtractPictureBlock(const std::string& strPath,
+                                            std::vector<std::uint8_t>& block) {
     std::uint8_t field[4] = {};
     const std::int64_t got = m_file.ReadAt(kHeaderBytes, field, sizeof field);
-    if (got < 0) {
-        ShowError(FileErrorText("read", strPath, m_file.Error()));
-        return false;
-    }
+    if (got < 0)
+        return SystemFailure("read", strPath, m_file.Error());
     // N counts from offset 146 with its own four bytes; a file ending earlier gives the
     // bytes it has.
     const std::uint64_t nBlock = got == 4 ? le::U32(field) : 0;
     std::uint64_t nFileLength = 0;
-    if (!m_file.Length(nFileLength)) {
-        ShowError(FileErrorText("read", strPath, m_file.Error()));
-        return false;
-    }
+    if (!m_file.Length(nFileLength))
+        return SystemFailure("read", strPath, m_file.Error());
     const std::uint64_t nPresent = nFileLength > kHeaderBytes ? nFileLength - kHeaderBytes : 0;
     block.resize(static_cast<std::size_t>(std::min(nBlock, nPresent)));
     const std::int64_t n = m_file.ReadAt(kHeaderBytes, block.data(), block.size());
-    if (n < 0) {
-        ShowError(FileErrorText("read", strPath, m_file.Error()));
-        return false;
-    }
+    if (n < 0)
+        return SystemFailure("read", strPath, m_file.Error());
     block.resize(static_cast<std::size_t>(n));
-    return WriteWorkFile(strPath + "c", block);
+    return ReplaceFileWith(strPath + "c", block);
 }
 
-bool CSiteProjection::DecompressPicture(const std::string& strPath,
-                                        std::vector<std::uint8_t>& block,
-                                        std::vector<std::uint8_t>& picture) {
+Status CSiteProjection::DecompressPicture(const std::string& strPath,
+                                          std::vector<std::uint8_t>& block,
+                                          std::vector<std::uint8_t>& picture) {
     Result<std::uint32_t> result = [&] {
         auto pCompression = std::make_unique<CCompression>(strPath + "c", strPath + "b");
         return pCompression->DecompressInMemory(block, picture);
     }();
     std::vector<std::uint8_t>().swap(block);
-    if (!result) {
-        ShowError(result.error().Text());
-        return false;
-    }
-    return WriteWorkFile(strPath + "b", picture);
+    if (!result)
+        return result.error();
+    return ReplaceFileWith(strPath + "b", picture);
 }
 
 } // namespace wabrin

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/PosixFile.h"
+#include "platform/Result.h"
 
 namespace wabrin {
 
@@ -29,16 +30,16 @@ public:
     CSiteProjection(const CSiteProjection&) = delete;
     CSiteProjection& operator=(const CSiteProjection&) = delete;
 
-    // Reads the decoded picture file (for the collector: into the plan image) and says
-    // whether the load may go on; a refusal has shown its own message. The work file has
-    // been written by then and Load drops the bytes after, so the reader may take them (a
-    // reader of a span is called with a view of them).
-    using PictureReader = std::function<bool(std::vector<std::uint8_t>& picture)>;
+    // Reads the decoded picture file (for the collector: into the plan image); a failure
+    // stops the load. The work file has been written by then and Load drops the bytes
+    // after, so the reader may take them (a reader of a span is called with a view of them).
+    using PictureReader = std::function<Status(std::vector<std::uint8_t>& picture)>;
 
     // Loads the projection file at strPath, writes its block and picture files and hands
     // the decoded picture to readPicture, if given. The members change only when every
-    // step succeeded; a failure has been shown through Prompts().
-    bool Load(const std::string& strPath, const PictureReader& readPicture = {});
+    // step succeeded. The failures of the file and its work files carry no code; the
+    // reader's own failure is returned as it is.
+    Status Load(const std::string& strPath, const PictureReader& readPicture = {});
 
     std::string FileName() const { return m_strFileName; }
     std::uint64_t FileLength() const { return m_nFileLength; }
@@ -53,11 +54,9 @@ public:
 
 private:
     // The steps of Load on the projection file at strPath.
-    bool OpenFile(const std::string& strPath);
-    bool ExtractPictureBlock(const std::string& strPath, std::vector<std::uint8_t>& block);
-    bool DecompressPicture(const std::string& strPath, std::vector<std::uint8_t>& block,
-                           std::vector<std::uint8_t>& picture);
-    bool WriteWorkFile(const std::string& strPath, std::span<const std::uint8_t> bytes);
+    Status ExtractPictureBlock(const std::string& strPath, std::vector<std::uint8_t>& block);
+    Status DecompressPicture(const std::string& strPath, std::vector<std::uint8_t>& block,
+                             std::vector<std::uint8_t>& picture);
 
     std::array<double, 6> m_dReference = {};
     CPosixFile m_file;

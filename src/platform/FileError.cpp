@@ -19,6 +19,8 @@ std::string FileErrorText(const std::string& verb, const std::string& path, int 
 std::string Failure::Text() const {
     if (sysErr != 0)
         return FileErrorText(action, subject, sysErr);
+    if (action.empty())
+        return reason;
     if (subject.empty())
         return "Cannot " + action + ": " + reason + ".";
     return "Cannot " + action + " '" + subject + "': " + reason + ".";

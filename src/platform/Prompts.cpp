@@ -27,6 +27,10 @@ CPrompts& Prompts() {
     return *g_pPrompts;
 }
 
+void ShowFailure(const Failure& failure) {
+    Prompts().MessageBox(failure.Text(), MsgButtons::Ok);
+}
+
 void SetPrompts(CPrompts* pPrompts) {
     g_pPrompts = pPrompts ? pPrompts : &g_consolePrompts;
 }

@@ -3,6 +3,8 @@
 // platform/ and ui/ reaches dialogs only through Prompts().
 #pragma once
 
+#include "platform/Result.h"
+
 #include <deque>
 #include <optional>
 #include <string>
@@ -39,6 +41,8 @@ public:
 // The prompts in use. Until SetPrompts is called, messages go to stderr, questions
 // are answered No and file dialogs are cancelled.
 CPrompts& Prompts();
+// Shows the failure's text in a message box with an OK button.
+void ShowFailure(const Failure& failure);
 // Install an implementation (not owned); nullptr restores the default.
 void SetPrompts(CPrompts* pPrompts);
 // The program name that begins each message the default prompts print ("wabrin").

@@ -16,7 +16,8 @@ struct Failure {
     std::string reason;  // the reason in words when it is not the system's
     int code = 0;        // a format's own number for the fault, where it has one
 
-    // "Cannot open 'plan.qpf': No such file or directory."
+    // "Cannot open 'plan.qpf': No such file or directory."; with no action, the reason
+    // is the whole message and is given as it is.
     std::string Text() const;
 };
 
@@ -25,6 +26,11 @@ inline Failure SystemFailure(std::string action, std::string subject, int sysErr
 }
 inline Failure Refusal(std::string action, std::string subject, std::string reason) {
     return Failure{std::move(action), std::move(subject), 0, std::move(reason)};
+}
+// A refusal in a format's own sentence ("This is not a valid data file."), with the
+// format's number for it.
+inline Failure Verdict(std::string subject, std::string sentence, int code) {
+    return Failure{{}, std::move(subject), 0, std::move(sentence), code};
 }
 
 // A value or the Failure that prevented it.

@@ -18,15 +18,15 @@ std::string DateText(const PointTime& time) {
     return text;
 }
 
-bool DigestSurvey(const std::string& path, Metric metric, const ChannelSelection& selection,
-                  double thresholdDbm, SurveyDigest& digest) {
+Status DigestSurvey(const std::string& path, Metric metric, const ChannelSelection& selection,
+                    double thresholdDbm, SurveyDigest& digest) {
     CSurveyFile file(path);
     SurveyLayout layout;
-    if (!file.Open(SurveyOpenMode::Read) || !file.ReadLayout(layout))
-        return false;
+    if (Status opened = file.OpenForReading(layout); !opened)
+        return opened;
     digest = {};
     CChannelTally tally;
-    const bool bRead = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
+    Status read = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
         if (point.record.deleted)
             return;
         const PointMetrics m = ComputeMetrics(point.scans, selection, thresholdDbm);
@@ -41,7 +41,7 @@ bool DigestSurvey(const std::string& path, Metric metric, const ChannelSelection
             digest.last = t;
     });
     digest.channels = tally.Result();
-    return bRead;
+    return read;
 }
 
 CCoverageGrid GridOfSamples(const std::vector<PointSample>& samples, int width, int height,

@@ -20,9 +20,8 @@ struct SurveyDigest {
     std::optional<PointTime> last;
 };
 
-// False after a failure, which has been shown.
-bool DigestSurvey(const std::string& path, Metric metric, const ChannelSelection& selection,
-                  double thresholdDbm, SurveyDigest& digest);
+Status DigestSurvey(const std::string& path, Metric metric, const ChannelSelection& selection,
+                    double thresholdDbm, SurveyDigest& digest);
 
 // Orders known point times; unknown ones do not take part.
 bool EarlierThan(const PointTime& a, const PointTime& b);

@@ -53,13 +53,13 @@ std::string SurveyName(const SiteSurvey& survey) {
 }
 
 bool LoadPlan(const std::string& path, QImage& plan) {
-    CSiteProjection projection; // failures are shown by the projection itself
-    const bool bLoaded = projection.Load(path, [&](std::span<const std::uint8_t> picture) {
+    CSiteProjection projection;
+    const Status loaded = projection.Load(path, [&](std::span<const std::uint8_t> picture) {
         plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
-        return true;
+        return Status{};
     });
-    if (!bLoaded)
-        return false;
+    if (!loaded)
+        return Show(loaded.error());
     if (plan.isNull())
         return Show(Refusal("read the picture of", path, "not a picture"));
     return true;
@@ -115,8 +115,10 @@ public:
 
 private:
     bool Digest(const SiteSurvey& survey, SurveyDigest& digest) const {
-        return DigestSurvey(ResolveSitePath(m_strProject, survey.path), m_options.metric,
-                            m_options.selection, m_options.thresholdDbm, digest);
+        const Status read =
+            DigestSurvey(ResolveSitePath(m_strProject, survey.path), m_options.metric,
+                         m_options.selection, m_options.thresholdDbm, digest);
+        return read || Show(read.error());
     }
 
     std::string MapTitle() const {

@@ -1,7 +1,6 @@
 #include "survey/SiteData.h"
 
 #include "platform/PosixFile.h"
-#include "platform/Prompts.h"
 #include "platform/Result.h"
 #include "survey/PointWalk.h"
 
@@ -56,11 +55,11 @@ struct LoadVisitor {
 
 CSiteData::CSiteData(const std::string& path, bool openExisting, Clock clock)
     : m_strPath(path), m_clock(std::move(clock)), m_file(path) {
-    if (!openExisting && !CreateDataFile()) {
-        m_bOpenFailed = true;
-        return;
-    }
-    if (!OpenAndValidate()) {
+    if (!openExisting)
+        m_openStatus = CreateDataFile();
+    if (m_openStatus)
+        m_openStatus = OpenAndValidate();
+    if (!m_openStatus) {
         m_bOpenFailed = true;
         return;
     }
@@ -68,7 +67,9 @@ CSiteData::CSiteData(const std::string& path, bool openExisting, Clock clock)
     CloseDataFile();
     // A survey that cannot be read whole is not open: storing behind a part of it
     // would misplace the new point.
-    if (openExisting && !LoadPoints()) {
+    if (openExisting)
+        m_openStatus = LoadPoints();
+    if (!m_openStatus) {
         m_bOpenFailed = true;
         m_listPoints.clear();
         m_strFileName.clear();
@@ -88,9 +89,9 @@ PointTime CSiteData::LocalTimeNow() const {
     return PointTime::From(&local);
 }
 
-bool CSiteData::CreateDataFile() {
-    if (!m_file.Open(SurveyOpenMode::Create))
-        return false;
+Status CSiteData::CreateDataFile() {
+    if (Status opened = m_file.Open(SurveyOpenMode::Create); !opened)
+        return opened;
     const std::int64_t now = m_clock ? m_clock() : static_cast<std::int64_t>(std::time(nullptr));
     std::uint8_t bytes[kSurveyHeaderSize + kRecordSizePairSize];
     m_header = MakeSurveyHeader(now);
@@ -101,22 +102,26 @@ bool CSiteData::CreateDataFile() {
     m_nScanRecordSize = kScanRecordSize;
     // The new file and its name reach stable storage before the survey is shown open,
     // so a point stored in it is not lost with the folder entry on a power cut.
-    const bool bOk = m_file.WriteAt(0, bytes, sizeof bytes) && m_file.Sync() && m_file.SyncFolder();
+    Status written = m_file.WriteAt(0, bytes, sizeof bytes);
+    if (written)
+        written = m_file.Sync();
+    if (written)
+        written = m_file.SyncFolder();
     CloseDataFile();
-    return bOk;
+    return written;
 }
 
-bool CSiteData::OpenAndValidate() {
-    if (!m_file.Open(SurveyOpenMode::ReadWrite))
-        return false;
-    if (!m_file.ReadLayout(m_layout)) {
+Status CSiteData::OpenAndValidate() {
+    if (Status opened = m_file.Open(SurveyOpenMode::ReadWrite); !opened)
+        return opened;
+    if (Status valid = m_file.ReadLayout(m_layout); !valid) {
         m_file.Close();
-        return false;
+        return valid;
     }
     m_header = m_layout.header;
     m_nPointRecordSize = m_layout.pointRecordSize;
     m_nScanRecordSize = m_layout.scanRecordSize;
-    return true;
+    return {};
 }
 
 void CSiteData::CloseDataFile() {
@@ -128,33 +133,31 @@ void CSiteData::CloseDataFile() {
     m_file.Close();
 }
 
-bool CSiteData::WalkAndAppend(std::uint64_t start, std::size_t firstIndex, WalkEnd& end) {
+Status CSiteData::WalkAndAppend(std::uint64_t start, std::size_t firstIndex, WalkEnd& end) {
     LoadVisitor visitor(m_listPoints, firstIndex);
     end = WalkPoints(m_file.Fd(), m_layout, start, visitor);
     if (visitor.bBeyondOffsets)
-        m_file.ShowError("read", EFBIG);
-    if (end.kind == WalkEnd::ReadError) {
-        m_file.ShowError("read", end.error);
-        return false;
-    }
-    return !visitor.bBeyondOffsets;
+        return m_file.Error("read", EFBIG);
+    if (end.kind == WalkEnd::ReadError)
+        return m_file.Error("read", end.error);
+    return {};
 }
 
-bool CSiteData::LoadPoints() {
-    if (!OpenAndValidate())
-        return false;
+Status CSiteData::LoadPoints() {
+    if (Status opened = OpenAndValidate(); !opened)
+        return opened;
     m_listPoints.clear();
     WalkEnd end;
-    const bool bOk = WalkAndAppend(m_layout.dataStart, 0, end);
+    const Status walked = WalkAndAppend(m_layout.dataStart, 0, end);
     CloseDataFile();
     if (!m_listPoints.empty()) {
         m_nPointX = m_listPoints.back().x;
         m_nPointY = m_listPoints.back().y;
     }
-    return bOk;
+    return walked;
 }
 
-bool CSiteData::CompleteTail(const WalkEnd& walk, std::uint64_t length, std::uint64_t& end) {
+Status CSiteData::CompleteTail(const WalkEnd& walk, std::uint64_t length, std::uint64_t& end) {
     const std::uint64_t q = walk.tailOffset;
     const std::uint64_t pointSize = m_layout.pointRecordSize;
     const std::uint64_t scanSize = m_layout.scanRecordSize;
@@ -166,12 +169,12 @@ bool CSiteData::CompleteTail(const WalkEnd& walk, std::uint64_t length, std::uin
     // byte made it to the file the completed record marks it deleted.
     std::vector<std::uint8_t> point(pointSize, 0);
     std::size_t got = 0;
-    if (!m_file.ReadAt(q, point.data(), static_cast<std::size_t>(std::min(have, pointSize)), got))
-        return false;
-    if (got < std::min(have, pointSize)) { // the file changed under us
-        m_file.ShowError("read", EIO);
-        return false;
-    }
+    if (Status read = m_file.ReadAt(q, point.data(),
+                                    static_cast<std::size_t>(std::min(have, pointSize)), got);
+        !read)
+        return read;
+    if (got < std::min(have, pointSize)) // the file changed under us
+        return m_file.Error("read", EIO);
     if (bRecordCut && have <= kPointDeletedOffset)
         point[kPointDeletedOffset] = 1;
     const PointRecord record = DecodePointRecord(point.data());
@@ -182,20 +185,14 @@ bool CSiteData::CompleteTail(const WalkEnd& walk, std::uint64_t length, std::uin
         // Filling would write more than any sweep holds: the point's count is not one
         // the collector wrote. Nothing in a survey file is removed or rewritten, so
         // the store is refused and the file left exactly as it is.
-        Prompts().MessageBox(
-            Refusal("store the sweep in", m_strPath,
-                    "point " + std::to_string(index + 1) + " at (" + std::to_string(record.x) +
-                        "," + std::to_string(record.y) + ") is cut short and announces " +
-                        std::to_string(record.ScanRecordCount()) +
-                        " scan records, more than any sweep; the file is left as it is")
-                .Text(),
-            MsgButtons::Ok);
-        return false;
+        return Refusal("store the sweep in", m_strPath,
+                       "point " + std::to_string(index + 1) + " at (" + std::to_string(record.x) +
+                           "," + std::to_string(record.y) + ") is cut short and announces " +
+                           std::to_string(record.ScanRecordCount()) +
+                           " scan records, more than any sweep; the file is left as it is");
     }
-    if (q + total > std::numeric_limits<std::uint32_t>::max()) { // the next point's offset
-        m_file.ShowError("write", EFBIG);
-        return false;
-    }
+    if (q + total > std::numeric_limits<std::uint32_t>::max()) // the next point's offset
+        return m_file.Error("write", EFBIG);
 
     // Every byte that is there stays; the completion follows them: the rest of the point
     // record, then filler records, the first of which may finish a record cut short.
@@ -207,13 +204,15 @@ bool CSiteData::CompleteTail(const WalkEnd& walk, std::uint64_t length, std::uin
             r < pointSize ? point[static_cast<std::size_t>(r)] : filler[(r - pointSize) % scanSize];
     const std::uint64_t cutRecord = pointSize + std::uint64_t{walk.recordsPresent} * scanSize;
     std::vector<std::uint8_t> lastScan(scanSize, 0);
-    if (!bRecordCut && have > cutRecord &&
-        !m_file.ReadAt(q + cutRecord, lastScan.data(), static_cast<std::size_t>(have - cutRecord),
-                       got))
-        return false;
-    if (!m_file.WriteAt(length, tail.data(), tail.size())) {
-        m_file.Truncate(length); // only what this store wrote goes again
-        return false;
+    if (!bRecordCut && have > cutRecord) {
+        if (Status read = m_file.ReadAt(q + cutRecord, lastScan.data(),
+                                        static_cast<std::size_t>(have - cutRecord), got);
+            !read)
+            return read;
+    }
+    if (Status written = m_file.WriteAt(length, tail.data(), tail.size()); !written) {
+        (void)m_file.Truncate(length); // only what this store wrote goes again
+        return written;
     }
     end = q + total;
     if (bRecordCut) {
@@ -228,21 +227,25 @@ bool CSiteData::CompleteTail(const WalkEnd& walk, std::uint64_t length, std::uin
         if (power > last.maxPower)
             last.maxPower = power;
     }
-    return true;
+    return {};
 }
 
-bool CSiteData::StoreSweep(const CompletedSweep& sweep) {
-    if (!OpenAndValidate())
-        return false;
+Status CSiteData::StoreSweep(const CompletedSweep& sweep) {
+    if (Status opened = OpenAndValidate(); !opened)
+        return opened;
+    const Status stored = AppendSweep(sweep);
+    CloseDataFile();
+    return stored;
+}
+
+Status CSiteData::AppendSweep(const CompletedSweep& sweep) {
     // Find the end of the last point, and make sure it is complete before appending:
     // nothing in the file marks where a point ends but its announced record count.
     std::uint64_t start = m_layout.dataStart;
     std::size_t firstIndex = 0;
     std::uint64_t length = 0;
-    if (!m_file.Length(length)) {
-        CloseDataFile();
-        return false;
-    }
+    if (Status measured = m_file.Length(length); !measured)
+        return measured;
     if (!m_listPoints.empty()) {
         const std::uint64_t last = m_listPoints.back().offset;
         if (last >= m_layout.dataStart && last + m_layout.pointRecordSize <= length) {
@@ -251,20 +254,15 @@ bool CSiteData::StoreSweep(const CompletedSweep& sweep) {
         }
     }
     WalkEnd walk;
-    if (!WalkAndAppend(start, firstIndex, walk)) {
-        CloseDataFile();
-        return false;
-    }
+    if (Status walked = WalkAndAppend(start, firstIndex, walk); !walked)
+        return walked;
     std::uint64_t p = length;
-    if (walk.kind != WalkEnd::Clean && !CompleteTail(walk, length, p)) {
-        CloseDataFile();
-        return false;
+    if (walk.kind != WalkEnd::Clean) {
+        if (Status completed = CompleteTail(walk, length, p); !completed)
+            return completed;
     }
-    if (p > std::numeric_limits<std::uint32_t>::max()) { // a point's offset must fit 32 bits
-        m_file.ShowError("write", EFBIG);
-        CloseDataFile();
-        return false;
-    }
+    if (p > std::numeric_limits<std::uint32_t>::max()) // a point's offset must fit 32 bits
+        return m_file.Error("write", EFBIG);
 
     const std::uint32_t n =
         static_cast<std::uint32_t>(sweep.channelCount) * sweep.recordsPerChannel;
@@ -289,42 +287,38 @@ bool CSiteData::StoreSweep(const CompletedSweep& sweep) {
     }
     // A point written in part would shift every later point: on any failure the file
     // goes back to its length before the point.
-    if (!m_file.WriteAt(p, bytes.data(), bytes.size()) || !m_file.Sync()) {
-        m_file.Truncate(p);
-        m_file.Sync();
-        CloseDataFile();
-        return false;
+    Status written = m_file.WriteAt(p, bytes.data(), bytes.size());
+    if (written)
+        written = m_file.Sync();
+    if (!written) {
+        (void)m_file.Truncate(p);
+        (void)m_file.Sync();
+        return written;
     }
     AppendPoint({record.x, record.y, sweep.sweepMaxPower, static_cast<std::uint32_t>(p), 0});
-    CloseDataFile();
-    return true;
+    return {};
 }
 
-bool CSiteData::DeletePoint() {
+Status CSiteData::DeletePoint() {
     if (m_nFoundIndex < 0 || m_nFoundIndex >= GetPointCount())
-        return false; // no search has found a point
-    if (!OpenAndValidate())
-        return false;
+        return Refusal("delete a point in", m_strPath, "no point has been found");
+    if (Status opened = OpenAndValidate(); !opened)
+        return opened;
     std::vector<std::uint8_t> bytes(m_layout.pointRecordSize);
     std::size_t got = 0;
-    if (!m_file.ReadAt(m_found.offset, bytes.data(), bytes.size(), got)) {
-        CloseDataFile();
-        return false;
+    Status done = m_file.ReadAt(m_found.offset, bytes.data(), bytes.size(), got);
+    if (done && got < bytes.size()) // the point record is no longer in the file
+        done = m_file.Error("read", EIO);
+    if (done) {
+        bytes[kPointDeletedOffset] = 1;
+        done = m_file.WriteAt(m_found.offset, bytes.data(), bytes.size());
     }
-    if (got < bytes.size()) { // the point record is no longer in the file
-        m_file.ShowError("read", EIO);
-        CloseDataFile();
-        return false;
-    }
-    bytes[kPointDeletedOffset] = 1;
-    if (!m_file.WriteAt(m_found.offset, bytes.data(), bytes.size()) || !m_file.Sync()) {
-        CloseDataFile();
-        return false;
-    }
+    if (done)
+        done = m_file.Sync();
     CloseDataFile();
-    m_listPoints[static_cast<std::size_t>(m_nFoundIndex)].deleted = 1;
-    Prompts().MessageBox("Deleted.", MsgButtons::Ok);
-    return true;
+    if (done)
+        m_listPoints[static_cast<std::size_t>(m_nFoundIndex)].deleted = 1;
+    return done;
 }
 
 int CSiteData::FindNearestPoint(int planX, int planY, _scandata& result) {

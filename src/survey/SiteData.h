@@ -39,30 +39,30 @@ public:
     using Clock = std::function<std::int64_t()>;
 
     // Creates (openExisting false) or opens the file and loads its points; on failure
-    // the message has been shown and m_bOpenFailed is set. clock: nullptr for the
-    // system clock.
+    // m_bOpenFailed is set and m_openStatus says why. clock: nullptr for the system
+    // clock.
     CSiteData(const std::string& path, bool openExisting, Clock clock = nullptr);
     virtual ~CSiteData();
     CSiteData(const CSiteData&) = delete;
     CSiteData& operator=(const CSiteData&) = delete;
 
     // Writes a new, empty data file at m_strPath (33 bytes).
-    bool CreateDataFile();
+    Status CreateDataFile();
     // Opens the file for reading and writing and checks it; the file stays open until
-    // CloseDataFile. False after a failure, which has been shown.
-    bool OpenAndValidate();
+    // CloseDataFile.
+    Status OpenAndValidate();
     // Notes the file length in m_nFileLength and closes the file.
     void CloseDataFile();
     // Fills the list from the file; a point cut short by the end of the file is loaded
     // with the records that are there, and loading ends after it. The constructor
     // treats a failed load as a failed open.
-    bool LoadPoints();
+    Status LoadPoints();
     // Appends the sweep at the recording position: in the file, flushed to stable
     // storage, then in the list. On failure the file is as before and no point is added.
-    bool StoreSweep(const CompletedSweep& sweep);
+    Status StoreSweep(const CompletedSweep& sweep);
     // Marks the point of the last successful search deleted, in the file and in the
-    // list, and shows "Deleted.".
-    bool DeletePoint();
+    // list (the collector then shows "Deleted.").
+    Status DeletePoint();
 
     // 0 and the point (also in m_found, m_nFoundIndex) when one lies within 40 plan
     // pixels, the earliest on a tie, deleted points included; -1 otherwise.
@@ -73,6 +73,7 @@ public:
     void AppendPoint(const _scandata& point) { m_listPoints.push_back(point); }
 
     bool m_bOpenFailed = false;
+    Status m_openStatus; // why the open failed, when m_bOpenFailed
     std::string m_strPath;
     std::string m_strFileName;       // last component of the path, once opened
     std::uint64_t m_nFileLength = 0; // after the last file operation
@@ -88,10 +89,12 @@ public:
 private:
     // Walks the file from start (the record of point firstIndex) and appends the points
     // the list lacks; reports how the walk ended.
-    bool WalkAndAppend(std::uint64_t start, std::size_t firstIndex, WalkEnd& end);
+    Status WalkAndAppend(std::uint64_t start, std::size_t firstIndex, WalkEnd& end);
     // Completes a cut-short last point by appending to the file of the given length;
     // end receives the new end of the points.
-    bool CompleteTail(const WalkEnd& walk, std::uint64_t length, std::uint64_t& end);
+    Status CompleteTail(const WalkEnd& walk, std::uint64_t length, std::uint64_t& end);
+    // StoreSweep with the file open and validated.
+    Status AppendSweep(const CompletedSweep& sweep);
     PointTime LocalTimeNow() const;
 
     Clock m_clock;

@@ -4,29 +4,28 @@
 
 namespace wabrin {
 
-bool ReadStoredPoint(const std::string& path, std::uint64_t offset, StoredPoint& point) {
+Status ReadStoredPoint(const std::string& path, std::uint64_t offset, StoredPoint& point) {
     CSurveyFile file(path);
     SurveyLayout layout;
-    if (!file.Open(SurveyOpenMode::Read) || !file.ReadLayout(layout))
-        return false;
+    if (Status opened = file.OpenForReading(layout); !opened)
+        return opened;
     std::vector<std::uint8_t> bytes(layout.pointRecordSize);
     std::size_t got = 0;
-    if (!file.ReadAt(offset, bytes.data(), bytes.size(), got))
-        return false;
-    if (offset < layout.dataStart || got < bytes.size()) {
-        CSurveyFile::ShowNotValid();
-        return false;
-    }
+    if (Status read = file.ReadAt(offset, bytes.data(), bytes.size(), got); !read)
+        return read;
+    if (offset < layout.dataStart || got < bytes.size())
+        return CSurveyFile::NotValid(path);
     point.offset = offset;
     point.record = DecodePointRecord(bytes.data());
     const std::uint64_t count = point.record.ScanRecordCount();
     point.scanRecordSize = layout.scanRecordSize;
     point.scanBytes.resize(count * layout.scanRecordSize);
-    if (!file.ReadAt(offset + layout.pointRecordSize, point.scanBytes.data(),
-                     point.scanBytes.size(), got))
-        return false;
+    if (Status read = file.ReadAt(offset + layout.pointRecordSize, point.scanBytes.data(),
+                                  point.scanBytes.size(), got);
+        !read)
+        return read;
     point.scanBytes.resize(got - got % layout.scanRecordSize);
-    return true;
+    return {};
 }
 
 } // namespace wabrin

@@ -3,6 +3,7 @@
 // offset for every point it shows).
 #pragma once
 
+#include "platform/Result.h"
 #include "survey/SurveyFormat.h"
 
 #include <cstddef>
@@ -27,9 +28,8 @@ struct StoredPoint {
     }
 };
 
-// Opens the file for reading only, checks it and reads the point at offset. False after
-// a failure, which has been shown in the collector's texts (a point record the file does
-// not hold whole: "This is not a valid data file.").
-bool ReadStoredPoint(const std::string& path, std::uint64_t offset, StoredPoint& point);
+// Opens the file for reading only, checks it and reads the point at offset (a point
+// record the file does not hold whole: "This is not a valid data file.").
+Status ReadStoredPoint(const std::string& path, std::uint64_t offset, StoredPoint& point);
 
 } // namespace wabrin

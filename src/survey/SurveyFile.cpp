@@ -1,8 +1,6 @@
 #include "survey/SurveyFile.h"
 
-#include "platform/FileError.h"
 #include "platform/Folder.h"
-#include "platform/Prompts.h"
 
 #include <cerrno>
 #include <chrono>
@@ -39,17 +37,15 @@ int LockForWriting(int fd) {
 
 } // namespace
 
-bool CSurveyFile::Open(SurveyOpenMode mode) {
+Status CSurveyFile::Open(SurveyOpenMode mode) {
     Close();
     // Only a regular file is a survey: a FIFO or a device is refused before anything
     // waits on it (an existing one before it is opened for writing, and every open is
     // non-blocking until the descriptor has been checked).
     struct stat st;
     if (mode == SurveyOpenMode::Create && ::stat(m_strPath.c_str(), &st) == 0 &&
-        !S_ISREG(st.st_mode)) {
-        ShowNotRegular(st);
-        return false;
-    }
+        !S_ISREG(st.st_mode))
+        return NotRegular(st);
     int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
     case SurveyOpenMode::Create:
@@ -67,20 +63,16 @@ bool CSurveyFile::Open(SurveyOpenMode mode) {
     do {
         fd = ::open(m_strPath.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        ShowError(mode == SurveyOpenMode::Create ? "create" : "open", errno);
-        return false;
-    }
+    if (fd < 0)
+        return Error(mode == SurveyOpenMode::Create ? "create" : "open", errno);
     if (::fstat(fd, &st) < 0) {
         const int err = errno;
         ::close(fd);
-        ShowError("open", err);
-        return false;
+        return Error("open", err);
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        ShowNotRegular(st);
-        return false;
+        return NotRegular(st);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Writers exclude each other, so other programs may read the file but not write
@@ -89,16 +81,17 @@ bool CSurveyFile::Open(SurveyOpenMode mode) {
     if (mode != SurveyOpenMode::Read) {
         if (const int err = LockForWriting(fd); err != 0) {
             ::close(fd);
-            ShowError("open", err);
-            return false;
+            return Error("open", err);
         }
     }
     m_nFd = fd;
-    if (mode == SurveyOpenMode::Create && !Truncate(0)) {
-        Close();
-        return false;
+    if (mode == SurveyOpenMode::Create) {
+        if (Status emptied = Truncate(0); !emptied) {
+            Close();
+            return emptied;
+        }
     }
-    return true;
+    return {};
 }
 
 void CSurveyFile::Close() {
@@ -108,127 +101,110 @@ void CSurveyFile::Close() {
     }
 }
 
-bool CSurveyFile::ReadLayout(SurveyLayout& layout) {
+Status CSurveyFile::ReadLayout(SurveyLayout& layout) {
     std::size_t got = 0;
-    if (!ReadAt(0, layout.header.data(), kSurveyHeaderSize, got))
-        return false;
-    if (got < kSurveyHeaderSize || !HasSurveyMagic(layout.header)) {
-        ShowNotValid();
-        return false;
-    }
+    if (Status read = ReadAt(0, layout.header.data(), kSurveyHeaderSize, got); !read)
+        return read;
+    if (got < kSurveyHeaderSize || !HasSurveyMagic(layout.header))
+        return NotValid(m_strPath);
     // A pair inside the header cannot be one the collector wrote, and points behind it
     // would lie over the header, where writing would destroy it.
     const std::uint64_t pairOffset = RecordSizePairOffset(layout.header);
-    if (pairOffset < kSurveyHeaderSize) {
-        ShowNotValid();
-        return false;
-    }
+    if (pairOffset < kSurveyHeaderSize)
+        return NotValid(m_strPath);
     std::uint8_t pair[kRecordSizePairSize];
-    if (!ReadAt(pairOffset, pair, sizeof pair, got))
-        return false;
-    if (got < sizeof pair) {
-        ShowNotValid();
-        return false;
-    }
+    if (Status read = ReadAt(pairOffset, pair, sizeof pair, got); !read)
+        return read;
+    if (got < sizeof pair)
+        return NotValid(m_strPath);
     layout.pointRecordSize = le::U32(pair);
     layout.scanRecordSize = le::U32(pair + 4);
     layout.dataStart = pairOffset + kRecordSizePairSize;
     if (layout.pointRecordSize < kPointRecordSize || layout.scanRecordSize < kScanRecordSize ||
         layout.pointRecordSize > kMaxStoredRecordSize ||
-        layout.scanRecordSize > kMaxStoredRecordSize) {
-        ShowNotValid();
-        return false;
-    }
-    return true;
+        layout.scanRecordSize > kMaxStoredRecordSize)
+        return NotValid(m_strPath);
+    return {};
 }
 
-bool CSurveyFile::ReadAt(std::uint64_t pos, std::uint8_t* p, std::size_t n, std::size_t& got) {
+Status CSurveyFile::OpenForReading(SurveyLayout& layout) {
+    if (Status opened = Open(SurveyOpenMode::Read); !opened)
+        return opened;
+    return ReadLayout(layout);
+}
+
+Status CSurveyFile::ReadAt(std::uint64_t pos, std::uint8_t* p, std::size_t n, std::size_t& got) {
     got = 0;
     while (got < n) {
         const ssize_t r = ::pread(m_nFd, p + got, n - got, static_cast<off_t>(pos + got));
         if (r < 0) {
             if (errno == EINTR)
                 continue;
-            ShowError("read", errno);
-            return false;
+            return Error("read", errno);
         }
         if (r == 0)
             break;
         got += static_cast<std::size_t>(r);
     }
-    return true;
+    return {};
 }
 
-bool CSurveyFile::WriteAt(std::uint64_t pos, const std::uint8_t* p, std::size_t n) {
+Status CSurveyFile::WriteAt(std::uint64_t pos, const std::uint8_t* p, std::size_t n) {
     std::size_t done = 0;
     while (done < n) {
         const ssize_t r = ::pwrite(m_nFd, p + done, n - done, static_cast<off_t>(pos + done));
         if (r < 0) {
             if (errno == EINTR)
                 continue;
-            ShowError("write", errno);
-            return false;
+            return Error("write", errno);
         }
-        if (r == 0) {
-            ShowError("write", ENOSPC);
-            return false;
-        }
+        if (r == 0)
+            return Error("write", ENOSPC);
         done += static_cast<std::size_t>(r);
     }
-    return true;
+    return {};
 }
 
-bool CSurveyFile::Truncate(std::uint64_t length) {
+Status CSurveyFile::Truncate(std::uint64_t length) {
     int rc;
     do {
         rc = ::ftruncate(m_nFd, static_cast<off_t>(length));
     } while (rc < 0 && errno == EINTR);
-    if (rc < 0) {
-        ShowError("write", errno);
-        return false;
-    }
-    return true;
+    if (rc < 0)
+        return Error("write", errno);
+    return {};
 }
 
-bool CSurveyFile::Sync() {
-    if (::fsync(m_nFd) < 0) {
-        ShowError("write", errno);
-        return false;
-    }
-    return true;
+Status CSurveyFile::Sync() {
+    if (::fsync(m_nFd) < 0)
+        return Error("write", errno);
+    return {};
 }
 
-bool CSurveyFile::Length(std::uint64_t& length) {
+Status CSurveyFile::Length(std::uint64_t& length) {
     struct stat st;
-    if (::fstat(m_nFd, &st) < 0) {
-        ShowError("read", errno);
-        return false;
-    }
+    if (::fstat(m_nFd, &st) < 0)
+        return Error("read", errno);
     length = static_cast<std::uint64_t>(st.st_size);
-    return true;
+    return {};
 }
 
-void CSurveyFile::ShowError(const char* verb, int err) const {
-    Prompts().MessageBox(FileErrorText(verb, m_strPath, err), MsgButtons::Ok);
+Failure CSurveyFile::Error(const char* verb, int err) const {
+    return SystemFailure(verb, m_strPath, err);
 }
 
-void CSurveyFile::ShowNotRegular(const struct stat& st) const {
+Failure CSurveyFile::NotRegular(const struct stat& st) const {
     if (S_ISDIR(st.st_mode))
-        ShowError("open", EISDIR);
-    else
-        Prompts().MessageBox(Refusal("open", m_strPath, "not a regular file").Text(),
-                             MsgButtons::Ok);
+        return Error("open", EISDIR);
+    return Refusal("open", m_strPath, "not a regular file");
 }
 
-bool CSurveyFile::SyncFolder() {
-    const Status status = SyncFolderOf(m_strPath);
-    if (!status)
-        Prompts().MessageBox(status.error().Text(), MsgButtons::Ok);
-    return status.ok();
+Status CSurveyFile::SyncFolder() {
+    return SyncFolderOf(m_strPath);
 }
 
-void CSurveyFile::ShowNotValid() {
-    Prompts().MessageBox("This is not a valid data file.", MsgButtons::Ok);
+Failure CSurveyFile::NotValid(const std::string& path) {
+    return Verdict(path, "This is not a valid data file.", kSurveyNotValid);
 }
 
 } // namespace wabrin

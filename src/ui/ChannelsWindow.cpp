@@ -1,6 +1,7 @@
 #include "ui/ChannelsWindow.h"
 
 #include "link/ChannelTable.h"
+#include "platform/Prompts.h"
 #include "survey/SurveyFile.h"
 #include "ui/NumberText.h"
 
@@ -26,9 +27,13 @@ CChannelsWindow* CChannelsWindow::Open(const std::string& path, double threshold
     CSurveyFile file(path);
     SurveyLayout layout;
     std::vector<ChannelSummary> summary;
-    if (!file.Open(SurveyOpenMode::Read) || !file.ReadLayout(layout) ||
-        !SummariseChannels(file, layout, thresholdDbm, summary))
+    Status read = file.OpenForReading(layout);
+    if (read)
+        read = SummariseChannels(file, layout, thresholdDbm, summary);
+    if (!read) {
+        ShowFailure(read.error());
         return nullptr;
+    }
     return new CChannelsWindow(summary, thresholdDbm, pParent);
 }
 

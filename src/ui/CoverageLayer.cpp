@@ -91,8 +91,12 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
         m_deleted.push_back(points[i].deleted != 0);
         m_sampleIds.push_back(-1);
         StoredPoint stored;
-        if (points[i].deleted || !ReadStoredPoint(m_strPath, points[i].offset, stored))
+        if (points[i].deleted)
             continue;
+        if (Status read = ReadStoredPoint(m_strPath, points[i].offset, stored); !read) {
+            ShowFailure(read.error());
+            continue;
+        }
         const ScanRecordSpan scans{stored.scanBytes.data(), stored.ScanCount(),
                                    stored.scanRecordSize};
         const std::optional<double> value =
@@ -121,9 +125,11 @@ void CCoverageLayer::Recompute(const CSiteData& data, QSize planSize) {
     for (std::size_t i = 0; i < points.size(); ++i)
         m_deleted[i] = points[i].deleted != 0;
     std::vector<PointSample> read;
-    if (!ReadPointSamples(m_strPath, m_settings.metric, m_settings.selection, m_settings.threshold,
-                          read)) {
-        m_pGrid.reset(); // shown; the layer stays empty
+    if (Status samples = ReadPointSamples(m_strPath, m_settings.metric, m_settings.selection,
+                                          m_settings.threshold, read);
+        !samples) {
+        ShowFailure(samples.error());
+        m_pGrid.reset(); // the layer stays empty
         return;
     }
     // The file's points in the order of the survey's list, which keeps their offsets.
@@ -156,9 +162,12 @@ bool CCoverageLayer::ReadBefore() {
     if (!m_pGrid)
         return false;
     std::vector<PointSample> read;
-    if (!ReadPointSamples(m_strBefore, m_settings.metric, m_settings.selection,
-                          m_settings.threshold, read))
+    if (Status samples = ReadPointSamples(m_strBefore, m_settings.metric, m_settings.selection,
+                                          m_settings.threshold, read);
+        !samples) {
+        ShowFailure(samples.error());
         return false;
+    }
     std::vector<GridSample> samples;
     for (const PointSample& p : read) {
         if (p.x >= m_planSize.width() || p.y >= m_planSize.height()) {

@@ -11,12 +11,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Failure Fault(int nCode, const char* pText) {
-    Failure failure = Refusal("read", "", pText);
-    failure.code = nCode;
-    return failure;
-}
-
 // Puts the rows of a bottom-up picture top first where they lie.
 void FlipRows(std::uint8_t* pRows, std::size_t nStride, std::size_t nHeight) {
     const auto temp = std::make_unique<std::uint8_t[]>(nStride);
@@ -58,8 +52,9 @@ Result<QImage> ReadPlanImage(Bytes& file) {
         return headers.error();
     const PictureInfo& info = headers.value();
     if (info.nWidth > CSitePlan::kMaxPlanSide || info.nHeight > CSitePlan::kMaxPlanSide)
-        return Fault(kPictureTooWide, "The picture is 65536 pixels or more wide or high; survey "
-                                      "points on it could not be stored.");
+        return PictureFailure(kPictureTooWide,
+                              "The picture is 65536 pixels or more wide or high; survey "
+                              "points on it could not be stored.");
     const PixelLayout layout = NativeLayout(info);
     QImage result;
     if (layout == PixelLayout::Bgr24) {
@@ -72,7 +67,7 @@ Result<QImage> ReadPlanImage(Bytes& file) {
                             static_cast<std::size_t>(result.bytesPerLine()));
     }
     if (result.isNull())
-        return Fault(kPictureTooLarge, "The picture is too large.");
+        return PictureFailure(kPictureTooLarge, "The picture is too large.");
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "link/TransmitBuffer.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
+#include "platform/Prompts.h"
 #include "survey/SiteData.h"
 #include "ui/Notifier.h"
 #include "ui/Panels.h"
@@ -100,7 +101,8 @@ void CSiteView::OnBoardNotify(unsigned wParam) {
     if (wParam == kNotifySweepDone) {
         std::optional<CompletedSweep> sweep = g_receiverState.TakeCompletedSweep();
         if (sweep && m_pSiteData) {
-            m_pSiteData->StoreSweep(*sweep);
+            if (Status stored = m_pSiteData->StoreSweep(*sweep); !stored)
+                ShowFailure(stored.error());
             UpdateCoverage();
         }
         viewport()->update();

@@ -63,18 +63,23 @@ bool CSiteView::OpenProjection(const std::string& strPath) {
     // The new picture is read while the projection shown before stays whole; it goes as
     // soon as the load has succeeded.
     QImage plan;
-    const bool bLoaded =
-        g_projection.Load(strPath, [this, &plan](std::vector<std::uint8_t>& picture) {
+    const Status loaded =
+        g_projection.Load(strPath, [&plan](std::vector<std::uint8_t>& picture) -> Status {
             Result<QImage> image = ReadPlanImage(picture);
-            if (!image) {
-                ReportLastError(image.error().code, image.error().reason);
-                return false;
-            }
+            if (!image)
+                return image.error();
             plan = std::move(image.value());
-            return true;
+            return {};
         });
-    if (!bLoaded)
+    if (!loaded) {
+        // The picture reader's faults carry their number; the file's own failures do not.
+        const Failure& failure = loaded.error();
+        if (failure.code)
+            ReportLastError(failure.code, failure.reason);
+        else
+            ShowFailure(failure);
         return false;
+    }
     m_bmpPlan = std::move(plan);
     InvalidatePlanLayer();
     const int W = m_bmpPlan.width();
@@ -122,6 +127,8 @@ bool CSiteView::OpenDataFile(const std::string& strPath, bool bExisting) {
     // failed object, which holds no points.
     m_pSiteData.reset();
     m_pSiteData = std::make_unique<CSiteData>(strPath, bExisting);
+    if (m_pSiteData->m_bOpenFailed)
+        ShowFailure(m_pSiteData->m_openStatus.error());
     InvalidatePlanLayer();
     if (!m_pSiteData->m_bOpenFailed)
         m_bDataFileOpen = true;
@@ -225,12 +232,20 @@ void CSiteView::InspectAtTap(QPoint point) {
         return;
     }
     // The file must still be there and valid before the point is shown.
-    if (!m_pSiteData->OpenAndValidate())
+    if (Status valid = m_pSiteData->OpenAndValidate(); !valid) {
+        ShowFailure(valid.error());
         return;
+    }
     m_pSiteData->CloseDataFile();
     CInfo dlg(found, this);
-    if (dlg.exec() == CInfo::kDeleteResult && m_pSiteData->DeletePoint())
-        UpdateCoverage();
+    if (dlg.exec() == CInfo::kDeleteResult) {
+        if (Status deleted = m_pSiteData->DeletePoint(); deleted) {
+            Prompts().MessageBox("Deleted.", MsgButtons::Ok);
+            UpdateCoverage();
+        } else {
+            ShowFailure(deleted.error());
+        }
+    }
     viewport()->update();
 }
 

@@ -32,8 +32,10 @@ void CSiteView::DetailsAtTap(QPoint point) {
         return;
     }
     StoredPoint stored;
-    if (!ReadStoredPoint(m_pSiteData->m_strPath, found.offset, stored))
-        return; // its message has been shown
+    if (Status read = ReadStoredPoint(m_pSiteData->m_strPath, found.offset, stored); !read) {
+        ShowFailure(read.error());
+        return;
+    }
     auto* pWindow =
         new CPointDetails(stored, m_pSiteData->m_nFoundIndex, kDefaultThresholdDbm, this);
     pWindow->setAttribute(Qt::WA_DeleteOnClose);

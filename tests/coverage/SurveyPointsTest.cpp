@@ -75,7 +75,7 @@ TEST_F(SurveyPoints, PassReadsLargerStoredRecordsAndCutShortPoints) {
 
     CSurveyFile file(m_path);
     SurveyLayout layout;
-    ASSERT_TRUE(file.Open(SurveyOpenMode::Read) && file.ReadLayout(layout));
+    ASSERT_TRUE(file.OpenForReading(layout));
     std::vector<SurveyPoint> points;
     std::vector<double> peaks;
     ASSERT_TRUE(ForEachSurveyPoint(file, layout, [&](const SurveyPoint& p) {
@@ -92,11 +92,13 @@ TEST_F(SurveyPoints, PassReadsLargerStoredRecordsAndCutShortPoints) {
     EXPECT_EQ(peaks, (std::vector<double>{-40, -20}));
 }
 
-TEST_F(SurveyPoints, MissingFileIsShownAndFails) {
+TEST_F(SurveyPoints, MissingFileFailsWithTheSystemsReason) {
     std::vector<PointSample> samples;
-    EXPECT_FALSE(ReadPointSamples(m_dir.File("none.wsd"), Metric::Peak, ChannelSelection::All(),
-                                  kDefaultThresholdDbm, samples));
-    EXPECT_FALSE(m_prompts.m_messages.empty());
+    EXPECT_EQ(
+        test::TextOf(ReadPointSamples(m_dir.File("none.wsd"), Metric::Peak, ChannelSelection::All(),
+                                      kDefaultThresholdDbm, samples)),
+        "Cannot open '" + m_dir.File("none.wsd") + "': No such file or directory.");
+    EXPECT_TRUE(m_prompts.m_messages.empty());
 }
 
 } // namespace

@@ -22,19 +22,19 @@ bool ZeroPastPayload(const CParser& parser) {
                        [](std::uint8_t b) { return b == 0; });
 }
 
-// Feeds the stream, collecting every complete packet and resetting after each, as the
-// communication thread does; checks the zero tail of every packet on the way.
+// The packet hand-off's callback: keeps each packet, checking its zero tail.
+auto Collector(const CParser& parser, std::vector<Packet>& packets) {
+    return [&parser, &packets](std::uint8_t type, const std::uint8_t* data, std::uint32_t length) {
+        EXPECT_TRUE(ZeroPastPayload(parser));
+        packets.push_back({type, Bytes(data, data + length)});
+    };
+}
+
+// Feeds the stream a byte at a time, collecting every complete packet and resetting
+// after each; checks the zero tail of every packet on the way.
 std::vector<Packet> Receive(CParser& parser, const Bytes& stream) {
     std::vector<Packet> packets;
-    for (std::uint8_t b : stream) {
-        parser.PutByte(b);
-        if (parser.m_state == CParser::StateComplete) {
-            EXPECT_TRUE(ZeroPastPayload(parser));
-            packets.push_back(
-                {parser.m_type, Bytes(parser.m_data, parser.m_data + parser.m_length)});
-            parser.ResetReceiver();
-        }
-    }
+    parser.FeedByteByByte(stream.data(), stream.size(), Collector(parser, packets));
     return packets;
 }
 
@@ -44,7 +44,9 @@ struct StreamCase {
     std::vector<Packet> packets;
 };
 // Test listings name the case instead of dumping its bytes.
-void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // clang-format off
 const std::vector<StreamCase>& StreamCases() {
@@ -114,16 +116,7 @@ std::vector<Packet> ReceiveInChunks(CParser& parser, const Bytes& stream, std::s
     std::vector<Packet> packets;
     for (std::size_t at = 0; at < stream.size(); at += chunk) {
         const std::size_t end = std::min(stream.size(), at + chunk);
-        std::size_t i = at;
-        while (i < end) {
-            i += parser.PutBytes(stream.data() + i, end - i);
-            if (parser.m_state == CParser::StateComplete) {
-                EXPECT_TRUE(ZeroPastPayload(parser));
-                packets.push_back(
-                    {parser.m_type, Bytes(parser.m_data, parser.m_data + parser.m_length)});
-                parser.ResetReceiver();
-            }
-        }
+        parser.Feed(stream.data() + at, end - at, Collector(parser, packets));
     }
     return packets;
 }

@@ -63,7 +63,7 @@ TEST_F(SiteProjectionTest, LoadWritesBothWorkFilesAndTakesNameLengthHeaderAndRef
     Bytes picture;
     ASSERT_TRUE(projection.Load(path.string(), [&picture](std::span<const std::uint8_t> bytes) {
         picture.assign(bytes.begin(), bytes.end());
-        return true;
+        return Status{};
     }));
     EXPECT_TRUE(m_prompts.m_messages.empty());
     EXPECT_EQ(picture, p.bitmap);
@@ -142,9 +142,11 @@ TEST_F(SiteProjectionTest, AFailedLoadShowsWhyAndKeepsThePreviousProjection) {
     ASSERT_TRUE(projection.Load(goodPath.string()));
     const auto header = projection.Header();
     for (const Case& c : cases) {
-        m_prompts.m_messages.clear();
-        EXPECT_FALSE(projection.Load(c.path.string())) << c.path;
-        EXPECT_EQ(m_prompts.m_messages, std::vector<std::string>{c.message});
+        const Status loaded = projection.Load(c.path.string());
+        ASSERT_FALSE(loaded) << c.path;
+        EXPECT_EQ(loaded.error().Text(), c.message);
+        EXPECT_EQ(loaded.error().code, 0); // only the picture reader's faults are numbered
+        EXPECT_TRUE(m_prompts.m_messages.empty());
         EXPECT_EQ(projection.FileName(), "good.qpf");
         EXPECT_EQ(projection.FileLength(), good.file.size());
         EXPECT_EQ(projection.PicturePath(), goodPath.string() + "b");
@@ -228,13 +230,12 @@ TEST_F(SiteProjectionTest, AFailedWorkFileWriteLeavesNoTemporaryFile) {
     limit.rlim_cur = 65536;
     setrlimit(RLIMIT_FSIZE, &limit);
     CSiteProjection projection;
-    const bool bLoaded = projection.Load(path.string());
+    const Status loaded = projection.Load(path.string());
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &previous, nullptr);
 
-    EXPECT_FALSE(bLoaded);
-    EXPECT_EQ(m_prompts.m_messages,
-              std::vector<std::string>{FileErrorText("write", path.string() + "b", EFBIG)});
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().Text(), FileErrorText("write", path.string() + "b", EFBIG));
     EXPECT_FALSE(fs::exists(path.string() + "b"));
     EXPECT_EQ(StrayFiles(m_dir.Path(), path), std::vector<std::string>{});
     EXPECT_EQ(projection.FileName(), "");
@@ -249,11 +250,16 @@ TEST_F(SiteProjectionTest, APictureTheReaderRefusesLeavesTheProjectionShownBefor
     ASSERT_TRUE(projection.Load((m_dir / "a.qpf").string()));
 
     Bytes offered;
-    EXPECT_FALSE(projection.Load((m_dir / "b.qpf").string(),
-                                 [&offered](std::span<const std::uint8_t> picture) {
-                                     offered.assign(picture.begin(), picture.end());
-                                     return false;
-                                 }));
+    Failure refusal = Refusal("read", "", "not this one");
+    refusal.code = 7;
+    const Status loaded = projection.Load((m_dir / "b.qpf").string(),
+                                          [&](std::span<const std::uint8_t> picture) -> Status {
+                                              offered.assign(picture.begin(), picture.end());
+                                              return refusal;
+                                          });
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().code, 7); // the reader's own failure, as it gave it
+    EXPECT_EQ(loaded.error().reason, "not this one");
     EXPECT_EQ(offered, second.bitmap);
     EXPECT_EQ(projection.FileName(), "a.qpf");
     EXPECT_EQ(projection.FileLength(), first.file.size());

@@ -16,6 +16,7 @@ using test::Bytes;
 using test::FileStart;
 using test::MakeSweep;
 using test::ReadBytes;
+using test::TextOf;
 using test::WriteBytes;
 
 constexpr std::int64_t kCreationTime = 0x0102030405060708;
@@ -110,11 +111,12 @@ TEST_F(SiteDataFile, OnlyTheMagicAndCompletePartsMakeAValidFile) {
         CSiteData data(m_path, true);
 
         EXPECT_EQ(data.m_bOpenFailed, !c.bValid);
+        EXPECT_TRUE(m_prompts.m_messages.empty());
         if (c.bValid) {
-            EXPECT_TRUE(m_prompts.m_messages.empty());
+            EXPECT_TRUE(data.m_openStatus);
         } else {
-            EXPECT_EQ(m_prompts.m_messages,
-                      std::vector<std::string>{"This is not a valid data file."});
+            EXPECT_EQ(TextOf(data.m_openStatus), "This is not a valid data file.");
+            EXPECT_EQ(data.m_openStatus.error().code, kSurveyNotValid);
             EXPECT_EQ(data.m_strFileName, "");
             EXPECT_EQ(data.m_nFileLength, 0u);
             EXPECT_EQ(ReadBytes(m_path), file); // closed unchanged
@@ -125,17 +127,17 @@ TEST_F(SiteDataFile, OnlyTheMagicAndCompletePartsMakeAValidFile) {
 TEST_F(SiteDataFile, MissingFileFailsWithTheSystemReasonAndTheName) {
     CSiteData data(m_dir.File("Nothing.wsd"), true);
 
+    const std::string text =
+        "Cannot open '" + m_dir.File("Nothing.wsd") + "': No such file or directory.";
     EXPECT_TRUE(data.m_bOpenFailed);
-    ASSERT_EQ(m_prompts.m_messages.size(), 1u);
-    EXPECT_NE(m_prompts.m_messages[0].find("No such file or directory"), std::string::npos);
-    EXPECT_NE(m_prompts.m_messages[0].find("Nothing.wsd"), std::string::npos);
+    EXPECT_EQ(TextOf(data.m_openStatus), text);
     EXPECT_EQ(data.GetPointCount(), 0);
     EXPECT_EQ(data.m_strFileName, "");
     EXPECT_EQ(data.m_nFileLength, 0u);
     // Later operations fail at the open with the same message, and store nothing.
-    EXPECT_FALSE(data.StoreSweep(MakeSweep(1, 1)));
-    EXPECT_EQ(m_prompts.m_messages.size(), 2u);
+    EXPECT_EQ(TextOf(data.StoreSweep(MakeSweep(1, 1))), text);
     EXPECT_EQ(data.GetPointCount(), 0);
+    EXPECT_TRUE(m_prompts.m_messages.empty());
 }
 
 TEST_F(SiteDataFile, LoadingKeepsDeletedEmptyAndCutShortPoints) {
@@ -195,7 +197,7 @@ TEST_F(SiteDataFile, DeletingRewritesOnlyTheDeletedByteAndKeepsTheLength) {
         EXPECT_EQ(data.GetPointAt(1).deleted, 1);
         EXPECT_EQ(data.GetPointAt(0).deleted, 0);
     }
-    EXPECT_EQ(m_prompts.m_messages, (std::vector<std::string>{"Deleted.", "Deleted."}));
+    EXPECT_TRUE(m_prompts.m_messages.empty()); // "Deleted." is the collector's to show
 
     CSiteData reopened(m_path, true);
     EXPECT_EQ(reopened.GetPointCount(), 2);
@@ -210,7 +212,6 @@ TEST_F(SiteDataFile, DeletingBeforeAnySearchDoesNothing) {
     EXPECT_FALSE(data.DeletePoint());
 
     EXPECT_EQ(ReadBytes(m_path), before);
-    EXPECT_TRUE(m_prompts.m_messages.empty());
 }
 
 TEST_F(SiteDataFile, StoredRecordSizesAreTheStride) {
@@ -236,8 +237,7 @@ TEST_F(SiteDataFile, StoredRecordSizesAreTheStride) {
 
         ASSERT_EQ(data.m_bOpenFailed, !c.bValid);
         if (!c.bValid) {
-            EXPECT_EQ(m_prompts.m_messages,
-                      std::vector<std::string>{"This is not a valid data file."});
+            EXPECT_EQ(TextOf(data.m_openStatus), "This is not a valid data file.");
             continue;
         }
         ASSERT_EQ(data.GetPointCount(), 1);
@@ -283,8 +283,7 @@ TEST_F(SiteDataFile, RecordSizePairIsReadWhereTheHeaderSays) {
             EXPECT_EQ(data.GetPointAt(0).offset, c.pairOffset + 8);
             EXPECT_EQ(data.GetPointAt(0).maxPower, -32);
         } else {
-            EXPECT_EQ(m_prompts.m_messages,
-                      std::vector<std::string>{"This is not a valid data file."});
+            EXPECT_EQ(TextOf(data.m_openStatus), "This is not a valid data file.");
         }
     }
 }
@@ -316,8 +315,7 @@ TEST_F(SiteDataFile, PointsBeyondWhatAnOffsetCanHoldFailTheOpen) {
     EXPECT_TRUE(data.m_bOpenFailed);
     EXPECT_EQ(data.GetPointCount(), 0);
     EXPECT_EQ(data.m_nFileLength, 0u);
-    ASSERT_EQ(m_prompts.m_messages.size(), 1u);
-    EXPECT_NE(m_prompts.m_messages[0].find("File too large"), std::string::npos);
+    EXPECT_EQ(TextOf(data.m_openStatus), "Cannot read '" + m_path + "': File too large.");
 }
 
 TEST_F(SiteDataFile, NoPointIsStoredWhereItsOffsetWouldNotFit) {
@@ -326,12 +324,11 @@ TEST_F(SiteDataFile, NoPointIsStoredWhereItsOffsetWouldNotFit) {
     ASSERT_EQ(data.GetPointCount(), 1);
     const std::uint64_t length = data.m_nFileLength;
 
-    EXPECT_FALSE(data.StoreSweep(MakeSweep(1, 1)));
+    const Status stored = data.StoreSweep(MakeSweep(1, 1));
 
+    EXPECT_EQ(TextOf(stored), "Cannot write '" + m_path + "': File too large.");
     EXPECT_EQ(data.GetPointCount(), 1);
     EXPECT_EQ(data.m_nFileLength, length);
-    ASSERT_EQ(m_prompts.m_messages.size(), 1u);
-    EXPECT_NE(m_prompts.m_messages[0].find("File too large"), std::string::npos);
 }
 
 TEST_F(SiteDataFile, AFileInUseByAnotherWriterIsNotWritten) {
@@ -339,10 +336,8 @@ TEST_F(SiteDataFile, AFileInUseByAnotherWriterIsNotWritten) {
     CSurveyFile other(m_path);
     ASSERT_TRUE(other.Open(SurveyOpenMode::ReadWrite));
 
-    EXPECT_FALSE(data.StoreSweep(MakeSweep(1, 1)));
-
-    ASSERT_EQ(m_prompts.m_messages.size(), 1u);
-    EXPECT_NE(m_prompts.m_messages[0].find("busy"), std::string::npos);
+    EXPECT_EQ(TextOf(data.StoreSweep(MakeSweep(1, 1))),
+              "Cannot open '" + m_path + "': Device or resource busy.");
     EXPECT_EQ(data.GetPointCount(), 0);
     other.Close();
     EXPECT_TRUE(data.StoreSweep(MakeSweep(1, 1)));

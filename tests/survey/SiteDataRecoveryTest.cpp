@@ -51,11 +51,11 @@ TEST_F(SiteDataRecovery, WriteFailingPartWayLeavesTheFileAsBeforeThePoint) {
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = before.size() + 1000;
         setrlimit(RLIMIT_FSIZE, &limit);
-        if (data.StoreSweep(MakeSweep(5, 300)))
+        const Status stored = data.StoreSweep(MakeSweep(5, 300));
+        if (stored)
             _exit(kStoreSucceeded);
-        if (prompts.m_messages.size() != 1 ||
-            prompts.m_messages[0].find("File too large") == std::string::npos ||
-            prompts.m_messages[0].find("Data.wsd") == std::string::npos)
+        if (!prompts.m_messages.empty() ||
+            stored.error().Text() != "Cannot write '" + m_path + "': File too large.")
             _exit(kWrongMessage);
         if (data.GetPointCount() != 1 || data.m_nFileLength != before.size())
             _exit(kPointAdded);
@@ -156,13 +156,13 @@ TEST_F(SiteDataRecovery, CutShortPointLargerThanAnySweepRefusesTheStoreAndKeepsT
     ASSERT_EQ(data.GetPointCount(), 1);
     EXPECT_EQ(data.GetPointAt(0).maxPower, -1);
 
-    EXPECT_FALSE(data.StoreSweep(MakeSweep(1, 2)));
+    const Status stored = data.StoreSweep(MakeSweep(1, 2));
 
     EXPECT_EQ(ReadBytes(m_path), file);
-    ASSERT_EQ(m_prompts.m_messages.size(), 1u);
-    EXPECT_NE(m_prompts.m_messages[0].find(m_path), std::string::npos) << m_prompts.m_messages[0];
-    EXPECT_NE(m_prompts.m_messages[0].find("point 1 at (7,8)"), std::string::npos)
-        << m_prompts.m_messages[0];
+    EXPECT_EQ(test::TextOf(stored),
+              "Cannot store the sweep in '" + m_path +
+                  "': point 1 at (7,8) is cut short and announces 255000 scan records, more "
+                  "than any sweep; the file is left as it is.");
     EXPECT_EQ(data.GetPointCount(), 1);
     EXPECT_EQ(data.GetPointAt(0).maxPower, -1);
     EXPECT_EQ(data.m_nFileLength, file.size());

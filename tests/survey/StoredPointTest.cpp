@@ -63,19 +63,17 @@ TEST_F(StoredPointRead, RefusesAnOffsetThatHoldsNoWholePointRecord) {
     WriteBytes(m_path, b);
 
     for (const std::uint64_t offset : {std::uint64_t{10}, std::uint64_t{b.size() - 20}}) {
-        m_prompts.m_messages.clear();
         StoredPoint point;
-        EXPECT_FALSE(ReadStoredPoint(m_path, offset, point));
-        ASSERT_EQ(m_prompts.m_messages.size(), 1u);
-        EXPECT_EQ(m_prompts.m_messages[0], "This is not a valid data file.");
+        EXPECT_EQ(test::TextOf(ReadStoredPoint(m_path, offset, point)),
+                  "This is not a valid data file.");
     }
 }
 
-TEST_F(StoredPointRead, AMissingFileShowsTheSystemsReason) {
+TEST_F(StoredPointRead, AMissingFileGivesTheSystemsReason) {
     StoredPoint point;
-    EXPECT_FALSE(ReadStoredPoint(m_dir.File("gone.wsd"), 33, point));
-    ASSERT_EQ(m_prompts.m_messages.size(), 1u);
-    EXPECT_NE(m_prompts.m_messages[0].find("gone.wsd"), std::string::npos);
+    EXPECT_EQ(test::TextOf(ReadStoredPoint(m_dir.File("gone.wsd"), 33, point)),
+              "Cannot open '" + m_dir.File("gone.wsd") + "': No such file or directory.");
+    EXPECT_TRUE(m_prompts.m_messages.empty());
 }
 
 } // namespace

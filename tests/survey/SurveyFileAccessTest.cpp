@@ -92,10 +92,9 @@ TEST_F(SurveyFileAccess, AStoreWaitsForAnotherWriterToLetGo) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ::close(writer);
     });
-    const bool bStored = data.StoreSweep(MakeSweep(1, 2));
+    const Status stored = data.StoreSweep(MakeSweep(1, 2));
     release.join();
-    EXPECT_TRUE(bStored);
-    EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
+    EXPECT_TRUE(stored) << test::TextOf(stored);
     EXPECT_EQ(data.GetPointCount(), 1);
 }
 
@@ -104,10 +103,9 @@ TEST_F(SurveyFileAccess, AStoreGivesUpOnAWriterThatKeepsTheFileAndLeavesItAlone)
     ASSERT_FALSE(data.m_bOpenFailed);
     const Bytes before = ReadBytes(m_path);
     const int writer = HoldWriterLock();
-    EXPECT_FALSE(data.StoreSweep(MakeSweep(1, 2)));
+    const Status stored = data.StoreSweep(MakeSweep(1, 2));
     ::close(writer);
-    ASSERT_EQ(m_prompts.m_messages.size(), 1u);
-    EXPECT_EQ(m_prompts.m_messages[0], "Cannot open '" + m_path + "': Device or resource busy.");
+    EXPECT_EQ(test::TextOf(stored), "Cannot open '" + m_path + "': Device or resource busy.");
     EXPECT_EQ(ReadBytes(m_path), before);
     EXPECT_EQ(data.GetPointCount(), 0);
 }
@@ -132,15 +130,16 @@ TEST_P(SurveyFileNotRegular, IsRefusedWithoutWaitingOnIt) {
     CSurveyFile file(path);
     auto opened = std::async(std::launch::async, [&file, mode = GetParam().mode] {
         SurveyLayout layout;
-        return file.Open(mode) && file.ReadLayout(layout);
+        Status status = file.Open(mode);
+        if (status)
+            status = file.ReadLayout(layout);
+        return status;
     });
     const bool bReturned = opened.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
     if (!bReturned) // let the stuck open go, so that the test can end
         ::close(::open(path.c_str(), O_RDWR | O_NONBLOCK));
     ASSERT_TRUE(bReturned) << "the open waited on the file";
-    EXPECT_FALSE(opened.get());
-    ASSERT_EQ(m_prompts.m_messages.size(), 1u);
-    EXPECT_EQ(m_prompts.m_messages[0], "Cannot open '" + path + "': not a regular file.");
+    EXPECT_EQ(test::TextOf(opened.get()), "Cannot open '" + path + "': not a regular file.");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Prompts.h"
+#include "platform/Result.h"
 #include "survey/CompletedSweep.h"
 
 #include <cstdint>
@@ -30,7 +31,8 @@ private:
     std::filesystem::path m_path;
 };
 
-// A test with scripted prompts and a data file path in a temporary folder of its own.
+// A test with scripted prompts (the survey code itself shows nothing) and a data file
+// path in a temporary folder of its own.
 class CSurveyFileTest : public ::testing::Test {
 protected:
     CScriptedPrompts m_prompts;
@@ -38,6 +40,11 @@ protected:
     CTempDir m_dir;
     std::string m_path = m_dir.File("Data.wsd");
 };
+
+// The failure's text, as the collector shows it; empty for success.
+inline std::string TextOf(const Status& status) {
+    return status ? std::string() : status.error().Text();
+}
 
 inline Bytes ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -6,7 +6,10 @@
 #include "link/ReceiverState.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
+#include "platform/ByteOrder.h"
+#include "survey/BoardRecord.h"
 #include "survey/SiteData.h"
+#include "survey/SurveyFormat.h"
 #include "ui/Markers.h"
 #include "ui/Panels.h"
 #include "ui/SiteView.h"
@@ -22,26 +25,20 @@
 
 namespace wabrin::test {
 
-inline void PutLe(QByteArray& out, std::uint64_t value, int n) {
-    for (int i = 0; i < n; ++i)
-        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 // A survey data file of nPoints points, each of one channel and one record, walked across
 // a plan of nPlanW x nPlanH in steps of up to nStep pixels with the power drifting
-// through every band.
+// through every band; times unknown (all zero), the header's creation time 0.
 inline void WriteWalkedSurvey(const QString& path, int nPlanW, int nPlanH, int nStep,
                               int nPoints = 10000) {
-    QByteArray file;
-    PutLe(file, 25, 4);
-    file.append(" DSW", 4);
-    PutLe(file, 1, 2);
-    PutLe(file, 0, 2);
-    PutLe(file, 0, 1);
-    PutLe(file, 0, 8);
-    PutLe(file, 25, 4);
-    PutLe(file, 45, 4);
-    PutLe(file, 37, 4);
+    QByteArray file(qsizetype(kSurveyHeaderSize + kRecordSizePairSize +
+                              std::size_t(nPoints) * (kPointRecordSize + kScanRecordSize)),
+                    '\0');
+    auto* p = reinterpret_cast<std::uint8_t*>(file.data());
+    const SurveyHeader header = MakeSurveyHeader(0);
+    p = std::copy(header.begin(), header.end(), p);
+    le::PutU32(p, kPointRecordSize);
+    le::PutU32(p + 4, kScanRecordSize);
+    p += kRecordSizePairSize;
     std::mt19937 random(7);
     std::uniform_int_distribution<int> step(-nStep, nStep);
     int x = nPlanW / 2, y = nPlanH / 2, power = -60 * 16;
@@ -49,15 +46,18 @@ inline void WriteWalkedSurvey(const QString& path, int nPlanW, int nPlanH, int n
         x = std::clamp(x + step(random), 0, nPlanW);
         y = std::clamp(y + step(random), 0, nPlanH);
         power = std::clamp(power + step(random) * 96 / nStep, -110 * 16, -20 * 16);
-        file.append(QByteArray(37, '\0'));
-        PutLe(file, static_cast<std::uint16_t>(x), 2);
-        PutLe(file, static_cast<std::uint16_t>(y), 2);
-        PutLe(file, 1, 2); // records per channel
-        PutLe(file, 1, 1); // channels
-        PutLe(file, 0, 1); // live
-        PutLe(file, 48240, 4);
-        file.append(QByteArray(31, '\0'));
-        PutLe(file, static_cast<std::uint16_t>(static_cast<std::int16_t>(power)), 2);
+        PointRecord record;
+        record.time = PointTime{0, 0, 0, 0, 0, 0};
+        record.x = static_cast<std::uint16_t>(x);
+        record.y = static_cast<std::uint16_t>(y);
+        record.recordsPerChannel = 1;
+        record.channelCount = 1;
+        EncodePointRecord(record, p);
+        p += kPointRecordSize;
+        BoardRecord board{};
+        SetTotalPower(board.data(), static_cast<std::int16_t>(power));
+        EncodeScanRecord(48240, board, p);
+        p += kScanRecordSize;
     }
     QFile out(path);
     out.open(QIODevice::WriteOnly);
