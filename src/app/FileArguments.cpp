@@ -24,24 +24,6 @@ void OpenDataFileArgument(CSiteView& view, const std::string& strPath) {
     view.OpenDataFile(strPath, std::filesystem::exists(strPath, ec));
 }
 
-void OpenSiteProject(CSiteView& view, const std::string& strPath) {
-    const Result<SiteProject> project = ReadSiteProject(strPath);
-    if (!project) {
-        Prompts().MessageBox(project.error().Text(), MsgButtons::Ok);
-        return;
-    }
-    if (project->floors.empty()) {
-        Prompts().MessageBox(Refusal("open", strPath, "the site project has no floors").Text(),
-                             MsgButtons::Ok);
-        return;
-    }
-    const SiteFloor& floor = project->floors.front();
-    if (!view.OpenProjection(ResolveSitePath(strPath, floor.projection)))
-        return;
-    if (!floor.surveys.empty())
-        OpenDataFileArgument(view, ResolveSitePath(strPath, floor.surveys.front().path));
-}
-
 } // namespace
 
 void OpenFileArguments(CSiteView& view, const std::vector<std::string>& files) {
@@ -52,7 +34,7 @@ void OpenFileArguments(CSiteView& view, const std::vector<std::string>& files) {
         else if (ext == ".wsd")
             OpenDataFileArgument(view, strPath);
         else if (ext == kSiteProjectExtension)
-            OpenSiteProject(view, strPath);
+            view.OpenSiteProject(strPath);
         else
             Prompts().MessageBox(Refusal("open", strPath,
                                          "it is not a projection (.qpf), a data file (.wsd) "

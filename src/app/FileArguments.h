@@ -10,7 +10,8 @@ namespace wabrin {
 class CSiteView;
 
 // Each file by its extension: .qpf a projection, .wsd a data file (created when it does
-// not exist), .wabrin a site project (its first floor's projection and first survey).
+// not exist), .wabrin a site project (as File > Open Site Project: its first floor's
+// projection and survey).
 // A file that cannot be used gets its message; the others are still opened.
 void OpenFileArguments(CSiteView& view, const std::vector<std::string>& files);
 

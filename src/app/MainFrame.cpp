@@ -26,9 +26,11 @@ namespace {
 constexpr const char* kSettingsSection = "Settings";
 constexpr const char* kLargeIconsEntry = "LargeIcons";
 // Commands the site view handles: off while the start-up view is shown.
-constexpr int kSiteCommands[] = {ID_OPEN_PROJECTION, ID_OPEN_DATA_FILE,   ID_SCAN_LIST,
-                                 ID_ZOOM_IN,         ID_ZOOM_OUT,         ID_SNAPSHOT,
-                                 ID_INFO_MODE,       ID_VIEW_COVERAGE_MAP};
+constexpr int kSiteCommands[] = {ID_OPEN_PROJECTION,  ID_OPEN_DATA_FILE,    ID_SCAN_LIST,
+                                 ID_ZOOM_IN,          ID_ZOOM_OUT,          ID_SNAPSHOT,
+                                 ID_INFO_MODE,        ID_VIEW_COVERAGE_MAP, ID_SET_SCALE,
+                                 ID_NEW_SITE_PROJECT, ID_OPEN_SITE_PROJECT, ID_ADD_FLOOR,
+                                 ID_ADD_SURVEY};
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
@@ -131,6 +133,8 @@ void CMainFrame::CreateMenus() {
     pSetup->setStatusTip(QStringLiteral("Change the printer and printing options"));
     m_commands[ID_FILE_PRINT_SETUP] = pSetup;
     pFile->addSeparator();
+    QMenu* pView = menuBar()->addMenu(QStringLiteral("&View"));
+    CreateSiteCommands(pFile, pView);
     QAction* pReport = pFile->addAction(QStringLiteral("Export &Report..."), this,
                                         [this] { OnExportReport(m_strDialogFolder); });
     pReport->setStatusTip(QStringLiteral("Write the PDF report of a site project"));
@@ -140,7 +144,6 @@ void CMainFrame::CreateMenus() {
     pExit->setStatusTip(QStringLiteral("Quit the application"));
     m_commands[ID_APP_EXIT] = pExit;
 
-    QMenu* pView = menuBar()->addMenu(QStringLiteral("&View"));
     QAction* pToolbar = m_pToolBar->toggleViewAction();
     pToolbar->setText(QStringLiteral("&Toolbar"));
     pToolbar->setStatusTip(QStringLiteral("Show or hide the toolbar"));
@@ -168,6 +171,7 @@ void CMainFrame::CreateMenus() {
     });
     m_commands[ID_VIEW_LARGE_ICONS] = pLarge;
     CreateInsightMenu(pView);
+    pView->addAction(m_commands.at(ID_SET_SCALE));
 
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* pTopics =
@@ -245,6 +249,7 @@ void CMainFrame::OnCoverageChanged() {
         before.empty() ? QString()
                        : QString::fromStdString(before.substr(before.find_last_of('/') + 1)));
     ShowCompareSummary();
+    ShowCoveredArea();
 }
 
 QAction* CMainFrame::Command(int nId) const {
@@ -276,6 +281,7 @@ void CMainFrame::SwitchToSiteView() {
         m_pSiteView->SetCoverageEnabled(m_commands[ID_VIEW_COVERAGE_MAP]->isChecked());
         m_pViews->setCurrentWidget(m_pSiteView);
         ConnectInsightCommands();
+        ConnectSiteCommands();
         m_pSiteView->OnInitialUpdate();
     }
     m_pViews->setCurrentWidget(m_pSiteView);

@@ -20,6 +20,7 @@ namespace wabrin {
 
 class CCoveragePanel;
 class CLiveSpectrum;
+class CSitePanel;
 class CSiteView;
 class CWabrinView;
 
@@ -46,6 +47,9 @@ public:
     CPrintCommand& Print() const { return *m_pPrint; }
     CLiveSpectrum* LiveSpectrum() const { return m_pSpectrum; }
     QDockWidget* LiveSpectrumDock() const { return m_pSpectrumDock; }
+    // The floor switcher, shown while a site project is open.
+    CSitePanel* SitePanel() const { return m_pSitePanel; }
+    QDockWidget* SiteDock() const { return m_pSiteDock; }
     // The last comparison's summary line in the status bar (empty before any).
     QString CompareSummary() const;
 
@@ -73,6 +77,11 @@ private:
     void OnChannels();
     void OnCompareWith();
     void ShowCompareSummary();
+    // The site project's commands and the floor switcher (MainFrameSite.cpp).
+    void CreateSiteCommands(QMenu* pFile, QMenu* pView);
+    void ConnectSiteCommands();
+    void OnSiteChanged();
+    void ShowCoveredArea();
 
     QStackedWidget* m_pViews = nullptr;
     CWabrinView* m_pStartupView = nullptr;
@@ -86,6 +95,8 @@ private:
     QDockWidget* m_pSpectrumDock = nullptr;
     CLiveSpectrum* m_pSpectrum = nullptr;
     QLabel* m_pCompareSummary = nullptr;
+    QDockWidget* m_pSiteDock = nullptr;
+    CSitePanel* m_pSitePanel = nullptr;
 };
 
 } // namespace wabrin

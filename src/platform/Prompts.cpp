@@ -16,6 +16,7 @@ public:
     std::optional<std::string> FileDialog(const FileDialogRequest&) override {
         return std::nullopt;
     }
+    std::optional<InputAnswer> Input(const InputRequest&) override { return std::nullopt; }
 };
 
 CConsolePrompts g_consolePrompts;
@@ -63,6 +64,15 @@ std::optional<std::string> CScriptedPrompts::FileDialog(const FileDialogRequest&
             *file += "." + request.strDefaultExt;
     }
     return file;
+}
+
+std::optional<InputAnswer> CScriptedPrompts::Input(const InputRequest& request) {
+    m_inputs.push_back(request);
+    if (m_typed.empty())
+        return std::nullopt;
+    std::optional<InputAnswer> answer = m_typed.front();
+    m_typed.pop_front();
+    return answer;
 }
 
 } // namespace wabrin

@@ -30,12 +30,27 @@ struct FileDialogRequest {
     unsigned nFlags = 0;
 };
 
+// A line of text to type (a name, a distance), with an optional choice beside it (a unit).
+struct InputRequest {
+    std::string strTitle;             // the dialog's caption
+    std::string strLabel;             // the question
+    std::string strText;              // the text offered
+    std::vector<std::string> choices; // empty: no choice
+};
+
+struct InputAnswer {
+    std::string strText;
+    int nChoice = 0; // index into the request's choices
+};
+
 class CPrompts {
 public:
     virtual ~CPrompts() = default;
     virtual MsgResult MessageBox(const std::string& text, MsgButtons buttons) = 0;
     // The chosen full path, or nothing when cancelled.
     virtual std::optional<std::string> FileDialog(const FileDialogRequest& request) = 0;
+    // What was typed (and chosen), or nothing when cancelled.
+    virtual std::optional<InputAnswer> Input(const InputRequest& request) = 0;
 };
 
 // The prompts in use. Until SetPrompts is called, messages go to stderr, questions
@@ -53,6 +68,7 @@ class CScriptedPrompts : public CPrompts {
 public:
     MsgResult MessageBox(const std::string& text, MsgButtons buttons) override;
     std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
+    std::optional<InputAnswer> Input(const InputRequest& request) override;
 
     std::vector<std::string> m_messages;      // every message box text, in order
     std::vector<FileDialogRequest> m_dialogs; // every file dialog shown, in order
@@ -60,6 +76,8 @@ public:
     // Next dialog results, as typed (a name without an extension gets the request's
     // default extension); empty: cancel.
     std::deque<std::optional<std::string>> m_files;
+    std::vector<InputRequest> m_inputs;             // every input asked for, in order
+    std::deque<std::optional<InputAnswer>> m_typed; // next inputs; empty: cancel
 };
 
 // Installs a prompt implementation for the lifetime of the object.

@@ -1,9 +1,15 @@
 #include "platform/QtPrompts.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace wabrin {
@@ -67,6 +73,32 @@ std::optional<std::string> CQtPrompts::FileDialog(const FileDialogRequest& reque
     if ((request.nFlags & kOfnPathMustExist) && !QFileInfo(path).absoluteDir().exists())
         return std::nullopt;
     return path.toStdString();
+}
+
+std::optional<InputAnswer> CQtPrompts::Input(const InputRequest& request) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(request.strTitle.empty() ? m_strCaption
+                                                   : QString::fromStdString(request.strTitle));
+    auto* pText = new QLineEdit(QString::fromStdString(request.strText), &dialog);
+    pText->selectAll();
+    auto* pRow = new QHBoxLayout;
+    pRow->addWidget(pText, 1);
+    QComboBox* pChoice = nullptr;
+    if (!request.choices.empty()) {
+        pChoice = new QComboBox(&dialog);
+        for (const std::string& choice : request.choices)
+            pChoice->addItem(QString::fromStdString(choice));
+        pRow->addWidget(pChoice);
+    }
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(pButtons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(pButtons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* pForm = new QFormLayout(&dialog);
+    pForm->addRow(QString::fromStdString(request.strLabel), pRow);
+    pForm->addRow(pButtons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return InputAnswer{pText->text().toStdString(), pChoice ? pChoice->currentIndex() : 0};
 }
 
 } // namespace wabrin

@@ -19,6 +19,7 @@ public:
     explicit CQtPrompts(QString strCaption = QStringLiteral("Wabrin"));
     MsgResult MessageBox(const std::string& text, MsgButtons buttons) override;
     std::optional<std::string> FileDialog(const FileDialogRequest& request) override;
+    std::optional<InputAnswer> Input(const InputRequest& request) override;
 
 private:
     QString m_strCaption;

@@ -1,5 +1,6 @@
 #include "report/FloorDigest.h"
 
+#include "site/SiteScale.h"
 #include "survey/SurveyFile.h"
 
 #include <cstdio>
@@ -62,6 +63,20 @@ double CoveredPercent(const std::vector<double>& values, double level) {
     for (double v : values)
         n += v >= level; // NaN compares false: no value is not covered
     return 100.0 * static_cast<double>(n) / static_cast<double>(values.size());
+}
+
+CoveredArea CoveredAreaOf(const std::vector<double>& values, double level, int width, int height,
+                          std::optional<double> metresPerPixel) {
+    CoveredArea area;
+    area.percent = CoveredPercent(values, level);
+    if (!metresPerPixel)
+        return area;
+    const double planPixels = double(width) * height;
+    area.squareMetres = AreaSquareMetres(
+        static_cast<std::int64_t>(planPixels * area.percent / 100.0), *metresPerPixel);
+    area.planSquareMetres =
+        AreaSquareMetres(static_cast<std::int64_t>(planPixels), *metresPerPixel);
+    return area;
 }
 
 } // namespace wabrin

@@ -36,4 +36,15 @@ CCoverageGrid GridOfSamples(const std::vector<PointSample>& samples, int width, 
 // the grid (the floor's area as the plan covers it); 0 for an empty grid.
 double CoveredPercent(const std::vector<double>& values, double level);
 
+// The share of a plan of width x height covered at or above level, and with a scale its
+// area and the plan's in square metres: the report's table and the collector's coverage
+// panel both give these figures.
+struct CoveredArea {
+    double percent = 0;
+    std::optional<double> squareMetres;     // with a scale
+    std::optional<double> planSquareMetres; // with a scale
+};
+CoveredArea CoveredAreaOf(const std::vector<double>& values, double level, int width, int height,
+                          std::optional<double> metresPerPixel);
+
 } // namespace wabrin

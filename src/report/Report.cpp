@@ -33,14 +33,6 @@ bool Show(const Failure& failure) {
     return false;
 }
 
-// The survey a floor's map shows: the one labelled "after", else the last one.
-const SiteSurvey* MappedSurvey(const SiteFloor& floor) {
-    for (const SiteSurvey& s : floor.surveys)
-        if (s.label == "after")
-            return &s;
-    return floor.surveys.empty() ? nullptr : &floor.surveys.back();
-}
-
 const SiteSurvey* Labelled(const SiteFloor& floor, const char* label) {
     for (const SiteSurvey& s : floor.surveys)
         if (s.label == label)
@@ -195,16 +187,12 @@ private:
         pages.SetY(top);
         pages.Heading("Covered area (" + MapTitle() + ")");
         std::vector<std::vector<std::string>> area{{"At or above", "Share of plan", "Area (m²)"}};
-        const double planPixels = double(planSize.width()) * planSize.height();
         for (double level : kCoveredLevels) {
-            const double percent = CoveredPercent(grid.Values(), level);
-            area.push_back({Fixed(level, 0) + " " + Unit(m_options), Fixed(percent, 1) + " %",
-                            floor.metresPerPixel
-                                ? Fixed(AreaSquareMetres(
-                                            static_cast<std::int64_t>(planPixels * percent / 100.0),
-                                            *floor.metresPerPixel),
-                                        0)
-                                : "no scale"});
+            const CoveredArea covered = CoveredAreaOf(grid.Values(), level, planSize.width(),
+                                                      planSize.height(), floor.metresPerPixel);
+            area.push_back({Fixed(level, 0) + " " + Unit(m_options),
+                            Fixed(covered.percent, 1) + " %",
+                            covered.squareMetres ? Fixed(*covered.squareMetres, 0) : "no scale"});
         }
         pages.Table(area, half, half);
         pages.Gap();

@@ -262,6 +262,13 @@ Status WriteSiteProject(const std::string& path, const SiteProject& project) {
     return {};
 }
 
+const SiteSurvey* MappedSurvey(const SiteFloor& floor) {
+    for (const SiteSurvey& s : floor.surveys)
+        if (s.label == "after")
+            return &s;
+    return floor.surveys.empty() ? nullptr : &floor.surveys.back();
+}
+
 std::string ResolveSitePath(const std::string& projectPath, const std::string& path) {
     const fs::path p(path);
     if (p.is_absolute() || path.empty())

@@ -36,6 +36,10 @@ struct SiteProject {
     std::string otherKeys;
 };
 
+// The survey a floor's map shows and the collector opens on the floor: the one labelled
+// "after", else the last one; null for a floor without surveys.
+const SiteSurvey* MappedSurvey(const SiteFloor& floor);
+
 // The project in a text; subject names its file in the failure.
 Result<SiteProject> ParseSiteProject(std::string_view text, const std::string& subject);
 Result<SiteProject> ReadSiteProject(const std::string& path);

@@ -17,7 +17,13 @@ enum CommandId : int {
     ID_LIVE_SPECTRUM = 32801,
     ID_CHANNELS = 32802,
     ID_COMPARE_WITH = 32803,
+    ID_SET_SCALE = 32804,     // View > Set Scale
     ID_EXPORT_REPORT = 32810, // File > Export Report...
+    // The site project (File menu).
+    ID_NEW_SITE_PROJECT = 32811,
+    ID_OPEN_SITE_PROJECT = 32812,
+    ID_ADD_FLOOR = 32813,
+    ID_ADD_SURVEY = 32814,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_FILE_PRINT_SETUP = 57606,

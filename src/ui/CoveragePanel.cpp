@@ -1,6 +1,7 @@
 #include "ui/CoveragePanel.h"
 
 #include "link/ChannelTable.h"
+#include "report/FloorDigest.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -19,6 +20,7 @@ namespace {
 constexpr int kBarHeight = 12;
 constexpr int kMargin = 6;
 constexpr int kFirstChannelItem = 3; // after all channels and the two bands
+constexpr int kDefaultCoveredLevel = -67;
 } // namespace
 
 CCoverageLegend::CCoverageLegend(QWidget* pParent) : QWidget(pParent) {
@@ -128,7 +130,24 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
     pLayout->addWidget(m_pLegend);
     pLayout->addWidget(m_pComparison);
     pLayout->addWidget(m_pEndComparison);
+    m_pCoveredLevel = new QSpinBox(this);
+    m_pCoveredLevel->setRange(-125, 0);
+    m_pCoveredLevel->setSuffix(QStringLiteral(" dBm"));
+    m_pCoveredLevel->setValue(kDefaultCoveredLevel);
+    m_pCoveredLevel->setToolTip(QStringLiteral("The covered area counts the map at or above this"));
+    auto* pCoveredForm = new QFormLayout;
+    pCoveredForm->addRow(QStringLiteral("Covered at"), m_pCoveredLevel);
+    pLayout->addLayout(pCoveredForm);
+    m_pCovered = new QLabel(this);
+    m_pCovered->setObjectName(QStringLiteral("coveredArea"));
+    m_pCovered->setWordWrap(true);
+    // Its text changes with every point: it must not widen the panel (and so narrow the
+    // site view, whose plan would then be drawn again).
+    m_pCovered->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    pLayout->addWidget(m_pCovered);
     pLayout->addStretch(1);
+    connect(m_pCoveredLevel, &QSpinBox::valueChanged, this, &CCoveragePanel::UpdateCovered);
+    UpdateCovered();
 
     for (QComboBox* pBox : {m_pMetric, m_pChannels, m_pScale, m_pColours})
         connect(pBox, &QComboBox::currentIndexChanged, this, &CCoveragePanel::OnChanged);
@@ -174,6 +193,43 @@ void CCoveragePanel::OnChanged() {
     m_pThreshold->setEnabled(m_pMetric->currentIndex() == static_cast<int>(Metric::Occupancy));
     m_pOpacityText->setText(QStringLiteral("%1 %").arg(m_pOpacity->value()));
     emit settingsChanged();
+}
+
+void CCoveragePanel::ShowCovered(const CCoverageLayer* pLayer, QSize planSize,
+                                 std::optional<double> metresPerPixel) {
+    m_pLayer = pLayer;
+    m_planSize = planSize;
+    m_metresPerPixel = metresPerPixel;
+    UpdateCovered();
+}
+
+QString CCoveragePanel::CoveredText() const {
+    return m_pCovered->text();
+}
+
+void CCoveragePanel::UpdateCovered() {
+    const int level = m_pCoveredLevel->value();
+    if (!m_pLayer || !m_pLayer->Grid() || m_planSize.isEmpty()) {
+        m_pCovered->setText(QStringLiteral("Covered: no map yet"));
+        return;
+    }
+    if (!m_pLayer->ComparedWith().empty() || m_pLayer->Settings().metric == Metric::Occupancy) {
+        m_pCovered->setText(QStringLiteral("Covered: for a map in dBm only"));
+        return;
+    }
+    const CoveredArea area = CoveredAreaOf(m_pLayer->Values(), level, m_planSize.width(),
+                                           m_planSize.height(), m_metresPerPixel);
+    if (area.squareMetres && area.planSquareMetres)
+        m_pCovered->setText(QStringLiteral("Covered: %1 m² of %2 m² (%3 %) at or above %4 dBm")
+                                .arg(*area.squareMetres, 0, 'f', 0)
+                                .arg(*area.planSquareMetres, 0, 'f', 0)
+                                .arg(area.percent, 0, 'f', 1)
+                                .arg(level));
+    else
+        m_pCovered->setText(QStringLiteral("Covered: %1 % of the plan at or above %2 dBm (no "
+                                           "scale set)")
+                                .arg(area.percent, 0, 'f', 1)
+                                .arg(level));
 }
 
 } // namespace wabrin

@@ -5,7 +5,9 @@
 #include "coverage/ColourScale.h"
 #include "ui/CoverageLayer.h"
 
+#include <QSize>
 #include <QWidget>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -47,6 +49,12 @@ public:
     // "Compared with NAME" and a button to end it; an empty name hides them.
     void ShowComparison(const QString& strName);
     CCoverageLegend* Legend() const { return m_pLegend; }
+    // The covered area of the map the layer draws (a plan of planSize, with its scale if
+    // set) at or above the chosen level, as the report computes it; kept up to date while
+    // the level changes. The layer is not owned.
+    void ShowCovered(const CCoverageLayer* pLayer, QSize planSize,
+                     std::optional<double> metresPerPixel);
+    QString CoveredText() const;
 
     // The controls, for tests.
     QComboBox* m_pMetric = nullptr;
@@ -58,6 +66,7 @@ public:
     QSlider* m_pOpacity = nullptr;    // percent
 
     QPushButton* m_pEndComparison = nullptr;
+    QSpinBox* m_pCoveredLevel = nullptr; // dBm
 
 signals:
     void settingsChanged();
@@ -65,10 +74,15 @@ signals:
 
 private:
     void OnChanged();
+    void UpdateCovered();
 
     QLabel* m_pOpacityText = nullptr;
     QLabel* m_pComparison = nullptr;
     CCoverageLegend* m_pLegend = nullptr;
+    QLabel* m_pCovered = nullptr;
+    const CCoverageLayer* m_pLayer = nullptr;
+    QSize m_planSize;
+    std::optional<double> m_metresPerPixel;
 };
 
 } // namespace wabrin

@@ -42,7 +42,20 @@ std::vector<ChannelReadings> ReadingsOf(const StoredPoint& point,
     return result;
 }
 
+QString Length(double value, bool bMetres) {
+    return bMetres ? QStringLiteral("%1 m").arg(value, 0, 'f', 2)
+                   : QStringLiteral("%1 plan pixels").arg(value, 0, 'f', 0);
+}
+
 } // namespace
+
+QString DistancesLine(const PointDistances& d) {
+    const QString unit = d.bMetres ? QString() : QStringLiteral(" (no scale set)");
+    if (!d.toPrevious)
+        return QStringLiteral("The survey's first point") + unit;
+    return QStringLiteral("Distance to the previous point: %1; to the first point: %2%3")
+        .arg(Length(*d.toPrevious, d.bMetres), Length(d.toFirst, d.bMetres), unit);
+}
 
 CReadingsChart::CReadingsChart(std::vector<ChannelReadings> channels, QWidget* pParent)
     : QWidget(pParent), m_channels(std::move(channels)) {
@@ -119,7 +132,7 @@ QStringList CPointDetails::ColumnHeadings() {
 }
 
 CPointDetails::CPointDetails(const StoredPoint& point, int nIndex, double thresholdDbm,
-                             QWidget* pParent)
+                             QWidget* pParent, const std::optional<PointDistances>& distances)
     : QDialog(pParent) {
     setWindowTitle(QStringLiteral("Point Details"));
     const std::vector<ChannelMetrics> channels = ComputeChannelMetrics(
@@ -136,6 +149,8 @@ CPointDetails::CPointDetails(const StoredPoint& point, int nIndex, double thresh
                          .arg(point.record.channelCount)
                          .arg(point.record.recordsPerChannel)
                          .arg(DecimalText(thresholdDbm, 3));
+    if (distances)
+        m_headerLines << DistancesLine(*distances);
     if (point.ScanCount() < point.record.ScanRecordCount())
         m_headerLines << QStringLiteral("Cut short: %1 of %2 scan records are in the file")
                              .arg(point.ScanCount())

@@ -10,11 +10,24 @@
 #include <QDialog>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QTableWidget;
 
 namespace wabrin {
+
+// A point's distances along its survey: to the point stored just before it and to the
+// survey's first point; in metres with the plan's scale, else in plan pixels.
+struct PointDistances {
+    std::optional<double> toPrevious; // none for the first point
+    double toFirst = 0;
+    bool bMetres = false;
+};
+
+// "Distance to the previous point: 3.20 m; to the first point: 10.05 m", or in plan
+// pixels marked as such without a scale.
+QString DistancesLine(const PointDistances& distances);
 
 // A channel's readings in stored order, in 1/16 dBm (records that are not readings are
 // left out), for the strip chart.
@@ -49,7 +62,8 @@ class CPointDetails : public QDialog {
 public:
     // nIndex: the point's number in file order, as the tool numbers it.
     CPointDetails(const StoredPoint& point, int nIndex, double thresholdDbm = kDefaultThresholdDbm,
-                  QWidget* pParent = nullptr);
+                  QWidget* pParent = nullptr,
+                  const std::optional<PointDistances>& distances = std::nullopt);
 
     // What the window shows, for the surveyor and for tests: the lines above the table,
     // and the table's cells row by row (the column headings first).

@@ -9,6 +9,7 @@
 #include "ui/Notifier.h"
 #include "ui/Panels.h"
 #include "ui/Resources.h"
+#include "ui/ScaleBar.h"
 
 #include <QMainWindow>
 #include <QPaintEvent>
@@ -212,6 +213,14 @@ CSiteView::LayerKey CSiteView::CurrentLayerKey() const {
         for (const _scandata& point : m_pSiteData->m_listPoints)
             key.nDeleted += point.deleted != 0;
     }
+    key.metresPerPixel = MetresPerPixel().value_or(0);
+    key.nScaleTaps = static_cast<int>(m_scaleTaps.size());
+    if (!m_scaleTaps.empty()) {
+        key.tapAx = m_scaleTaps.front().x;
+        key.tapAy = m_scaleTaps.front().y;
+        key.tapBx = m_scaleTaps.back().x;
+        key.tapBy = m_scaleTaps.back().y;
+    }
     return key;
 }
 
@@ -274,12 +283,26 @@ void CSiteView::DrawPlanLayer(QPainter& dc, int W, int H) {
         dc.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
         dc.drawImage(W / 2 - 16, H / 2 - 16, m_bmpMarker);
         dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        DrawScaleMarks(dc, QSize(W, H));
+        DrawScale(dc, W, H);
     } else {
         dc.setPen(Qt::white);
         dc.setBackground(Qt::black);
         dc.drawText(QRect(0, H / 2 - 25, W, 50), Qt::AlignHCenter | Qt::AlignTop,
                     QStringLiteral("( SELECT A PROJECTION )"));
     }
+}
+
+void CSiteView::DrawScale(QPainter& dc, int W, int H) {
+    // Part of the plan layer: the bar changes only with the zoom, the client size and the
+    // scale, each of which draws the layer again anyway.
+    const std::optional<double> scale = MetresPerPixel();
+    const int viewWidth = g_plan.ViewRight() - g_plan.ViewLeft();
+    if (!scale || viewWidth <= 0)
+        return;
+    const std::optional<ScaleBarShape> bar = ScaleBarFor(*scale * viewWidth / W);
+    if (bar)
+        DrawScaleBar(dc, *bar, QPoint(8, H - kStatusBandHeight - 8));
 }
 
 void CSiteView::DrawPanels(QPainter& dc, int W, int H) {

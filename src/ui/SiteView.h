@@ -4,6 +4,8 @@
 // notifications.
 #pragma once
 
+#include "site/SiteProject.h"
+#include "site/SiteScale.h"
 #include "ui/CoverageLayer.h"
 #include "ui/Markers.h"
 
@@ -14,6 +16,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,8 @@ namespace wabrin {
 class CPointDetails;
 class CSiteData;
 class CViewNotifier;
+struct PlanPoint;
+struct _scandata;
 
 class CSiteView : public QAbstractScrollArea {
     Q_OBJECT
@@ -84,6 +89,37 @@ public:
     void OnPointDetailsMode();
     void DetailsAtTap(QPoint point);
     CPointDetails* PointDetailsWindow() const; // the last one opened, while it is open
+
+    // The site project open in the view (SiteViewProject.cpp): its floors, the floor and
+    // survey shown, and the scale of the plan. Every command that changes the project
+    // writes its file again (keys this version does not know are kept).
+    const std::optional<SiteProject>& Site() const { return m_site; }
+    const std::string& SitePath() const { return m_strSitePath; }
+    int FloorIndex() const { return m_nFloor; }   // -1: no floor of the project shown
+    int SurveyIndex() const { return m_nSurvey; } // in the floor's surveys; -1: none
+    // Opens the project and its first floor; false (after the message) when it cannot.
+    bool OpenSiteProject(const std::string& strPath);
+    // The floor's projection and a survey of it (-1: "after", else its last).
+    bool OpenFloor(int nFloor, int nSurvey = -1);
+    bool OpenFloorSurvey(int nSurvey);
+    // A new project at strPath named strName; its first floor is the open projection (and
+    // the open survey) when there is one.
+    bool NewSiteProject(const std::string& strPath, const std::string& strName);
+    bool AddFloor(const std::string& strName, const std::string& strProjection);
+    bool AddOpenSurvey(const std::string& strLabel);
+    void OnNewSiteProject();
+    void OnOpenSiteProject();
+    void OnAddFloor();
+    void OnAddSurvey();
+    // The plan's scale: the floor's, else the one set in this session; none until set.
+    std::optional<double> MetresPerPixel() const;
+    // Keeps the scale: in the floor and its project file, else for the session only.
+    bool SetScale(double metresPerPixel);
+    // Set Scale: the next two taps mark a known distance, which is then asked for.
+    void OnSetScaleMode();
+    void ScaleAtTap(QPoint point);
+    bool ScaleMode() const { return m_bScaleMode; }
+    const std::vector<PlanPixel>& ScaleTaps() const { return m_scaleTaps; }
     void ReportLastError(int nError, const std::string& strText);
 
     // The view's state; the commands and the paint read and set it.
@@ -105,6 +141,8 @@ signals:
     void coverageChanged();
     // Every board link message the view handles, for panels that follow the sweep.
     void boardNotified(unsigned wParam);
+    // The site project, the floor or survey shown, or the scale changed.
+    void siteChanged();
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -129,11 +167,24 @@ private:
         qint64 planKey = 0;
         const CSiteData* pSiteData = nullptr;
         int nPoints = 0, nDeleted = 0;
+        double metresPerPixel = 0; // 0: no scale bar
+        int nScaleTaps = 0, tapAx = 0, tapAy = 0, tapBx = 0, tapBy = 0;
         friend bool operator==(const LayerKey&, const LayerKey&) = default;
     };
     LayerKey CurrentLayerKey() const;
     void DrawPlanLayer(QPainter& dc, int W, int H);
     void DrawPanels(QPainter& dc, int W, int H);
+    // The Set Scale marks and the scale bar, over the plan.
+    void DrawScaleMarks(QPainter& dc, QSize client);
+    void DrawScale(QPainter& dc, int W, int H);
+    // The survey point near a tap (the 40-pixel rule), for Location Information and Point
+    // Details; false after "No survey point within range.".
+    bool PointAtTap(QPoint point, _scandata& found);
+    PlanPoint TapToPlan(QPoint point) const;
+    void ShowStatus(const QString& strText);
+    bool WriteSite();
+    void EndScaleMode();
+    void SyncSiteWithOpenFiles();
     // Repaints only the readout panel and the status band.
     void UpdatePanels();
     void SetScrollRanges(int nWidth, int nHeight);
@@ -169,6 +220,13 @@ private:
     double m_touchSpan = 0;
     bool m_bTouchGesture = false;
     QPointer<CPointDetails> m_pPointDetails; // the last Point Details window opened
+    std::optional<SiteProject> m_site;
+    std::string m_strSitePath;
+    int m_nFloor = -1;
+    int m_nSurvey = -1;
+    std::optional<double> m_sessionScale; // Set Scale without a project floor shown
+    bool m_bScaleMode = false;
+    std::vector<PlanPixel> m_scaleTaps; // plan pixels tapped in Set Scale
 };
 
 } // namespace wabrin

@@ -89,6 +89,8 @@ bool CSiteView::OpenProjection(const std::string& strPath) {
     SetScrollRanges(W, H);
     SetScrollPositions();
     m_bProjectionLoaded = true;
+    m_sessionScale.reset(); // a scale set for the session was the previous plan's
+    SyncSiteWithOpenFiles();
     UpdateCoverage();
     RedrawNow();
     return true;
@@ -132,6 +134,7 @@ bool CSiteView::OpenDataFile(const std::string& strPath, bool bExisting) {
     InvalidatePlanLayer();
     if (!m_pSiteData->m_bOpenFailed)
         m_bDataFileOpen = true;
+    SyncSiteWithOpenFiles();
     UpdateCoverage();
     if (m_pSiteData->m_bOpenFailed && bExisting)
         return false; // its message has been shown; no repaint
@@ -149,6 +152,7 @@ void CSiteView::OnSnapshot() {
 }
 
 void CSiteView::OnInfoMode() {
+    EndScaleMode();
     m_bInfoMode = true;
     m_bDetailsMode = false;
     viewport()->update();
@@ -176,6 +180,10 @@ void CSiteView::mousePressEvent(QMouseEvent* pEvent) {
 void CSiteView::OnLButtonDown(QPoint point) {
     if (!m_bProjectionLoaded)
         return;
+    if (m_bScaleMode) {
+        ScaleAtTap(point);
+        return;
+    }
     if (m_bInfoMode) {
         if (!m_bDataFileOpen)
             return; // the mode stays on until a data file is open
@@ -220,17 +228,27 @@ void CSiteView::RecordAtTap(QPoint point) {
     StartSweep();
 }
 
-void CSiteView::InspectAtTap(QPoint point) {
-    if (!m_pSiteData)
-        return;
+PlanPoint CSiteView::TapToPlan(QPoint point) const {
     const QSize client = ClientSize();
-    const PlanPoint plan = g_plan.ScreenToPlan(PlanRect{0, 0, client.width(), client.height()},
-                                               {point.x(), point.y()});
-    _scandata found;
+    return g_plan.ScreenToPlan(PlanRect{0, 0, client.width(), client.height()},
+                               {point.x(), point.y()});
+}
+
+bool CSiteView::PointAtTap(QPoint point, _scandata& found) {
+    if (!m_pSiteData)
+        return false;
+    const PlanPoint plan = TapToPlan(point);
     if (m_pSiteData->FindNearestPoint(plan.x, plan.y, found) != 0) {
         Prompts().MessageBox("No survey point within range.", MsgButtons::Ok);
-        return;
+        return false;
     }
+    return true;
+}
+
+void CSiteView::InspectAtTap(QPoint point) {
+    _scandata found;
+    if (!PointAtTap(point, found))
+        return;
     // The file must still be there and valid before the point is shown.
     if (Status valid = m_pSiteData->OpenAndValidate(); !valid) {
         ShowFailure(valid.error());

@@ -2,7 +2,6 @@
 // Information) opens a window with the point's data as the file stores it.
 #include "ui/SiteView.h"
 
-#include "plan/SitePlan.h"
 #include "platform/Prompts.h"
 #include "survey/SiteData.h"
 #include "survey/StoredPoint.h"
@@ -11,6 +10,7 @@
 namespace wabrin {
 
 void CSiteView::OnPointDetailsMode() {
+    EndScaleMode();
     m_bDetailsMode = true;
     m_bInfoMode = false;
     viewport()->update();
@@ -21,23 +21,28 @@ CPointDetails* CSiteView::PointDetailsWindow() const {
 }
 
 void CSiteView::DetailsAtTap(QPoint point) {
-    if (!m_pSiteData)
-        return;
-    const QSize client = ClientSize();
-    const PlanPoint plan = g_plan.ScreenToPlan(PlanRect{0, 0, client.width(), client.height()},
-                                               {point.x(), point.y()});
     _scandata found;
-    if (m_pSiteData->FindNearestPoint(plan.x, plan.y, found) != 0) {
-        Prompts().MessageBox("No survey point within range.", MsgButtons::Ok);
+    if (!PointAtTap(point, found))
         return;
-    }
     StoredPoint stored;
     if (Status read = ReadStoredPoint(m_pSiteData->m_strPath, found.offset, stored); !read) {
         ShowFailure(read.error());
         return;
     }
-    auto* pWindow =
-        new CPointDetails(stored, m_pSiteData->m_nFoundIndex, kDefaultThresholdDbm, this);
+    // Along the survey in file order, as the path is drawn.
+    const int nIndex = m_pSiteData->m_nFoundIndex;
+    const std::optional<double> scale = MetresPerPixel();
+    const auto length = [&](int i) {
+        const _scandata& other = m_pSiteData->m_listPoints[static_cast<std::size_t>(i)];
+        const PlanPixel a{found.x, found.y}, b{other.x, other.y};
+        return scale ? DistanceMetres(a, b, *scale) : PixelDistance(a, b);
+    };
+    PointDistances distances;
+    distances.bMetres = scale.has_value();
+    distances.toFirst = length(0);
+    if (nIndex > 0)
+        distances.toPrevious = length(nIndex - 1);
+    auto* pWindow = new CPointDetails(stored, nIndex, kDefaultThresholdDbm, this, distances);
     pWindow->setAttribute(Qt::WA_DeleteOnClose);
     pWindow->show();
     m_pPointDetails = pWindow;

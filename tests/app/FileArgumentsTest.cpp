@@ -64,7 +64,7 @@ TEST_F(FileArguments, AnExistingDataFileKeepsItsPoints) {
     EXPECT_TRUE(view.m_bProjectionLoaded);
 }
 
-TEST_F(FileArguments, ASiteProjectOpensItsFirstFloorsProjectionAndFirstSurvey) {
+TEST_F(FileArguments, ASiteProjectOpensItsFirstFloorsProjectionAndItsAfterSurvey) {
     // The project in a folder of its own, its files beside it and one folder up.
     QDir(m_dir.path()).mkdir(QStringLiteral("project"));
     SampleProjection();
@@ -81,8 +81,11 @@ TEST_F(FileArguments, ASiteProjectOpensItsFirstFloorsProjectionAndFirstSurvey) {
     EXPECT_TRUE(view.m_bProjectionLoaded);
     EXPECT_EQ(g_projection.Path(), m_dir.filePath(QStringLiteral("sample.qpf")).toStdString());
     EXPECT_TRUE(view.m_bDataFileOpen);
-    EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("project/ground.wsd"))));
-    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("project/other.wsd"))));
+    // The survey the report maps: the one labelled "after", created as it does not exist.
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("project/other.wsd"))));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("project/ground.wsd"))));
+    EXPECT_EQ(view.FloorIndex(), 0);
+    EXPECT_EQ(view.SurveyIndex(), 1);
 }
 
 TEST_F(FileArguments, FilesThatCannotBeUsedAreNamedAndTheRestStillOpens) {

@@ -1,0 +1,86 @@
+// The site project in the frame: File > New Site Project..., Open Site Project...,
+// Add Floor..., Add Survey to Floor..., View > Set Scale, and the floor switcher, a
+// small dock shown while a project is open.
+#include "app/MainFrame.h"
+
+#include "ui/CommandIds.h"
+#include "ui/CoveragePanel.h"
+#include "ui/SitePanel.h"
+#include "ui/SiteView.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+
+namespace wabrin {
+
+void CMainFrame::CreateSiteCommands(QMenu* pFile, QMenu* pView) {
+    const struct {
+        int nId;
+        const char* text;
+        const char* tip;
+    } commands[] = {
+        {ID_NEW_SITE_PROJECT, "&New Site Project...",
+         "Start a site project with the open projection and data file as its first floor"},
+        {ID_OPEN_SITE_PROJECT, "&Open Site Project...",
+         "Open a site project: its first floor's projection and survey"},
+        {ID_ADD_FLOOR, "&Add Floor...", "Add a floor with its projection to the site project"},
+        {ID_ADD_SURVEY, "Add &Survey to Floor...",
+         "Add the open data file to the floor shown, with a label such as before or after"},
+    };
+    for (const auto& c : commands) {
+        QAction* pAction = pFile->addAction(QString::fromUtf8(c.text));
+        pAction->setStatusTip(QString::fromUtf8(c.tip));
+        m_commands[c.nId] = pAction;
+    }
+    pFile->addSeparator();
+    // Placed in the View menu by the caller, after the added views.
+    auto* pScale = new QAction(QStringLiteral("Set &Scale"), pView);
+    pScale->setStatusTip(
+        QStringLiteral("Tap both ends of a known distance on the plan, then type the distance"));
+    m_commands[ID_SET_SCALE] = pScale;
+
+    m_pSiteDock = new QDockWidget(QStringLiteral("Site Project"), this);
+    m_pSiteDock->setObjectName(QStringLiteral("siteDock"));
+    m_pSiteDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    m_pSitePanel = new CSitePanel(m_pSiteDock);
+    m_pSiteDock->setWidget(m_pSitePanel);
+    addDockWidget(Qt::RightDockWidgetArea, m_pSiteDock);
+    m_pSiteDock->hide(); // until a project is open
+}
+
+void CMainFrame::ConnectSiteCommands() {
+    const std::pair<int, void (CSiteView::*)()> handlers[] = {
+        {ID_NEW_SITE_PROJECT, &CSiteView::OnNewSiteProject},
+        {ID_OPEN_SITE_PROJECT, &CSiteView::OnOpenSiteProject},
+        {ID_ADD_FLOOR, &CSiteView::OnAddFloor},
+        {ID_ADD_SURVEY, &CSiteView::OnAddSurvey},
+        {ID_SET_SCALE, &CSiteView::OnSetScaleMode}};
+    for (const auto& [nId, handler] : handlers)
+        connect(m_commands.at(nId), &QAction::triggered, m_pSiteView, handler);
+    connect(m_pSiteView, &CSiteView::siteChanged, this, &CMainFrame::OnSiteChanged);
+    connect(m_pSitePanel, &CSitePanel::floorChosen, m_pSiteView,
+            [this](int nFloor) { m_pSiteView->OpenFloor(nFloor); });
+    connect(m_pSitePanel, &CSitePanel::surveyChosen, m_pSiteView,
+            [this](int nSurvey) { m_pSiteView->OpenFloorSurvey(nSurvey); });
+}
+
+void CMainFrame::OnSiteChanged() {
+    const std::optional<SiteProject>& site = m_pSiteView->Site();
+    if (site) {
+        m_pSitePanel->ShowSite(*site, m_pSiteView->FloorIndex(), m_pSiteView->SurveyIndex());
+        m_pSiteDock->show();
+    }
+    ShowCoveredArea();
+}
+
+void CMainFrame::ShowCoveredArea() {
+    if (!m_pSiteView)
+        return;
+    m_pCoveragePanel->ShowCovered(&m_pSiteView->Coverage(),
+                                  m_pSiteView->m_bProjectionLoaded ? m_pSiteView->m_bmpPlan.size()
+                                                                   : QSize(),
+                                  m_pSiteView->MetresPerPixel());
+}
+
+} // namespace wabrin

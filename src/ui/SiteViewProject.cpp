@@ -1,0 +1,376 @@
+// The site view's site project: opening a project and its floors, adding floors and
+// surveys, and Set Scale (two taps and the distance between them). Every change is
+// written to the project file at once.
+#include "ui/SiteView.h"
+
+#include "plan/SitePlan.h"
+#include "plan/SiteProjection.h"
+#include "platform/Prompts.h"
+#include "survey/SiteData.h"
+#include "ui/DialogFolders.h"
+
+#include <QMainWindow>
+#include <QPainter>
+#include <QStatusBar>
+#include <filesystem>
+#include <system_error>
+
+namespace wabrin {
+namespace {
+
+const char* const kSiteFilter = "Site Projects (*.wabrin)|*.wabrin|All Files (*.*)|*.*||";
+const char* const kProjectionFilter = "Projection Files (*.qpf)|*.qpf|All Files (*.*)|*.*||";
+
+bool SamePath(const std::string& a, const std::string& b) {
+    std::error_code ec1, ec2;
+    const auto ca = std::filesystem::weakly_canonical(a, ec1);
+    const auto cb = std::filesystem::weakly_canonical(b, ec2);
+    return !ec1 && !ec2 ? ca == cb : a == b;
+}
+
+std::string FileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+} // namespace
+
+void CSiteView::ShowStatus(const QString& strText) {
+    if (auto* pFrame = qobject_cast<QMainWindow*>(window()))
+        pFrame->statusBar()->showMessage(strText);
+}
+
+bool CSiteView::OpenSiteProject(const std::string& strPath) {
+    Result<SiteProject> project = ReadSiteProject(strPath);
+    if (!project) {
+        Prompts().MessageBox(project.error().Text(), MsgButtons::Ok);
+        return false;
+    }
+    if (project->floors.empty()) {
+        Prompts().MessageBox(Refusal("open", strPath, "the site project has no floors").Text(),
+                             MsgButtons::Ok);
+        return false;
+    }
+    m_site = std::move(project.value());
+    m_strSitePath = strPath;
+    m_nFloor = -1;
+    m_nSurvey = -1;
+    const bool bOpened = OpenFloor(0);
+    emit siteChanged();
+    return bOpened;
+}
+
+bool CSiteView::OpenFloor(int nFloor, int nSurvey) {
+    if (!m_site || nFloor < 0 || nFloor >= static_cast<int>(m_site->floors.size()))
+        return false;
+    const SiteFloor& floor = m_site->floors[static_cast<std::size_t>(nFloor)];
+    const int nShown = m_nFloor;
+    m_nFloor = nFloor; // the projection opened below is this floor's
+    if (!OpenProjection(ResolveSitePath(m_strSitePath, floor.projection))) {
+        m_nFloor = nShown;
+        emit siteChanged();
+        return false;
+    }
+    if (nSurvey < 0) {
+        const SiteSurvey* pMapped = MappedSurvey(floor);
+        nSurvey = pMapped ? static_cast<int>(pMapped - floor.surveys.data()) : -1;
+    }
+    if (nSurvey < 0) {
+        // Points taken on this floor must not go to another floor's survey.
+        m_pSiteData.reset();
+        m_bDataFileOpen = false;
+        m_nSurvey = -1;
+        InvalidatePlanLayer();
+        UpdateCoverage();
+        viewport()->update();
+        emit siteChanged();
+        return true;
+    }
+    return OpenFloorSurvey(nSurvey);
+}
+
+bool CSiteView::OpenFloorSurvey(int nSurvey) {
+    if (!m_site || m_nFloor < 0)
+        return false;
+    const SiteFloor& floor = m_site->floors[static_cast<std::size_t>(m_nFloor)];
+    if (nSurvey < 0 || nSurvey >= static_cast<int>(floor.surveys.size()))
+        return false;
+    const std::string path =
+        ResolveSitePath(m_strSitePath, floor.surveys[static_cast<std::size_t>(nSurvey)].path);
+    std::error_code ec;
+    // A survey named in the project but not yet taken is created, as a data file named on
+    // the command line is.
+    const bool bOpened = OpenDataFile(path, std::filesystem::exists(path, ec));
+    emit siteChanged();
+    return bOpened;
+}
+
+void CSiteView::SyncSiteWithOpenFiles() {
+    if (!m_site || m_nFloor < 0)
+        return;
+    const SiteFloor& floor = m_site->floors[static_cast<std::size_t>(m_nFloor)];
+    if (m_bProjectionLoaded &&
+        !SamePath(g_projection.Path(), ResolveSitePath(m_strSitePath, floor.projection))) {
+        m_nFloor = -1; // another plan: no floor of the project is shown
+        m_nSurvey = -1;
+        emit siteChanged();
+        return;
+    }
+    m_nSurvey = -1;
+    if (m_bDataFileOpen && m_pSiteData)
+        for (std::size_t i = 0; i < floor.surveys.size(); ++i)
+            if (SamePath(m_pSiteData->m_strPath,
+                         ResolveSitePath(m_strSitePath, floor.surveys[i].path)))
+                m_nSurvey = static_cast<int>(i);
+    emit siteChanged();
+}
+
+bool CSiteView::WriteSite() {
+    const Status status = WriteSiteProject(m_strSitePath, *m_site);
+    if (!status) {
+        Prompts().MessageBox(status.error().Text(), MsgButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+bool CSiteView::NewSiteProject(const std::string& strPath, const std::string& strName) {
+    SiteProject project;
+    project.name = strName;
+    int nSurvey = -1;
+    if (m_bProjectionLoaded) {
+        SiteFloor floor;
+        floor.name = std::filesystem::path(g_projection.Path()).stem().string();
+        floor.projection = RelativeSitePath(strPath, g_projection.Path());
+        floor.metresPerPixel = MetresPerPixel();
+        if (m_bDataFileOpen && m_pSiteData) {
+            floor.surveys.push_back({RelativeSitePath(strPath, m_pSiteData->m_strPath), "", ""});
+            nSurvey = 0;
+        }
+        project.floors.push_back(std::move(floor));
+    }
+    const Status status = WriteSiteProject(strPath, project);
+    if (!status) {
+        Prompts().MessageBox(status.error().Text(), MsgButtons::Ok);
+        return false;
+    }
+    m_site = std::move(project);
+    m_strSitePath = strPath;
+    m_nFloor = m_site->floors.empty() ? -1 : 0;
+    m_nSurvey = nSurvey;
+    m_sessionScale.reset(); // now the floor's
+    emit siteChanged();
+    return true;
+}
+
+bool CSiteView::AddFloor(const std::string& strName, const std::string& strProjection) {
+    if (!m_site)
+        return false;
+    SiteFloor floor;
+    floor.name = strName;
+    floor.projection = RelativeSitePath(m_strSitePath, strProjection);
+    m_site->floors.push_back(std::move(floor));
+    if (!WriteSite()) {
+        m_site->floors.pop_back();
+        return false;
+    }
+    return OpenFloor(static_cast<int>(m_site->floors.size()) - 1);
+}
+
+bool CSiteView::AddOpenSurvey(const std::string& strLabel) {
+    SyncSiteWithOpenFiles();
+    if (!m_site || m_nFloor < 0 || !m_bDataFileOpen || !m_pSiteData)
+        return false;
+    SiteFloor& floor = m_site->floors[static_cast<std::size_t>(m_nFloor)];
+    if (m_nSurvey >= 0) {
+        floor.surveys[static_cast<std::size_t>(m_nSurvey)].label = strLabel; // a new label
+    } else {
+        floor.surveys.push_back(
+            {RelativeSitePath(m_strSitePath, m_pSiteData->m_strPath), strLabel, std::string()});
+        m_nSurvey = static_cast<int>(floor.surveys.size()) - 1;
+    }
+    const bool bWritten = WriteSite();
+    emit siteChanged();
+    return bWritten;
+}
+
+void CSiteView::OnNewSiteProject() {
+    FileDialogRequest request;
+    request.bSave = true;
+    request.strDefaultExt = "wabrin";
+    request.strInitialName = "site";
+    request.strFilter = kSiteFilter;
+    request.strInitialDir = StartFolder(FileKind::SiteProject, DialogFolder());
+    request.nFlags = kOfnPathMustExist;
+    const std::optional<std::string> path = Prompts().FileDialog(request);
+    if (!path)
+        return;
+    std::error_code ec;
+    if (std::filesystem::exists(*path, ec) &&
+        Prompts().MessageBox(FileName(*path) + " already exists. Do you want to replace it?",
+                             MsgButtons::YesNo) != MsgResult::Yes)
+        return;
+    const std::optional<InputAnswer> name = Prompts().Input(
+        {"New Site Project", "Site name:", std::filesystem::path(*path).stem().string(), {}});
+    if (!name)
+        return;
+    RememberFolder(FileKind::SiteProject, *path);
+    NewSiteProject(*path, name->strText);
+}
+
+void CSiteView::OnOpenSiteProject() {
+    FileDialogRequest request;
+    request.strDefaultExt = "wabrin";
+    request.strFilter = kSiteFilter;
+    request.strInitialDir = StartFolder(FileKind::SiteProject, DialogFolder());
+    request.nFlags = kOfnFileMustExist;
+    const std::optional<std::string> path = Prompts().FileDialog(request);
+    if (!path)
+        return;
+    RememberFolder(FileKind::SiteProject, *path);
+    OpenSiteProject(*path);
+}
+
+void CSiteView::OnAddFloor() {
+    if (!m_site) {
+        Prompts().MessageBox("Please open a site project.", MsgButtons::Ok);
+        return;
+    }
+    const std::optional<InputAnswer> name = Prompts().Input(
+        {"Add Floor", "Floor name:", "Floor " + std::to_string(m_site->floors.size() + 1), {}});
+    if (!name)
+        return;
+    FileDialogRequest request;
+    request.strDefaultExt = "qpf";
+    request.strFilter = kProjectionFilter;
+    request.strInitialDir = StartFolder(
+        FileKind::Projection, std::filesystem::path(m_strSitePath).parent_path().string());
+    request.nFlags = kOfnFileMustExist;
+    const std::optional<std::string> path = Prompts().FileDialog(request);
+    if (!path)
+        return;
+    RememberFolder(FileKind::Projection, *path);
+    AddFloor(name->strText, *path);
+}
+
+void CSiteView::OnAddSurvey() {
+    if (!m_site || m_nFloor < 0) {
+        Prompts().MessageBox("Please open a site project.", MsgButtons::Ok);
+        return;
+    }
+    if (!m_bDataFileOpen || !m_pSiteData) {
+        Prompts().MessageBox("Please open a log file.", MsgButtons::Ok);
+        return;
+    }
+    SyncSiteWithOpenFiles();
+    const SiteFloor& floor = m_site->floors[static_cast<std::size_t>(m_nFloor)];
+    const std::string offered = m_nSurvey >= 0
+                                    ? floor.surveys[static_cast<std::size_t>(m_nSurvey)].label
+                                    : (floor.surveys.empty() ? "before" : "after");
+    const std::optional<InputAnswer> label = Prompts().Input(
+        {"Add Survey to Floor", "Label of the survey (before, after, ...):", offered, {}});
+    if (label)
+        AddOpenSurvey(label->strText);
+}
+
+std::optional<double> CSiteView::MetresPerPixel() const {
+    if (m_site && m_nFloor >= 0)
+        return m_site->floors[static_cast<std::size_t>(m_nFloor)].metresPerPixel;
+    return m_sessionScale;
+}
+
+bool CSiteView::SetScale(double metresPerPixel) {
+    const QString scale = QString::number(metresPerPixel, 'g', 6);
+    bool bKept = true;
+    if (m_site && m_nFloor >= 0) {
+        m_site->floors[static_cast<std::size_t>(m_nFloor)].metresPerPixel = metresPerPixel;
+        bKept = WriteSite();
+        ShowStatus(QStringLiteral("Scale set: %1 m per plan pixel, kept in %2.")
+                       .arg(scale, QString::fromStdString(FileName(m_strSitePath))));
+    } else {
+        m_sessionScale = metresPerPixel;
+        ShowStatus(QStringLiteral("Scale set: %1 m per plan pixel, for this session only (no "
+                                  "site project is open).")
+                       .arg(scale));
+    }
+    viewport()->update();
+    emit siteChanged();
+    return bKept;
+}
+
+void CSiteView::OnSetScaleMode() {
+    if (!m_bProjectionLoaded) {
+        Prompts().MessageBox("Please open a projection.", MsgButtons::Ok);
+        return;
+    }
+    m_bInfoMode = false;
+    m_bDetailsMode = false;
+    m_bScaleMode = true;
+    m_scaleTaps.clear();
+    ShowStatus(QStringLiteral("Set Scale: tap one end of a known distance on the plan."));
+    viewport()->update();
+}
+
+void CSiteView::EndScaleMode() {
+    if (!m_bScaleMode && m_scaleTaps.empty())
+        return;
+    m_bScaleMode = false;
+    m_scaleTaps.clear();
+    viewport()->update();
+}
+
+void CSiteView::ScaleAtTap(QPoint point) {
+    const PlanPoint plan = TapToPlan(point);
+    m_scaleTaps.push_back({plan.x, plan.y});
+    if (m_scaleTaps.size() < 2) {
+        ShowStatus(QStringLiteral("Set Scale: tap the other end."));
+        viewport()->update();
+        return;
+    }
+    RedrawNow(); // the line between the two taps shows while the distance is asked
+    const std::optional<InputAnswer> answer = Prompts().Input(
+        {"Set Scale", "Distance between the two points:", std::string(), {"metres", "feet"}});
+    const PlanPixel a = m_scaleTaps[0], b = m_scaleTaps[1];
+    EndScaleMode();
+    if (!answer) {
+        ShowStatus(QString());
+        return;
+    }
+    bool bNumber = false;
+    const double distance =
+        QString::fromStdString(answer->strText).trimmed().replace(u',', u'.').toDouble(&bNumber);
+    const std::optional<double> scale =
+        bNumber ? CalibrateScale(a, b, distance,
+                                 answer->nChoice == 1 ? LengthUnit::Feet : LengthUnit::Metres)
+                : std::nullopt;
+    if (!scale) {
+        Prompts().MessageBox("The distance must be a number above 0, between two different points.",
+                             MsgButtons::Ok);
+        return;
+    }
+    SetScale(*scale);
+}
+
+void CSiteView::DrawScaleMarks(QPainter& dc, QSize client) {
+    if (m_scaleTaps.empty())
+        return;
+    const PlanRect rect{0, 0, client.width(), client.height()};
+    std::vector<QPoint> at;
+    for (const PlanPixel& tap : m_scaleTaps) {
+        PlanPoint screen{};
+        g_plan.PlanToScreen({tap.x, tap.y}, rect, screen);
+        at.emplace_back(screen.x, screen.y);
+    }
+    dc.save();
+    dc.setBackgroundMode(Qt::TransparentMode);
+    dc.setPen(QPen(QColor(220, 0, 160), 2));
+    if (at.size() == 2)
+        dc.drawLine(at[0], at[1]);
+    for (const QPoint& p : at) {
+        dc.drawLine(p - QPoint(8, 0), p + QPoint(8, 0));
+        dc.drawLine(p - QPoint(0, 8), p + QPoint(0, 8));
+        dc.drawEllipse(p, 5, 5);
+    }
+    dc.restore();
+}
+
+} // namespace wabrin

@@ -1,0 +1,356 @@
+// The site project in the collector: New and Open Site Project through the file (keys
+// this version does not know are kept), the floor switcher, Set Scale by two taps and a
+// distance, the scale bar, distances in Point Details and the covered area, which must
+// agree with the report's.
+#include "PdfTools.h"
+#include "report/FloorDigest.h"
+#include "report/Report.h"
+#include "report/SiteFixture.h"
+#include "ui/CollectorFixture.h"
+
+#include "plan/SitePlan.h"
+#include "survey/SiteData.h"
+#include "ui/CoveragePanel.h"
+#include "ui/Panels.h"
+#include "ui/PointDetails.h"
+#include "ui/ScaleBar.h"
+#include "ui/SitePanel.h"
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <cmath>
+
+namespace wabrin::test {
+namespace {
+
+class SiteProjectTest : public CollectorTest {
+protected:
+    std::string Dir() const { return m_dir.path().toStdString(); }
+
+    // The collector on the site view with the project opened through its menu item.
+    CSiteView& OpenSite(const std::string& project) {
+        Start();
+        CSiteView& view = TapToSiteView();
+        m_prompts.m_files.push_back(project);
+        Command(ID_OPEN_SITE_PROJECT);
+        return view;
+    }
+
+    static SiteProject Read(const std::string& path) {
+        Result<SiteProject> project = ReadSiteProject(path);
+        EXPECT_TRUE(project.ok()) << (project.ok() ? "" : project.error().Text());
+        return project.ok() ? project.value() : SiteProject{};
+    }
+
+    // Scrolls the plan pixel to the middle of the view and taps it there.
+    static void TapPlan(CSiteView& view, int x, int y) {
+        g_plan.SetCentreX(x);
+        g_plan.SetCentreY(y);
+        const QSize client = view.ClientSize();
+        PlanPoint screen{};
+        g_plan.PlanToScreen({x, y}, PlanRect{0, 0, client.width(), client.height()}, screen);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(screen.x, screen.y));
+    }
+
+    static QString Status(CMainFrame& frame) { return frame.statusBar()->currentMessage(); }
+};
+
+std::string FileOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+TEST_F(SiteProjectTest, ANewProjectTakesTheOpenFilesAndKeepsUnknownKeysThroughEveryChange) {
+    Start();
+    TapToSiteView();
+    OpenProjection(SampleProjection());
+    NewDataFile(DataPath("ground.wsd"));
+    m_prompts.m_messages.clear();
+    const std::string path = m_dir.filePath("site.wabrin").toStdString();
+    m_prompts.m_files.push_back(path);
+    m_prompts.m_typed.push_back(InputAnswer{"Head office", 0});
+    Command(ID_NEW_SITE_PROJECT);
+
+    SiteProject project = Read(path);
+    EXPECT_EQ(project.name, "Head office");
+    ASSERT_EQ(project.floors.size(), 1u);
+    EXPECT_EQ(project.floors[0].projection, "sample.qpf");
+    EXPECT_FALSE(project.floors[0].metresPerPixel);
+    ASSERT_EQ(project.floors[0].surveys.size(), 1u);
+    EXPECT_EQ(project.floors[0].surveys[0].path, "ground.wsd");
+
+    // Another program adds keys of its own; the collector opens the file again.
+    project.otherKeys = R"({"customer":"ACME"})";
+    project.floors[0].otherKeys = R"({"height":3.2})";
+    project.floors[0].surveys[0].otherKeys = R"({"walker":"K"})";
+    ASSERT_TRUE(WriteSiteProject(path, project).ok());
+    m_pApp.reset();
+    ResetGlobals();
+    CSiteView& view = OpenSite(path);
+    EXPECT_EQ(view.FloorIndex(), 0);
+    EXPECT_EQ(view.SurveyIndex(), 0);
+    EXPECT_TRUE(Frame().SiteDock()->isVisible());
+
+    // The open survey gets its label; a floor is added, and shown with no survey open.
+    m_prompts.m_typed.push_back(InputAnswer{"before", 0});
+    Command(ID_ADD_SURVEY);
+    const QString first = m_dir.filePath("first.qpf");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(SampleProjection()), first));
+    m_prompts.m_typed.push_back(InputAnswer{"First floor", 0});
+    m_prompts.m_files.push_back(first.toStdString());
+    Command(ID_ADD_FLOOR);
+
+    EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
+    EXPECT_EQ(view.FloorIndex(), 1);
+    EXPECT_EQ(g_projection.Path(), first.toStdString());
+    EXPECT_FALSE(view.m_bDataFileOpen); // points of this floor go to no other floor's file
+    const SiteProject written = Read(path);
+    ASSERT_EQ(written.floors.size(), 2u);
+    EXPECT_EQ(written.floors[0].surveys[0].label, "before");
+    EXPECT_EQ(written.floors[1].name, "First floor");
+    EXPECT_EQ(written.floors[1].projection, "first.qpf");
+    EXPECT_EQ(written.otherKeys, project.otherKeys);
+    EXPECT_EQ(written.floors[0].otherKeys, project.floors[0].otherKeys);
+    EXPECT_EQ(written.floors[0].surveys[0].otherKeys, project.floors[0].surveys[0].otherKeys);
+    EXPECT_EQ(Frame().SitePanel()->m_pFloors->count(), 2);
+    EXPECT_EQ(Frame().SitePanel()->m_pFloors->currentText(), QStringLiteral("First floor"));
+}
+
+TEST_F(SiteProjectTest, TheFloorSwitcherOpensEachFloorsProjectionAndChosenSurvey) {
+    SiteShape shape;
+    shape.floors = 2;
+    const std::string project = WriteSite(Dir(), shape);
+    CSiteView& view = OpenSite(project);
+    CSitePanel& panel = *Frame().SitePanel();
+    const auto expectShown = [&](const char* projection, const char* survey, const char* step) {
+        EXPECT_EQ(FileOf(g_projection.Path()), projection) << step;
+        ASSERT_TRUE(view.m_bDataFileOpen) << step;
+        EXPECT_EQ(FileOf(view.m_pSiteData->m_strPath), survey) << step;
+        EXPECT_EQ(view.m_pSiteData->GetPointCount(), shape.points) << step;
+        EXPECT_EQ(panel.m_pSurveys->currentText(),
+                  QStringLiteral("%1 (%2)").arg(
+                      QString::fromLatin1(survey).contains(QStringLiteral("after"))
+                          ? QStringLiteral("after")
+                          : QStringLiteral("before"),
+                      QString::fromLatin1(survey)))
+            << step;
+    };
+    expectShown("floor0.qpf", "floor0-after.wsd", "opened");
+    EXPECT_EQ(panel.m_pFloors->count(), 2);
+    EXPECT_EQ(panel.m_pFloors->itemText(1), QStringLiteral("Floor 1"));
+
+    emit panel.m_pFloors->activated(1);
+    expectShown("floor1.qpf", "floor1-after.wsd", "second floor");
+    EXPECT_EQ(panel.m_pFloors->currentIndex(), 1);
+    emit panel.m_pSurveys->activated(0);
+    expectShown("floor1.qpf", "floor1-before.wsd", "its before survey");
+    emit panel.m_pFloors->activated(0);
+    expectShown("floor0.qpf", "floor0-after.wsd", "back to the ground floor");
+    EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
+}
+
+struct ScaleCase {
+    const char* name;
+    std::string typed;
+    int nUnit; // 0 metres, 1 feet
+    double metres;
+};
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SetScale : public SiteProjectTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(SetScale, TwoTapsAndADistanceGiveTheFloorsScaleInTheProjectFile) {
+    SiteShape shape;
+    shape.metresPerPixel.reset();
+    const std::string path = WriteSite(Dir(), shape);
+    CSiteView& view = OpenSite(path);
+    const int nPoints = view.m_pSiteData->GetPointCount();
+    Command(ID_SET_SCALE);
+    const QPoint a(view.ClientSize().width() / 2 - 100, view.ClientSize().height() / 2 - 30);
+    const QPoint b = a + QPoint(180, 75);
+    const QSize client = view.ClientSize();
+    const PlanRect rect{0, 0, client.width(), client.height()};
+    const PlanPoint pa = g_plan.ScreenToPlan(rect, {a.x(), a.y()});
+    const PlanPoint pb = g_plan.ScreenToPlan(rect, {b.x(), b.y()});
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, a);
+    ASSERT_EQ(view.ScaleTaps().size(), 1u); // the first end shows on the plan
+    m_prompts.m_typed.push_back(InputAnswer{GetParam().typed, GetParam().nUnit});
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, b);
+
+    ASSERT_EQ(m_prompts.m_inputs.size(), 1u);
+    EXPECT_EQ(m_prompts.m_inputs[0].choices, (std::vector<std::string>{"metres", "feet"}));
+    const double expected = GetParam().metres / std::hypot(pb.x - pa.x, pb.y - pa.y);
+    const SiteProject project = Read(path);
+    ASSERT_TRUE(project.floors[0].metresPerPixel);
+    EXPECT_NEAR(*project.floors[0].metresPerPixel, expected, expected * 1e-12);
+    EXPECT_NEAR(*view.MetresPerPixel(), expected, expected * 1e-12);
+    EXPECT_FALSE(view.ScaleMode());
+    EXPECT_EQ(view.m_pSiteData->GetPointCount(), nPoints); // the taps recorded nothing
+    EXPECT_TRUE(Status(Frame()).contains(QStringLiteral("kept in site.wabrin")))
+        << Status(Frame()).toStdString();
+    EXPECT_TRUE(m_prompts.m_messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, SetScale,
+                         ::testing::Values(ScaleCase{"Metres", "12.5", 0, 12.5},
+                                           ScaleCase{"Feet", "41", 1, 41 * 0.3048},
+                                           ScaleCase{"DecimalComma", " 7,5 ", 0, 7.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SiteProjectTest, WithoutAProjectTheScaleIsKeptForTheSessionAndABadDistanceIsRefused) {
+    Start();
+    CSiteView& view = TapToSiteView();
+    OpenProjection(SampleProjection());
+    const QPoint a(200, 200), b(400, 200);
+    Command(ID_SET_SCALE);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, a);
+    m_prompts.m_typed.push_back(InputAnswer{"zero", 0});
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, b);
+    EXPECT_EQ(m_prompts.m_messages,
+              (std::vector<std::string>{
+                  "The distance must be a number above 0, between two different points."}));
+    EXPECT_FALSE(view.MetresPerPixel());
+
+    Command(ID_SET_SCALE);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, a);
+    m_prompts.m_typed.push_back(InputAnswer{"10", 0});
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, b);
+    ASSERT_TRUE(view.MetresPerPixel());
+    EXPECT_TRUE(Status(Frame()).contains(QStringLiteral("for this session only")));
+    EXPECT_FALSE(QDir(m_dir.path()).entryList({QStringLiteral("*.wabrin")}).size());
+    // Another plan: that scale was not its.
+    OpenProjection(SampleProjection());
+    EXPECT_FALSE(view.MetresPerPixel());
+}
+
+// The bar's row: the length of the black run from the bar's left end.
+int BarPixels(const QImage& image, int H) {
+    const int y = H - kStatusBandHeight - 8 - 1 - 4 - 4;
+    int n = 0;
+    while (12 + n < image.width() && image.pixel(12 + n, y) == qRgb(0, 0, 0))
+        ++n;
+    return n;
+}
+
+TEST_F(SiteProjectTest, TheScaleBarFollowsTheZoomAndChangesNothingElse) {
+    Start();
+    CSiteView& view = TapToSiteView();
+    OpenProjection(SampleProjection());
+    const QImage plain = view.Render();
+    const int W = plain.width(), H = plain.height();
+    view.SetScale(0.05);
+    for (const char* step : {"at first", "zoomed in", "zoomed in again", "zoomed out"}) {
+        if (std::string(step) == "zoomed in" || std::string(step) == "zoomed in again")
+            view.OnZoomIn();
+        else if (std::string(step) == "zoomed out")
+            view.OnZoomOut();
+        const QImage shown = view.Render();
+        const double perScreenPixel = 0.05 * (g_plan.ViewRight() - g_plan.ViewLeft()) / W;
+        const std::optional<ScaleBarShape> shape = ScaleBarFor(perScreenPixel);
+        ASSERT_TRUE(shape) << step;
+        EXPECT_EQ(BarPixels(shown, H), shape->pixels) << step;
+        EXPECT_GE(shape->pixels, 60) << step;
+        EXPECT_LE(shape->pixels, kScaleBarMaxPixels) << step;
+        if (std::string(step) == "at first") {
+            // Only the bar's corner differs from the view without a scale.
+            QRect changed;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    if (shown.pixel(x, y) != plain.pixel(x, y))
+                        changed |= QRect(x, y, 1, 1);
+            EXPECT_FALSE(changed.isEmpty());
+            EXPECT_GE(changed.left(), 8);
+            EXPECT_LE(changed.right(), 8 + kScaleBarMaxPixels + 80);
+            EXPECT_LE(changed.bottom(), H - kStatusBandHeight - 8);
+            EXPECT_GE(changed.top(), H - kStatusBandHeight - 80);
+        }
+    }
+}
+
+struct DistanceCase {
+    const char* name;
+    std::optional<double> metresPerPixel;
+    int nPoint;
+};
+void PrintTo(const DistanceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PointDistancesTest : public SiteProjectTest,
+                           public ::testing::WithParamInterface<DistanceCase> {};
+
+TEST_P(PointDistancesTest, PointDetailsShowTheDistancesToThePreviousAndFirstPoint) {
+    SiteShape shape;
+    shape.metresPerPixel = GetParam().metresPerPixel;
+    shape.bBeforeAfter = false;
+    CSiteView& view = OpenSite(WriteSite(Dir(), shape));
+    const int i = GetParam().nPoint;
+    const _scandata point = view.m_pSiteData->GetPointAt(i);
+    Command(ID_POINT_DETAILS);
+    TapPlan(view, point.x, point.y);
+    CPointDetails* pDetails = view.PointDetailsWindow();
+    ASSERT_NE(pDetails, nullptr);
+    ASSERT_EQ(view.m_pSiteData->m_nFoundIndex, i);
+
+    const auto length = [&](int j) {
+        const _scandata other = view.m_pSiteData->GetPointAt(j);
+        const double pixels = std::hypot(other.x - point.x, other.y - point.y);
+        return GetParam().metresPerPixel
+                   ? QString::number(pixels * *GetParam().metresPerPixel, 'f', 2) + " m"
+                   : QString::number(pixels, 'f', 0) + " plan pixels";
+    };
+    const QString expected =
+        i == 0 ? QStringLiteral("The survey's first point")
+               : QStringLiteral("Distance to the previous point: %1; to the first point: %2")
+                     .arg(length(i - 1), length(0));
+    EXPECT_TRUE(pDetails->HeaderLines().contains(
+        expected + (GetParam().metresPerPixel ? QString() : QStringLiteral(" (no scale set)"))))
+        << pDetails->HeaderLines().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PointDistancesTest,
+                         ::testing::Values(DistanceCase{"InMetres", 0.05, 7},
+                                           DistanceCase{"InPlanPixels", std::nullopt, 12},
+                                           DistanceCase{"TheFirstPoint", 0.05, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SiteProjectTest, TheCoveredAreaIsTheReportsFigureForTheSameMap) {
+    const std::string project = WriteSite(Dir(), SiteShape{});
+    OpenSite(project);
+    Command(ID_VIEW_COVERAGE_MAP);
+    CCoveragePanel& panel = *Frame().CoveragePanel();
+    EXPECT_EQ(panel.m_pCoveredLevel->value(), -67);
+    panel.m_pCoveredLevel->setValue(-50);
+    const QRegularExpression covered(
+        QStringLiteral(R"(^Covered: (\d+) m² of (\d+) m² \(([\d.]+) %\) at or above -50 dBm$)"));
+    const QRegularExpressionMatch shown = covered.match(panel.CoveredText());
+    ASSERT_TRUE(shown.hasMatch()) << panel.CoveredText().toStdString();
+    EXPECT_EQ(shown.captured(2), QStringLiteral("300")); // 400 x 300 pixels of 5 cm
+    EXPECT_GT(shown.captured(3).toDouble(), 0);
+    EXPECT_LT(shown.captured(3).toDouble(), 100);
+
+    // The report's table row for -50 dBm: the share and the area.
+    const QString pdf = m_dir.filePath("report.pdf");
+    ASSERT_TRUE(WriteSiteReport(project, ReportOptions{}, pdf.toStdString()));
+    const QString text = RunPoppler(QStringLiteral("pdftotext"),
+                                    {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QRegularExpressionMatch row =
+        QRegularExpression(QStringLiteral(R"(-50 dBm\s+([\d.]+) %\s+(\d+))")).match(text);
+    ASSERT_TRUE(row.hasMatch()) << text.toStdString();
+    EXPECT_EQ(shown.captured(3), row.captured(1));
+    EXPECT_EQ(shown.captured(1), row.captured(2));
+
+    // Without a scale, the share alone.
+    panel.ShowCovered(&Frame().SiteView()->Coverage(), Frame().SiteView()->m_bmpPlan.size(),
+                      std::nullopt);
+    EXPECT_EQ(panel.CoveredText(),
+              QStringLiteral("Covered: %1 % of the plan at or above -50 dBm (no scale set)")
+                  .arg(row.captured(1)));
+}
+
+} // namespace
+} // namespace wabrin::test
