@@ -1,25 +1,26 @@
 // Survey data file: loading a large survey beside a plain block read of the same file,
 // storing one sweep including the flush, and access by index over many points.
+#include "BenchSurvey.h"
+
 #include "survey/SiteData.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
 #include <unistd.h>
 #include <vector>
 
 namespace wabrin {
-
-std::string TempDir() {
-    static const std::string dir = [] {
-        std::string pattern = std::filesystem::temp_directory_path() / "wabrin-bench-XXXXXX";
-        return std::string(mkdtemp(pattern.data()));
-    }();
-    return dir;
-}
-
 namespace {
+
+using bench::TempDir;
+
+BoardRecord MakeRecord(int reading) {
+    BoardRecord r{};
+    SetRecordIndex(r.data(), static_cast<std::uint16_t>(reading));
+    SetTotalPower(r.data(), static_cast<std::int16_t>(-(reading % 900) - 200));
+    return r;
+}
 
 CompletedSweep MakeSweep(int channels, int records) {
     CompletedSweep sweep;
@@ -27,12 +28,8 @@ CompletedSweep MakeSweep(int channels, int records) {
     sweep.recordsPerChannel = static_cast<std::uint16_t>(records);
     for (int slot = 0; slot < channels; ++slot) {
         sweep.frequencyList[slot] = 48240 + 100 * static_cast<std::uint32_t>(slot);
-        for (int j = 0; j < records; ++j) {
-            BoardRecord r{};
-            SetRecordIndex(r.data(), static_cast<std::uint16_t>(j));
-            SetTotalPower(r.data(), static_cast<std::int16_t>(-(j % 900) - 200));
-            sweep.records.push_back(r);
-        }
+        for (int j = 0; j < records; ++j)
+            sweep.records.push_back(MakeRecord(j));
     }
     return sweep;
 }
@@ -41,28 +38,8 @@ CompletedSweep MakeSweep(int channels, int records) {
 const std::string& LargeSurvey() {
     static const std::string path = [] {
         const std::string file = TempDir() + "/Large.wsd";
-        const CompletedSweep sweep = MakeSweep(5, 300);
-        std::vector<std::uint8_t> point(kPointRecordSize + kScanRecordSize * 1500);
-        std::FILE* out = std::fopen(file.c_str(), "wb");
-        const SurveyHeader header = MakeSurveyHeader(0);
-        std::fwrite(header.data(), 1, header.size(), out);
-        std::uint8_t pair[8];
-        le::PutU32(pair, kPointRecordSize);
-        le::PutU32(pair + 4, kScanRecordSize);
-        std::fwrite(pair, 1, sizeof pair, out);
-        for (int i = 0; i < 1000; ++i) {
-            PointRecord record;
-            record.x = static_cast<std::uint16_t>(i);
-            record.y = static_cast<std::uint16_t>(i * 3);
-            record.channelCount = 5;
-            record.recordsPerChannel = 300;
-            EncodePointRecord(record, point.data());
-            for (int k = 0; k < 1500; ++k)
-                EncodeScanRecord(sweep.frequencyList[k / 300], sweep.records[k],
-                                 point.data() + kPointRecordSize + kScanRecordSize * k);
-            std::fwrite(point.data(), 1, point.size(), out);
-        }
-        std::fclose(out);
+        bench::WriteSurvey(file, 1000, {48240, 48340, 48440, 48540, 48640}, 300,
+                           [](int, int, int reading) { return MakeRecord(reading); });
         return file;
     }();
     return path;
@@ -135,11 +112,5 @@ BENCHMARK(BM_GetPointAtEveryIndex)->Unit(benchmark::kMicrosecond);
 } // namespace wabrin
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(wabrin::TempDir()); // the 55 MB survey among others
-    return 0;
+    return wabrin::bench::RunBenchmarks(argc, argv); // removes the 55 MB survey among others
 }

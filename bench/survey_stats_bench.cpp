@@ -1,14 +1,21 @@
-// wabrin-tool survey stats over a survey of 2000 points x 26 channels x 100 readings
-// (about 190 MB) beside a plain read of the same file, in the same run; and the tool's
-// peak memory on that survey and on one a quarter of its size, which should not differ.
-// The tool runs as its own process (as a surveyor runs it), so its peak resident size is
-// its own; process start is a few milliseconds of the total.
+// survey stats over a survey of 2000 points x 26 channels x 100 readings (about 190 MB)
+// beside a plain read of the same file, two ways, each pair measured in the same
+// iteration one right after the other so that both see the same load:
+//   BM_InProcess: the function the tool runs (output to /dev/null) beside the file read
+//     whole in 1 MiB blocks, nothing parsed: the stats work itself.
+//   BM_Process: the whole `wabrin-tool survey stats FILE -o /dev/null` beside
+//     `cat FILE > /dev/null`, start-up included on both sides; at two survey sizes, with
+//     the tool's peak memory (which should not grow with the file).
+// Counters: readMs / statsMs (wall), ratio = statsMs / readMs, and the same in processor
+// time (user + system, every thread): readCpuMs, statsCpuMs, cpuRatio. On a loaded
+// machine the processor times are the steadier figures.
 // Run: build/bench/survey_stats_bench (WABRIN_BENCH_KEEP=1 keeps the generated surveys).
-#include "survey/SurveyFormat.h"
+#include "BenchSurvey.h"
+#include "SurveyStats.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <cstdlib>
+#include <chrono>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
@@ -23,127 +30,157 @@ extern char** environ;
 namespace wabrin {
 namespace {
 
-constexpr int kChannels = 26;
 constexpr int kReadings = 100;
 
-const std::string& TempDir() {
-    static const std::string dir = [] {
-        std::string pattern = std::filesystem::temp_directory_path() / "wabrin-stats-bench-XXXXXX";
-        return std::string(mkdtemp(pattern.data()));
-    }();
-    return dir;
-}
-
-// A survey of `points` points, every channel of the table, readings that wander over
+// A survey of `points` points, the 26 channels of the table, readings that wander over
 // 60 dB so that the percentiles have work to do. Written once per run and size.
 std::string Survey(int points) {
-    const std::string file = TempDir() + "/Survey" + std::to_string(points) + ".wsd";
+    const std::string file = bench::TempDir() + "/Stats" + std::to_string(points) + ".wsd";
     if (std::filesystem::exists(file))
         return file;
-    static const std::uint32_t kFrequencies[kChannels] = {
-        48240,  48340,  48440,  48540,  48640,  48740,  48840,  48940,  49040,
-        49140,  49240,  49340,  49440,  49680,  103600, 104000, 104400, 104800,
-        105200, 105600, 106000, 106400, 114900, 115300, 115700, 116100};
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    const SurveyHeader header = MakeSurveyHeader(0);
-    std::fwrite(header.data(), 1, header.size(), out);
-    std::uint8_t pair[8];
-    le::PutU32(pair, kPointRecordSize);
-    le::PutU32(pair + 4, kScanRecordSize);
-    std::fwrite(pair, 1, sizeof pair, out);
-    std::vector<std::uint8_t> point(kPointRecordSize + kScanRecordSize * kChannels * kReadings);
-    for (int i = 0; i < points; ++i) {
-        PointRecord record;
-        record.x = static_cast<std::uint16_t>(i % 4000);
-        record.y = static_cast<std::uint16_t>(i / 4);
-        record.channelCount = kChannels;
-        record.recordsPerChannel = kReadings;
-        EncodePointRecord(record, point.data());
-        for (int c = 0; c < kChannels; ++c)
-            for (int j = 0; j < kReadings; ++j) {
-                BoardRecord board{};
-                SetRecordIndex(board.data(), static_cast<std::uint16_t>(j));
-                const int dbm = -40 - (j * 7 + c * 13 + i) % 60;
-                SetTotalPower(board.data(), static_cast<std::int16_t>(dbm * 16 - (j % 16)));
-                if (j % 10 == 0)
-                    SetRangePower(board.data(), j / 10 % 5,
-                                  static_cast<std::int16_t>(dbm * 16 + 8));
-                EncodeScanRecord(kFrequencies[c], board,
-                                 point.data() + kPointRecordSize +
-                                     kScanRecordSize * static_cast<std::size_t>(c * kReadings + j));
-            }
-        std::fwrite(point.data(), 1, point.size(), out);
-    }
-    std::fclose(out);
+    bench::WriteSurvey(
+        file, points, {48240,  48340,  48440,  48540,  48640,  48740,  48840,  48940,  49040,
+                       49140,  49240,  49340,  49440,  49680,  103600, 104000, 104400, 104800,
+                       105200, 105600, 106000, 106400, 114900, 115300, 115700, 116100},
+        kReadings, [](int point, int c, int j) {
+            BoardRecord board{};
+            SetRecordIndex(board.data(), static_cast<std::uint16_t>(j));
+            const int dbm = -40 - (j * 7 + c * 13 + point) % 60;
+            SetTotalPower(board.data(), static_cast<std::int16_t>(dbm * 16 - (j % 16)));
+            if (j % 10 == 0)
+                SetRangePower(board.data(), j / 10 % 5, static_cast<std::int16_t>(dbm * 16 + 8));
+            return board;
+        });
     return file;
 }
 
-std::uint64_t FileSize(const std::string& path) {
-    return std::filesystem::file_size(path);
+double FileMiB(const std::string& path) {
+    return static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+}
+
+// Wall and processor time (every thread of this process) of one call, in ms.
+struct Cost {
+    double wallMs = 0;
+    double cpuMs = 0;
+    Cost& operator+=(const Cost& c) {
+        wallMs += c.wallMs;
+        cpuMs += c.cpuMs;
+        return *this;
+    }
+};
+
+double ProcessCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+template <class F> Cost Measure(F f) {
+    const double cpu = ProcessCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return {
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+        ProcessCpuMs() - cpu};
+}
+
+void Report(benchmark::State& state, const std::string& path, Cost read, Cost stats) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["fileMiB"] = FileMiB(path);
+    state.counters["readMs"] = read.wallMs / n;
+    state.counters["statsMs"] = stats.wallMs / n;
+    state.counters["ratio"] = stats.wallMs / read.wallMs;
+    state.counters["readCpuMs"] = read.cpuMs / n;
+    state.counters["statsCpuMs"] = stats.cpuMs / n;
+    state.counters["cpuRatio"] = stats.cpuMs / read.cpuMs;
 }
 
 // The straightforward floor: the file read whole in 1 MiB blocks, nothing parsed.
-void BM_PlainRead(benchmark::State& state) {
-    const std::string path = Survey(2000);
-    std::vector<char> block(1 << 20);
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        ssize_t n;
-        while ((n = ::read(fd, block.data(), block.size())) > 0)
-            benchmark::DoNotOptimize(block.data());
-        ::close(fd);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize(path)));
+void PlainRead(const std::string& path, std::vector<char>& block) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ssize_t n;
+    while ((n = ::read(fd, block.data(), block.size())) > 0)
+        benchmark::DoNotOptimize(block.data());
+    ::close(fd);
 }
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// `wabrin-tool survey stats FILE -o /dev/null`; counter maxRssMiB: the tool's peak memory.
-void BM_SurveyStatsTool(benchmark::State& state) {
+// The pass `wabrin-tool survey stats FILE -o /dev/null` runs, in this process.
+void BM_InProcess(benchmark::State& state) {
     const std::string path = Survey(static_cast<int>(state.range(0)));
-    const std::string tool = WABRIN_BINARY_DIR "/tools/wabrin-tool";
-    std::vector<std::string> args = {tool, "survey", "stats", path, "-o", "/dev/null"};
+    std::vector<char> block(1 << 20);
+    std::vector<std::string> args = {"stats", path, "-o", "/dev/null"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    long maxRssKiB = 0;
-    double cpuSeconds = 0;
+    Cost read, stats;
     for (auto _ : state) {
-        pid_t pid;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("cannot start wabrin-tool");
-            return;
-        }
+        read += Measure([&] { PlainRead(path, block); });
         int status = 0;
-        struct rusage usage {};
-        ::wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("wabrin-tool survey stats failed");
+        const Cost c = Measure(
+            [&] { status = tool::RunSurveyStats(static_cast<int>(args.size()), argv.data()); });
+        if (status != 0) {
+            state.SkipWithError("survey stats failed");
             return;
         }
-        maxRssKiB = std::max(maxRssKiB, usage.ru_maxrss);
-        cpuSeconds += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                      usage.ru_stime.tv_usec / 1e6;
+        stats += c;
+        state.SetIterationTime(c.wallMs / 1e3);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FileSize(path)));
-    state.counters["fileMiB"] = static_cast<double>(FileSize(path)) / (1 << 20);
-    state.counters["maxRssMiB"] = static_cast<double>(maxRssKiB) / 1024.0;
-    // The tool's own processor time (user + system) per run: on a loaded machine the
-    // figure to compare with the plain read's CPU column.
-    state.counters["toolCpuMs"] = 1000.0 * cpuSeconds / static_cast<double>(state.iterations());
+    Report(state, path, read, stats);
 }
-BENCHMARK(BM_SurveyStatsTool)->Arg(2000)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InProcess)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Runs argv with stdout on /dev/null; the child's cost, and its peak memory in KiB.
+bool Spawn(std::vector<std::string> args, Cost& cost, long& maxRssKiB) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    int status = 0;
+    struct rusage usage {};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    const bool bStarted = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!bStarted || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return false;
+    cost += {
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+        usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3 +
+            usage.ru_stime.tv_usec / 1e3};
+    maxRssKiB = std::max(maxRssKiB, usage.ru_maxrss);
+    return true;
+}
+
+// The tool as a surveyor runs it, beside a process that only reads the file; counter
+// maxRssMiB: the tool's peak memory.
+void BM_Process(benchmark::State& state) {
+    const std::string path = Survey(static_cast<int>(state.range(0)));
+    const std::string tool = WABRIN_BINARY_DIR "/tools/wabrin-tool";
+    Cost read, stats;
+    long catRssKiB = 0, toolRssKiB = 0;
+    for (auto _ : state) {
+        Cost c;
+        if (!Spawn({"cat", path}, read, catRssKiB) ||
+            !Spawn({tool, "survey", "stats", path, "-o", "/dev/null"}, c, toolRssKiB)) {
+            state.SkipWithError("cat or wabrin-tool survey stats failed");
+            return;
+        }
+        stats += c;
+        state.SetIterationTime(c.wallMs / 1e3);
+    }
+    Report(state, path, read, stats);
+    state.counters["maxRssMiB"] = static_cast<double>(toolRssKiB) / 1024.0;
+}
+BENCHMARK(BM_Process)->Arg(2000)->Arg(500)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 } // namespace wabrin
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!std::getenv("WABRIN_BENCH_KEEP"))
-        std::filesystem::remove_all(wabrin::TempDir());
-    return 0;
+    return wabrin::bench::RunBenchmarks(argc, argv);
 }

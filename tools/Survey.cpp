@@ -68,12 +68,10 @@ std::string Parse(int argc, char** argv, Options& options) {
             if (++i == argc)
                 return "-o needs a file name";
             options.strOut = argv[i];
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return "unknown option '" + arg + "' for survey " + options.strCommand;
-        } else if (options.strFile.empty()) {
-            options.strFile = arg;
-        } else {
-            return "one survey data file only";
+        } else if (std::string problem =
+                       TakeSurveyFile(arg, options.strFile, " for survey " + options.strCommand);
+                   !problem.empty()) {
+            return problem;
         }
     }
     if (options.strFile.empty())

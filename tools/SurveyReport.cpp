@@ -103,28 +103,6 @@ char* PutSmallUnsigned(char* p, std::uint32_t value) {
     return value < kTabledNumbers ? PutShort(p, kNumberTexts[value]) : PutUnsigned(p, value);
 }
 
-// A power in 1/16 dBm as its exact decimal ("-77.125"), with integers only.
-char* PutSixteenths(char* p, int value) {
-    *p = '-';
-    p += value < 0;
-    const unsigned magnitude =
-        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    p = PutSmallUnsigned(p, magnitude / 16);
-    return PutShort(p, kSixteenthTexts[magnitude % 16]);
-}
-
-char* PutMegahertz(char* p, std::uint32_t frequency) {
-    p = PutUnsigned(p, frequency / 20);
-    const unsigned hundredths = frequency % 20 * 5;
-    if (hundredths == 0)
-        return p;
-    *p++ = '.';
-    *p++ = static_cast<char>('0' + hundredths / 10);
-    if (hundredths % 10)
-        *p++ = static_cast<char>('0' + hundredths % 10);
-    return p;
-}
-
 char* PutText(char* p, std::string_view text) {
     std::memcpy(p, text.data(), text.size());
     return p + text.size();
@@ -257,6 +235,28 @@ private:
 };
 
 } // namespace
+
+// A power in 1/16 dBm as its exact decimal ("-77.125"), with integers only.
+char* PutSixteenths(char* p, int value) {
+    *p = '-';
+    p += value < 0;
+    const unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    p = PutSmallUnsigned(p, magnitude / 16);
+    return PutShort(p, kSixteenthTexts[magnitude % 16]);
+}
+
+char* PutMegahertz(char* p, std::uint32_t frequency) {
+    p = PutUnsigned(p, frequency / 20);
+    const unsigned hundredths = frequency % 20 * 5;
+    if (hundredths == 0)
+        return p;
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + hundredths / 10);
+    if (hundredths % 10)
+        *p++ = static_cast<char>('0' + hundredths % 10);
+    return p;
+}
 
 std::string FormatSixteenths(int value) {
     char text[32];

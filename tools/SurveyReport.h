@@ -4,6 +4,8 @@
 
 #include "survey/SurveyFile.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +22,10 @@ bool WriteSurveyExport(CSurveyFile& file, const SurveyLayout& layout, ExportForm
 // Powers in 1/16 dBm as exact decimals ("-77.125"); frequencies in 50 kHz units in MHz.
 std::string FormatSixteenths(int value);
 std::string FormatMegahertz(std::uint32_t frequency);
+// The same written at p (room for 24 characters), for callers that print millions;
+// they return the end of the text.
+char* PutSixteenths(char* p, int value);
+char* PutMegahertz(char* p, std::uint32_t frequency);
 std::string JsonString(const std::string& text);
 
 } // namespace wabrin::tool

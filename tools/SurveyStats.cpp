@@ -12,6 +12,7 @@
 #include "platform/FileError.h"
 #include "platform/Prompts.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -122,12 +123,8 @@ std::string Parse(int argc, char** argv, bool bStats, Options& options) {
             if (!bHasValue)
                 return "-o needs a file name";
             options.strOut = argv[++i];
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return "unknown option '" + arg + "'";
-        } else if (options.strFile.empty()) {
-            options.strFile = arg;
-        } else {
-            return "one survey data file only";
+        } else if (std::string problem = TakeSurveyFile(arg, options.strFile); !problem.empty()) {
+            return problem;
         }
     }
     if (options.strFile.empty())
@@ -135,19 +132,26 @@ std::string Parse(int argc, char** argv, bool bStats, Options& options) {
     return {};
 }
 
-// A power in dBm or a percentage to at most `places` decimals, without trailing zeros.
+// A power in dBm or a percentage to at most `places` decimals, without trailing zeros,
+// written at out (room for 64 characters); returns the end of the text.
+char* WriteDecimal(char* out, double value, int places) {
+    char* end = std::to_chars(out, out + 64, value, std::chars_format::fixed, places).ptr;
+    if (std::find(out, end, '.') != end) {
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.')
+            --end;
+    }
+    if (end - out == 2 && out[0] == '-' && out[1] == '0') { // "-0" is "0"
+        out[0] = '0';
+        return out + 1;
+    }
+    return end;
+}
+
 std::string FormatDecimal(double value, int places) {
     char text[64];
-    char* end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places).ptr;
-    std::string s(text, static_cast<std::size_t>(end - text));
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0')
-            s.pop_back();
-        if (s.back() == '.')
-            s.pop_back();
-    }
-    return s == "-0" ? "0" : s;
+    return std::string(text, WriteDecimal(text, value, places));
 }
 
 constexpr const char* kStatsKeys[] = {
@@ -156,69 +160,50 @@ constexpr const char* kStatsKeys[] = {
     "range1Dbm", "range2Dbm", "range3Dbm", "range4Dbm", "range5Dbm"};
 constexpr std::size_t kStatsColumns = std::size(kStatsKeys);
 
-// The values of one row, as text; empty where there is no value.
-std::array<std::string, kStatsColumns> RowValues(const SurveyPoint& point,
-                                                 const ChannelMetrics& channel) {
-    const PointMetrics& m = channel.metrics;
-    std::array<std::string, kStatsColumns> v;
-    v[0] = std::to_string(point.index);
-    v[1] = std::to_string(point.record.x);
-    v[2] = std::to_string(point.record.y);
-    v[3] = point.record.deleted ? "1" : "0";
-    v[4] = std::to_string(ChannelNumberOf(channel.frequency));
-    v[5] = FormatMegahertz(channel.frequency);
-    v[6] = std::to_string(m.readings);
-    if (m.HasValue()) {
-        v[7] = FormatSixteenths(m.peak);
-        v[8] = FormatDecimal(m.meanDbm, 3);
-        v[9] = FormatSixteenths(m.median);
-        v[10] = FormatSixteenths(m.p90);
-        v[11] = FormatDecimal(m.occupancyPercent, 3);
-        for (int i = 0; i < 5; ++i)
-            if (m.range[i] != 0)
-                v[12 + i] = FormatSixteenths(m.range[i]);
-    }
-    return v;
-}
-
 // Rows go out through a buffer that is written whenever it fills, so the output never
-// grows in memory either.
+// grows in memory either. Values are written straight into it.
 class CRowWriter {
 public:
-    CRowWriter(StatsFormat format, std::FILE* out) : m_format(format), m_out(out) {
-        m_text.reserve(1 << 16);
+    CRowWriter(StatsFormat format, std::FILE* out)
+        : m_format(format), m_out(out), m_buffer(kFlushSize + kRowRoom), m_pEnd(m_buffer.data()) {
         if (m_format == StatsFormat::Csv) {
             for (std::size_t i = 0; i < kStatsColumns; ++i)
-                m_text += std::string(i ? "," : "") + kStatsKeys[i];
-            m_text += '\n';
+                m_pEnd = Append(i ? Append(m_pEnd, ",") : m_pEnd, kStatsKeys[i]);
+            m_pEnd = Append(m_pEnd, "\n");
         } else {
-            m_text = "[";
+            m_pEnd = Append(m_pEnd, "[");
         }
     }
-    void Row(const std::array<std::string, kStatsColumns>& values) {
-        if (m_format == StatsFormat::Csv) {
-            for (std::size_t i = 0; i < kStatsColumns; ++i) {
-                if (i)
-                    m_text += ',';
-                m_text += values[i];
-            }
-            m_text += '\n';
-        } else {
-            m_text += m_bFirst ? "\n{" : ",\n{";
-            for (std::size_t i = 0; i < kStatsColumns; ++i) {
-                m_text += std::string(i ? ", \"" : "\"") + kStatsKeys[i] + "\": ";
-                m_text += values[i].empty() ? "null" : values[i];
-            }
-            m_text += '}';
-        }
+    // One row; empty (null in JSON) where there is no value.
+    void Row(const SurveyPoint& point, const ChannelMetrics& channel) {
+        const PointMetrics& m = channel.metrics;
+        if (m_format == StatsFormat::Json)
+            m_pEnd = Append(m_pEnd, m_bFirst ? "\n{" : ",\n{");
+        m_nColumn = 0;
+        Integer(point.index);
+        Integer(point.record.x);
+        Integer(point.record.y);
+        Integer(point.record.deleted ? 1 : 0);
+        Integer(ChannelNumberOf(channel.frequency));
+        Value(PutMegahertz(Key(), channel.frequency));
+        Integer(m.readings);
+        const bool bValue = m.HasValue();
+        Sixteenths(bValue, m.peak);
+        Value(bValue ? WriteDecimal(Key(), m.meanDbm, 3) : Key());
+        Sixteenths(bValue, m.median);
+        Sixteenths(bValue, m.p90);
+        Value(bValue ? WriteDecimal(Key(), m.occupancyPercent, 3) : Key());
+        for (int i = 0; i < 5; ++i)
+            Sixteenths(bValue && m.range[i] != 0, m.range[i]);
+        m_pEnd = Append(m_pEnd, m_format == StatsFormat::Csv ? "\n" : "}");
         m_bFirst = false;
-        if (m_text.size() > (1 << 16) - 1024)
+        if (Size() > kFlushSize)
             Flush();
     }
     // 0, or the errno of the first failed write.
     int Finish() {
         if (m_format == StatsFormat::Json)
-            m_text += m_bFirst ? "]\n" : "\n]\n";
+            m_pEnd = Append(m_pEnd, m_bFirst ? "]\n" : "\n]\n");
         Flush();
         if (!m_nError && std::fflush(m_out) != 0)
             m_nError = errno ? errno : EIO;
@@ -226,15 +211,48 @@ public:
     }
 
 private:
+    static constexpr std::size_t kFlushSize = 1 << 16;
+    static constexpr std::size_t kRowRoom = 2048; // more than the longest row
+
+    std::size_t Size() const { return static_cast<std::size_t>(m_pEnd - m_buffer.data()); }
+    // Writes the separator and key of the next column; returns where its value goes.
+    char* Key() {
+        char* p = m_pEnd;
+        if (m_format == StatsFormat::Csv) {
+            if (m_nColumn)
+                *p++ = ',';
+        } else {
+            p = Append(Append(Append(p, m_nColumn ? ", \"" : "\""), kStatsKeys[m_nColumn]), "\": ");
+        }
+        ++m_nColumn;
+        return m_pValue = p;
+    }
+    // Ends the value written from Key() up to end; an empty one is null in JSON.
+    void Value(char* end) {
+        m_pEnd = end == m_pValue && m_format == StatsFormat::Json ? Append(end, "null") : end;
+    }
+    void Integer(std::uint32_t value) {
+        char* p = Key();
+        Value(std::to_chars(p, p + 16, value).ptr);
+    }
+    void Sixteenths(bool bValue, int value) { Value(bValue ? PutSixteenths(Key(), value) : Key()); }
+    static char* Append(char* p, const char* text) {
+        while (*text)
+            *p++ = *text++;
+        return p;
+    }
     void Flush() {
-        if (!m_nError && std::fwrite(m_text.data(), 1, m_text.size(), m_out) != m_text.size())
+        if (!m_nError && std::fwrite(m_buffer.data(), 1, Size(), m_out) != Size())
             m_nError = errno ? errno : EIO;
-        m_text.clear();
+        m_pEnd = m_buffer.data();
     }
 
     StatsFormat m_format;
     std::FILE* m_out;
-    std::string m_text;
+    std::vector<char> m_buffer;
+    char* m_pEnd;             // end of the text in m_buffer
+    char* m_pValue = nullptr; // where the current column's value starts
+    std::size_t m_nColumn = 0;
     bool m_bFirst = true;
     int m_nError = 0;
 };
@@ -302,10 +320,11 @@ int RunSurveyStats(int argc, char** argv) {
     }
     const std::string outName = options.strOut.empty() ? "standard output" : options.strOut;
     CRowWriter writer(options.format, out);
+    CChannelMetricsPass metrics(options.threshold);
     const Status read = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
-        for (const ChannelMetrics& channel : ComputeChannelMetrics(point.scans, options.threshold))
+        for (const ChannelMetrics& channel : metrics.Compute(point.scans))
             if (!options.selection || options.selection->Selects(channel.frequency))
-                writer.Row(RowValues(point, channel));
+                writer.Row(point, channel);
     });
     int nError = writer.Finish();
     if (out != stdout && std::fclose(out) != 0 && !nError)

@@ -13,7 +13,7 @@ namespace wabrin::tool {
 int RunBoard(int argc, char** argv);
 int RunSurvey(int argc, char** argv);
 int RunProjection(int argc, char** argv);
-int RunMap(int argc, char** argv); // a single command: wabrin-tool map SURVEY.wsd ...
+int RunMap(int argc, char** argv);    // a single command: wabrin-tool map SURVEY.wsd ...
 int RunReport(int argc, char** argv); // a single command: wabrin-tool report SITE.wabrin ...
 
 // Any --help or -h among the arguments.
@@ -26,5 +26,10 @@ int UsageError(const std::string& problem, const char* usage);
 int Fail(const std::string& text);
 // The same with the failure's text.
 int Fail(const Failure& failure);
+// An argument that is none of the command's options: its one survey data file, stored in
+// file. Empty text when taken, otherwise what is wrong: "unknown option 'ARG'" and
+// optionSuffix for anything else beginning with '-', or a second file.
+std::string TakeSurveyFile(const std::string& arg, std::string& file,
+                           const std::string& optionSuffix = {});
 
 } // namespace wabrin::tool

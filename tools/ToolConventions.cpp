@@ -31,4 +31,14 @@ int Fail(const Failure& failure) {
     return Fail(failure.Text());
 }
 
+std::string TakeSurveyFile(const std::string& arg, std::string& file,
+                           const std::string& optionSuffix) {
+    if (arg.size() > 1 && arg[0] == '-')
+        return "unknown option '" + arg + "'" + optionSuffix;
+    if (!file.empty())
+        return "one survey data file only";
+    file = arg;
+    return {};
+}
+
 } // namespace wabrin::tool

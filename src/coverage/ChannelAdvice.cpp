@@ -143,9 +143,10 @@ std::vector<std::string> AdviceLines(const ChannelAdvice& advice) {
 Status SummariseChannels(CSurveyFile& file, const SurveyLayout& layout, double thresholdDbm,
                          std::vector<ChannelSummary>& summary) {
     CChannelTally tally;
+    CChannelMetricsPass metrics(thresholdDbm);
     Status read = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
         if (!point.record.deleted)
-            tally.AddPoint(ComputeChannelMetrics(point.scans, thresholdDbm));
+            tally.AddPoint(metrics.Compute(point.scans));
     });
     summary = tally.Result();
     return read;

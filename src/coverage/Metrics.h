@@ -50,20 +50,30 @@ struct PointMetrics {
     std::optional<double> Value(Metric metric) const;
 };
 
-// Pools readings one record at a time, so callers need not hold a point's records.
+// Pools readings one run of records at a time, so callers need not hold a point's records.
 class CMetricsAccumulator {
 public:
-    explicit CMetricsAccumulator(double thresholdDbm = kDefaultThresholdDbm)
-        : m_thresholdSixteenths(thresholdDbm * 16.0) {}
+    explicit CMetricsAccumulator(double thresholdDbm = kDefaultThresholdDbm);
+    // Forgets the readings and keeps the memory, for the next point or channel.
     void Reset();
-    // A scan record whose channel the caller selected; records that are not readings
-    // (the power floor or below) are left out here.
-    void Add(const std::uint8_t* scanRecord);
+    // The records from first on, stride bytes apart and at most count of them, that
+    // share the frequency of the first (a channel the caller selected); returns how many
+    // that is. Records that are not readings (the power floor or below) are left out.
+    std::size_t AddRun(const std::uint8_t* first, std::size_t count, std::size_t stride);
     PointMetrics Result();
 
 private:
-    double m_thresholdSixteenths;
-    std::vector<std::int16_t> m_powers;
+    // The lowest power at or above the threshold (powers are whole sixteenths).
+    int m_nThresholdSixteenths;
+    const double* m_pMilliwatts;        // by power above the floor
+    std::vector<std::int16_t> m_powers; // the first m_nReadings are the readings
+    std::size_t m_nReadings = 0;
+    // The readings counted by whole dBm (their sixteenths shifted right by 4), from the
+    // floor's up: the nearest ranks are found by counting instead of sorting. Zero
+    // outside the buckets of m_nLowest..m_nPeak.
+    std::vector<std::uint32_t> m_counts;
+    int m_nLowest = INT16_MAX;
+    int m_nPeak = kPowerFloor;
     double m_milliwatts = 0;
     std::uint32_t m_nAtThreshold = 0;
     std::array<std::int16_t, 5> m_range{};
@@ -80,5 +90,20 @@ struct ChannelMetrics {
 // channels were stored, also for channels without a reading.
 std::vector<ChannelMetrics> ComputeChannelMetrics(ScanRecordSpan records,
                                                   double thresholdDbm = kDefaultThresholdDbm);
+
+// ComputeChannelMetrics for one point after another, keeping its memory between points
+// (a pass over a whole survey allocates nothing per point).
+class CChannelMetricsPass {
+public:
+    explicit CChannelMetricsPass(double thresholdDbm = kDefaultThresholdDbm)
+        : m_thresholdDbm(thresholdDbm) {}
+    // Valid until the next call.
+    const std::vector<ChannelMetrics>& Compute(ScanRecordSpan records);
+
+private:
+    double m_thresholdDbm;
+    std::vector<CMetricsAccumulator> m_accumulators; // reused; the first m_channels.size()
+    std::vector<ChannelMetrics> m_channels;
+};
 
 } // namespace wabrin

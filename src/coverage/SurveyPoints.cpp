@@ -14,14 +14,21 @@ public:
     void BeginPoint(std::uint64_t offset, const PointRecord& record) {
         m_point.offset = offset;
         m_point.record = record;
+        m_point.scans = {nullptr, 0, m_nStride};
         m_records.clear();
     }
-    void Scan(const std::uint8_t* scan, std::uint32_t) {
-        m_records.insert(m_records.end(), scan, scan + m_nStride);
+    // A point that comes in one run is used where the walk read it; one in several runs
+    // is gathered here.
+    void Scans(const std::uint8_t* first, std::uint32_t index, std::uint32_t count) {
+        if (index == 0 && count == m_point.record.ScanRecordCount()) {
+            m_point.scans = {first, count, m_nStride};
+            return;
+        }
+        m_records.insert(m_records.end(), first, first + std::size_t{count} * m_nStride);
+        m_point.scans = {m_records.data(), m_records.size() / m_nStride, m_nStride};
     }
     void EndPoint(bool bComplete) {
         m_point.bComplete = bComplete;
-        m_point.scans = {m_records.data(), m_records.size() / m_nStride, m_nStride};
         m_f(m_point);
         ++m_point.index;
     }

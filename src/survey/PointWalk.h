@@ -58,7 +58,23 @@ struct WalkEnd {
 // Walks the points from start. The visitor gets
 //   BeginPoint(offset, const PointRecord&),
 //   Scan(const std::uint8_t* scanRecord, std::uint32_t index) for each complete record,
+//     or, if it has it, Scans(const std::uint8_t* first, std::uint32_t index,
+//     std::uint32_t count) for each run of complete records that lie one after another
+//     in memory, valid until the next run or EndPoint;
 //   EndPoint(bool complete), also for the point the file cuts short.
+// A point's records up to kWholePointBytes come as one run.
+constexpr std::size_t kWholePointBytes = 4 * CBlockReader::kBlockSize;
+
+template <class Visitor>
+void VisitScans(Visitor& visitor, const std::uint8_t* s, std::uint32_t first, std::uint32_t count,
+                std::size_t size) {
+    if constexpr (requires { visitor.Scans(s, first, count); })
+        visitor.Scans(s, first, count);
+    else
+        for (std::uint32_t k = 0; k < count; ++k, s += size)
+            visitor.Scan(s, first + k);
+}
+
 template <class Visitor>
 WalkEnd WalkPoints(int fd, const SurveyLayout& layout, std::uint64_t start, Visitor& visitor) {
     struct stat st;
@@ -81,6 +97,13 @@ WalkEnd WalkPoints(int fd, const SurveyLayout& layout, std::uint64_t start, Visi
         const PointRecord record = DecodePointRecord(p);
         visitor.BeginPoint(offset, record);
         const std::uint32_t n = record.ScanRecordCount();
+        const std::size_t bytes = std::size_t{n} * layout.scanRecordSize;
+        if (const std::uint8_t* s = bytes <= kWholePointBytes ? reader.Take(bytes) : nullptr) {
+            VisitScans(visitor, s, 0, n, layout.scanRecordSize);
+            visitor.EndPoint(true);
+            continue;
+        }
+        // A point too large for one run, or one the file cuts short (or a read error).
         for (std::uint32_t i = 0; i < n;) {
             std::uint32_t got = 0;
             const std::uint8_t* s = reader.TakeRecords(layout.scanRecordSize, n - i, got);
@@ -96,8 +119,8 @@ WalkEnd WalkPoints(int fd, const SurveyLayout& layout, std::uint64_t start, Visi
                 }
                 return end;
             }
-            for (std::uint32_t k = 0; k < got; ++k, ++i, s += layout.scanRecordSize)
-                visitor.Scan(s, i);
+            VisitScans(visitor, s, i, got, layout.scanRecordSize);
+            i += got;
         }
         visitor.EndPoint(true);
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <random>
 
 namespace wabrin {
 namespace {
@@ -166,6 +167,79 @@ TEST_F(SurveyStatsTool, ChannelsOf5GHzAreRankedWhenLivePointsMeasureThem) {
     const nlohmann::json advice = nlohmann::json::parse(r.out)["advice"];
     EXPECT_TRUE(advice["plan24"].is_null());
     EXPECT_EQ(advice["ranked5"], nlohmann::json::parse("[36, 40]"));
+}
+
+// A survey larger than the tool's read blocks: many points of several channels with
+// readings over the whole power range (positive powers, floor records, range powers),
+// filler slots, a deleted point and a last point the file cuts short. Written with the
+// stored record sizes given; the values come from a fixed generator.
+Bytes GeneratedSurvey(std::uint32_t pointSize, std::uint32_t scanSize) {
+    constexpr std::uint32_t kFrequencies[] = {kChannel1, kChannel6, 49680, kChannel36, 116100};
+    std::mt19937 random(14);
+    Bytes b = test::FileStart(pointSize, scanSize);
+    constexpr int kPoints = 40;
+    for (int point = 0; point < kPoints; ++point) {
+        const int channels = 1 + point % 5;
+        const int records = point == 3 ? 1 : 250 + 97 * (point % 8);
+        AddPoint(b, point * 37 % 500, point * 11, channels + (point % 4 == 1), records, point == 5,
+                 pointSize);
+        for (int c = 0; c < channels; ++c)
+            for (int j = 0; j < records; ++j) {
+                const std::size_t start = b.size();
+                const std::uint32_t r = random();
+                // Mostly -100..-20 dBm, some floor records and powers above 0 dBm.
+                std::int16_t power = static_cast<std::int16_t>(-1600 + static_cast<int>(r % 1300));
+                if (r % 53 == 0)
+                    power = static_cast<std::int16_t>(-2000 - static_cast<int>(r >> 20) % 3);
+                else if (r % 997 == 0)
+                    power = static_cast<std::int16_t>(r >> 17);
+                AddScan(b, kFrequencies[(point + c) % 5], power, scanSize);
+                if (r % 7 == 0) {
+                    const int range = static_cast<int>(r >> 8) % 5;
+                    const auto value = static_cast<std::uint16_t>(-static_cast<int>(r >> 21));
+                    b[start + 4 + 13 + 4 * range] = static_cast<std::uint8_t>(value);
+                    b[start + 4 + 14 + 4 * range] = static_cast<std::uint8_t>(value >> 8);
+                }
+            }
+        if (point % 4 == 1) // a slot of filler records
+            for (int j = 0; j < records; ++j)
+                AddScan(b, 0, -2000, scanSize);
+    }
+    b.resize(b.size() - scanSize * 300 - 5); // the last point loses 300 records and a bit
+    return b;
+}
+
+// The rows of the generated survey as the tool printed them before its read and metric
+// passes were made faster; they must stay byte for byte. To regenerate them on purpose
+// (after a deliberate change of the output), run this test with WABRIN_UPDATE_GOLDEN=1
+// and look at tests/data/tools/stats.csv and stats.json before committing them.
+TEST_F(SurveyStatsTool, OutputOfAGeneratedSurveyMatchesTheGoldenFilesAtEveryStride) {
+    struct Case {
+        std::string args;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {"", "stats.csv"},
+        {" --format json --threshold -70.5", "stats.json"},
+    };
+    const std::string wide = m_dir.File("wide.wsd");
+    test::WriteBytes(m_path, GeneratedSurvey(45, 37));
+    test::WriteBytes(wide, GeneratedSurvey(52, 41));
+    ASSERT_GT(test::ReadBytes(m_path).size(), 2u << 20) << "more than a read block";
+    for (const Case& c : cases) {
+        const std::string golden = std::string(WABRIN_TEST_DATA "/tools/") + c.golden;
+        const std::string out = m_dir.File(c.golden);
+        const test::ToolResult r = Run("stats " + m_path + c.args + " -o " + out);
+        ASSERT_EQ(r.status, 0) << c.args << r.err;
+        if (std::getenv("WABRIN_UPDATE_GOLDEN"))
+            test::WriteBytes(golden, test::ReadBytes(out));
+        const Bytes expected = test::ReadBytes(golden);
+        ASSERT_FALSE(expected.empty()) << golden;
+        EXPECT_TRUE(test::ReadBytes(out) == expected) << c.golden;
+        const test::ToolResult w = Run("stats " + wide + c.args);
+        ASSERT_EQ(w.status, 0) << c.args << w.err;
+        EXPECT_TRUE(w.out == std::string(expected.begin(), expected.end())) << c.golden;
+    }
 }
 
 TEST_F(SurveyStatsTool, UsageErrorsExit2AndBadFilesExit1) {
