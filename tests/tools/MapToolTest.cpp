@@ -11,15 +11,7 @@
 namespace wabrin {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0, end;
-    while ((end = text.find('\n', start)) != std::string::npos) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+using test::Lines;
 
 std::string ReadText(const std::string& path) {
     const test::Bytes bytes = test::ReadBytes(path);

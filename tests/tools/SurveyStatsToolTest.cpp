@@ -27,15 +27,7 @@ void AddReading(Bytes& b, std::uint32_t frequency, int dbm, int range = -1,
     }
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0, end;
-    while ((end = text.find('\n', start)) != std::string::npos) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+using test::Lines;
 
 class SurveyStatsTool : public test::CSurveyFileTest {
 protected:

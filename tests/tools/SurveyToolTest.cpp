@@ -19,15 +19,7 @@ test::ToolResult Survey(const std::string& args) {
     return test::RunTool("survey " + args, "timeout 20 ");
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0, end;
-    while ((end = text.find('\n', start)) != std::string::npos) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+using test::Lines;
 
 class SurveyTool : public ::testing::Test {
 protected:
