@@ -13,6 +13,8 @@
 #include "BenchSurvey.h"
 #include "SurveyStats.h"
 
+#include "coverage/Metrics.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <ctime>
@@ -32,25 +34,28 @@ namespace {
 
 constexpr int kReadings = 100;
 
-// A survey of `points` points, the 26 channels of the table, readings that wander over
-// 60 dB so that the percentiles have work to do. Written once per run and size.
+const std::vector<std::uint32_t> kFrequencies = {
+    48240,  48340,  48440,  48540,  48640,  48740,  48840,  48940,  49040,
+    49140,  49240,  49340,  49440,  49680,  103600, 104000, 104400, 104800,
+    105200, 105600, 106000, 106400, 114900, 115300, 115700, 116100};
+
+// Reading j of channel c at point: readings that wander over 60 dB so that the
+// percentiles have work to do, and a range power on every tenth.
+BoardRecord Reading(int point, int c, int j) {
+    BoardRecord board{};
+    SetRecordIndex(board.data(), static_cast<std::uint16_t>(j));
+    const int dbm = -40 - (j * 7 + c * 13 + point) % 60;
+    SetTotalPower(board.data(), static_cast<std::int16_t>(dbm * 16 - (j % 16)));
+    if (j % 10 == 0)
+        SetRangePower(board.data(), j / 10 % 5, static_cast<std::int16_t>(dbm * 16 + 8));
+    return board;
+}
+
+// A survey of `points` points, the 26 channels of the table. Written once per run and size.
 std::string Survey(int points) {
     const std::string file = bench::TempDir() + "/Stats" + std::to_string(points) + ".wsd";
-    if (std::filesystem::exists(file))
-        return file;
-    bench::WriteSurvey(
-        file, points, {48240,  48340,  48440,  48540,  48640,  48740,  48840,  48940,  49040,
-                       49140,  49240,  49340,  49440,  49680,  103600, 104000, 104400, 104800,
-                       105200, 105600, 106000, 106400, 114900, 115300, 115700, 116100},
-        kReadings, [](int point, int c, int j) {
-            BoardRecord board{};
-            SetRecordIndex(board.data(), static_cast<std::uint16_t>(j));
-            const int dbm = -40 - (j * 7 + c * 13 + point) % 60;
-            SetTotalPower(board.data(), static_cast<std::int16_t>(dbm * 16 - (j % 16)));
-            if (j % 10 == 0)
-                SetRangePower(board.data(), j / 10 % 5, static_cast<std::int16_t>(dbm * 16 + 8));
-            return board;
-        });
+    if (!std::filesystem::exists(file))
+        bench::WriteSurvey(file, points, kFrequencies, kReadings, Reading);
     return file;
 }
 
@@ -129,6 +134,30 @@ void BM_InProcess(benchmark::State& state) {
     Report(state, path, read, stats);
 }
 BENCHMARK(BM_InProcess)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The metrics pass alone over scan records already in memory: 2000 points (the records
+// of 200 points, each gone through ten times, so that they stay in the cache as a block
+// just read does), 5.2 million readings. Counter nsPerReading.
+void BM_MetricsPass(benchmark::State& state) {
+    constexpr int kPoints = 200, kRounds = 10;
+    const std::size_t perPoint = kFrequencies.size() * kReadings;
+    std::vector<std::uint8_t> records(kPoints * perPoint * kScanRecordSize);
+    std::uint8_t* scan = records.data();
+    for (int i = 0; i < kPoints; ++i)
+        for (std::size_t c = 0; c < kFrequencies.size(); ++c)
+            for (int j = 0; j < kReadings; ++j, scan += kScanRecordSize)
+                EncodeScanRecord(kFrequencies[c], Reading(i, static_cast<int>(c), j), scan);
+    CChannelMetricsPass pass;
+    for (auto _ : state)
+        for (int round = 0; round < kRounds; ++round)
+            for (int i = 0; i < kPoints; ++i)
+                benchmark::DoNotOptimize(pass.Compute(
+                    {records.data() + i * perPoint * kScanRecordSize, perPoint, kScanRecordSize}));
+    state.counters["nsPerReading"] = benchmark::Counter(
+        static_cast<double>(kRounds * kPoints * perPoint) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MetricsPass)->Unit(benchmark::kMillisecond);
 
 // Runs argv with stdout on /dev/null; the child's cost, and its peak memory in KiB.
 bool Spawn(std::vector<std::string> args, Cost& cost, long& maxRssKiB) {

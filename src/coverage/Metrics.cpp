@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace wabrin {
 namespace {
@@ -53,22 +54,37 @@ Lanes LoadLanes(const std::uint8_t* p) {
     return v;
 }
 
-// The highest non-zero value of each lane over the records (0 counts as no value, below
-// all), and in each lane -1 while every value was 0.
+// The eight lanes of v folded into one by op (applied lanewise), in three steps.
+template <class Op> int AcrossLanes(Lanes v, Op op) {
+    v = op(v, __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3));
+    v = op(v, __builtin_shufflevector(v, v, 2, 3, 0, 1, 6, 7, 4, 5));
+    v = op(v, __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6));
+    return v[0];
+}
+
+// The highest non-zero value of each lane over the records (0 counts as no value).
+// Kept as three running values, one operation each per record: the highest of the raw
+// values (the answer when it is above 0), the highest with the sign bit set (which turns
+// 0 into the lowest value and leaves negative values as they are: the answer when none
+// is above 0), and an or of all values (0 while every value was 0).
 struct LaneMaxima {
     Lanes highest = Lanes{} + std::int16_t{INT16_MIN};
-    Lanes allZero = Lanes{} - 1;
+    Lanes highestSigned = Lanes{} + std::int16_t{INT16_MIN};
+    Lanes any = Lanes{};
 
     void Add(Lanes v) {
-        const Lanes zero = v == 0;
-        const Lanes key = v | (zero & std::int16_t{INT16_MIN}); // 0 ranks lowest
-        highest = key > highest ? key : highest;
-        allZero &= zero;
+        highest = v > highest ? v : highest;
+        const Lanes withSign = v | std::int16_t{INT16_MIN};
+        highestSigned = withSign > highestSigned ? withSign : highestSigned;
+        any |= v;
     }
     // Lane's maximum merged into a stored range power (0: none).
     void MergeInto(int lane, std::int16_t& range) const {
-        if (!allZero[lane] && (range == 0 || highest[lane] > range))
-            range = highest[lane];
+        if (any[lane] == 0)
+            return;
+        const std::int16_t value = highest[lane] > 0 ? highest[lane] : highestSigned[lane];
+        if (range == 0 || value > range)
+            range = value;
     }
 };
 
@@ -127,64 +143,111 @@ CMetricsAccumulator::CMetricsAccumulator(double thresholdDbm)
       m_pMilliwatts(MilliwattTable().data()), m_counts(kDbmBuckets) {}
 
 void CMetricsAccumulator::Reset() {
-    if (m_nReadings > 0)
-        std::fill(m_counts.begin() + Bucket(m_nLowest), m_counts.begin() + Bucket(m_nPeak) + 1, 0u);
+    if (m_nReadings > 0) {
+        if (!m_bSpanKnown)
+            Span();
+        std::fill(m_counts.begin() + Bucket(m_nSpanLowest),
+                  m_counts.begin() + Bucket(m_nSpanPeak) + 1, 0u);
+    }
     m_nReadings = 0;
-    m_nLowest = INT16_MAX;
-    m_nPeak = kPowerFloor;
     m_milliwatts = 0;
-    m_nAtThreshold = 0;
     m_range = {};
+}
+
+CMetricsAccumulator::PowerSpan CMetricsAccumulator::Span() {
+    // Eight powers at a time; the room past the readings is filled with the first, which
+    // moves neither end, and is taken off the count at the threshold afterwards.
+    const std::size_t n = m_nReadings;
+    std::int16_t* const powers = m_powers.data();
+    for (std::size_t k = n; k < n + 8; ++k)
+        powers[k] = powers[0];
+    const std::size_t padded = (n + 7) / 8 * 8;
+    const int threshold = m_nThresholdSixteenths;
+    const Lanes limit =
+        Lanes{} + static_cast<std::int16_t>(std::clamp(threshold, INT16_MIN, INT16_MAX));
+    Lanes low = Lanes{} + powers[0], high = low;
+    std::size_t atThreshold = 0;
+    for (std::size_t i = 0; i < padded;) {
+        // Each lane counts down by one per power at the threshold; in blocks short enough
+        // that all eight lanes together stay within 16 bits.
+        Lanes count = Lanes{};
+        for (const std::size_t blockEnd = std::min(padded, i + 8 * 4095); i < blockEnd; i += 8) {
+            Lanes v;
+            std::memcpy(&v, powers + i, sizeof v);
+            low = v < low ? v : low;
+            high = v > high ? v : high;
+            count += v >= limit;
+        }
+        atThreshold += static_cast<std::size_t>(-AcrossLanes(count, std::plus<Lanes>()));
+    }
+    PowerSpan span;
+    span.lowest = AcrossLanes(low, [](Lanes a, Lanes b) { return a < b ? a : b; });
+    span.peak = AcrossLanes(high, [](Lanes a, Lanes b) { return a > b ? a : b; });
+    if (threshold > INT16_MAX)
+        atThreshold = 0;
+    else if (powers[0] >= threshold)
+        atThreshold -= padded - n;
+    span.atThreshold = static_cast<std::uint32_t>(atThreshold);
+    m_nSpanLowest = span.lowest;
+    m_nSpanPeak = span.peak;
+    m_bSpanKnown = true;
+    return span;
 }
 
 std::size_t CMetricsAccumulator::AddRun(const std::uint8_t* first, std::size_t count,
                                         std::size_t stride) {
-    // The sums live in locals over the run (the milliwatts added in record order, as
-    // one at a time would).
+    // Per record only what needs the record: its power kept and counted by whole dBm, its
+    // milliwatts and its range powers. The lowest, the peak and the count at the
+    // threshold come from the kept powers, eight at a time, in Result.
     LaneMaxima ranges0, ranges1; // from range power 0 and range power 1 on
-    int lowest = m_nLowest, peak = m_nPeak;
-    const int threshold = m_nThresholdSixteenths;
     const double* const milliwattsOf = m_pMilliwatts;
     std::uint32_t* const counts = m_counts.data();
-    double milliwatts = m_milliwatts;
-    std::uint32_t atThreshold = m_nAtThreshold;
+    // The milliwatts of even and odd records in two sums, so that an addition need not
+    // wait for the one before; the same records give the same sums.
+    double even = 0, odd = 0;
     const std::uint32_t frequency = FrequencyOf(first);
+    m_bSpanKnown = false;
+    const auto add = [&](const std::uint8_t* p, std::int16_t*& powers, double& sum) {
+        const std::uint8_t* board = p + kBoardOffset;
+        const std::int16_t power = TotalPower(board);
+        if (power <= kPowerFloor)
+            return;
+        *powers++ = power;
+        ++counts[Bucket(power)];
+        sum += milliwattsOf[power - kPowerFloor];
+        ranges0.Add(LoadLanes(board + RangePowerOffset(0)));
+        ranges1.Add(LoadLanes(board + RangePowerOffset(1)));
+    };
     const std::uint8_t* p = first;
     std::size_t left = count;
     // In pieces of at most a channel slot's records, so that the readings' room grows
     // with the run, not with count.
     for (bool bSameChannel = true; bSameChannel && left > 0;) {
         const std::size_t piece = std::min<std::size_t>(left, kRecordsPerSlot);
-        if (m_powers.size() < m_nReadings + piece)
-            m_powers.resize(std::max(m_nReadings + piece, 2 * m_powers.size()));
+        // (Room for 8 more past the readings, for Result's passes eight at a time.)
+        if (m_powers.size() < m_nReadings + piece + 8)
+            m_powers.resize(std::max(m_nReadings + piece + 8, 2 * m_powers.size()));
         std::int16_t* powers = m_powers.data() + m_nReadings;
         const std::uint8_t* const start = p;
         const std::uint8_t* const end = p + piece * stride;
+        // Two records at a time while both are of the channel, then one at a time.
+        for (; end - p >= static_cast<std::ptrdiff_t>(2 * stride) && FrequencyOf(p) == frequency &&
+               FrequencyOf(p + stride) == frequency;
+             p += 2 * stride) {
+            add(p, powers, even);
+            add(p + stride, powers, odd);
+        }
         for (; p != end; p += stride) {
             if (FrequencyOf(p) != frequency) {
                 bSameChannel = false;
                 break;
             }
-            const std::uint8_t* board = p + kBoardOffset;
-            const std::int16_t power = TotalPower(board);
-            if (power <= kPowerFloor)
-                continue;
-            *powers++ = power;
-            ++counts[Bucket(power)];
-            lowest = std::min<int>(lowest, power);
-            peak = std::max<int>(peak, power);
-            milliwatts += milliwattsOf[power - kPowerFloor];
-            atThreshold += power >= threshold;
-            ranges0.Add(LoadLanes(board + RangePowerOffset(0)));
-            ranges1.Add(LoadLanes(board + RangePowerOffset(1)));
+            add(p, powers, even);
         }
         m_nReadings = static_cast<std::size_t>(powers - m_powers.data());
         left -= static_cast<std::size_t>(p - start) / stride;
     }
-    m_nLowest = lowest;
-    m_nPeak = peak;
-    m_milliwatts = milliwatts;
-    m_nAtThreshold = atThreshold;
+    m_milliwatts += even + odd;
     ranges0.MergeInto(0, m_range[0]);
     for (int i = 1; i < kRangePowerCount; ++i)
         ranges1.MergeInto(2 * (i - 1), m_range[i]);
@@ -200,22 +263,41 @@ PointMetrics CMetricsAccumulator::Result() {
     // Nearest rank k (1-based) of p = a/b is ceil(a n / b), in integers; counted from the
     // highest reading, that is rank n + 1 - k. The median's and the p90's, from the top:
     std::size_t fromTop[2] = {n - (n + 1) / 2 + 1, n - (9 * n + 9) / 10 + 1};
-    // The bucket that holds each, counting down from the peak's, and its rank there.
+    // The bucket that holds each, counting down from the peak's (the p90's is reached
+    // first), and its rank there.
+    const PowerSpan span = Span();
     int bucket[2];
+    int b = Bucket(span.peak);
     std::size_t above = 0; // readings in the buckets above b
-    for (int b = Bucket(m_nPeak), r = 1; r >= 0; above += m_counts[b--])
-        for (; r >= 0 && above + m_counts[b] >= fromTop[r]; --r) {
-            bucket[r] = b;
-            fromTop[r] -= above;
-        }
-    // The readings of a bucket differ in their last 4 bits only: count those.
+    for (int r = 1; r >= 0; --r) {
+        while (above + m_counts[b] < fromTop[r])
+            above += m_counts[b--];
+        bucket[r] = b;
+        fromTop[r] -= above;
+    }
+    // The readings of a bucket differ in their last 4 bits only: count those, testing
+    // eight readings at a time and visiting only those in the bucket.
     std::array<std::uint32_t, 16> sixteenths[2]{};
-    for (std::size_t i = 0; i < n; ++i) {
-        const int b = Bucket(m_powers[i]);
-        if (b == bucket[0])
-            ++sixteenths[0][m_powers[i] & 15];
-        if (b == bucket[1])
-            ++sixteenths[1][m_powers[i] & 15];
+    const Lanes dbm0 = Lanes{} + static_cast<std::int16_t>(bucket[0] + kLowestDbm);
+    const Lanes dbm1 = Lanes{} + static_cast<std::int16_t>(bucket[1] + kLowestDbm);
+    const std::int16_t* powers = m_powers.data();
+    using Bytes = std::int8_t __attribute__((vector_size(8)));
+    for (std::size_t i = 0; i < n; i += 8) {
+        Lanes v;
+        std::memcpy(&v, powers + i, sizeof v); // m_powers has room past the readings
+        const Lanes dbm = v >> 4;
+        // A byte of ones per lane in the bucket, as one 64-bit word each.
+        const Bytes in[2] = {__builtin_convertvector(dbm == dbm0, Bytes),
+                             __builtin_convertvector(dbm == dbm1, Bytes)};
+        for (int r = 0; r < 2; ++r) {
+            std::uint64_t lanes;
+            std::memcpy(&lanes, &in[r], sizeof lanes);
+            for (lanes &= 0x0101010101010101u; lanes != 0; lanes &= lanes - 1) {
+                const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(lanes) / 8);
+                if (k < n)
+                    ++sixteenths[r][powers[k] & 15];
+            }
+        }
     }
     std::int16_t value[2];
     for (int r = 0; r < 2; ++r) {
@@ -226,9 +308,9 @@ PointMetrics CMetricsAccumulator::Result() {
     }
     m.median = value[0];
     m.p90 = value[1];
-    m.peak = static_cast<std::int16_t>(m_nPeak);
+    m.peak = static_cast<std::int16_t>(span.peak);
     m.meanDbm = 10.0 * std::log10(m_milliwatts / static_cast<double>(n));
-    m.occupancyPercent = 100.0 * m_nAtThreshold / static_cast<double>(n);
+    m.occupancyPercent = 100.0 * span.atThreshold / static_cast<double>(n);
     m.range = m_range;
     return m;
 }

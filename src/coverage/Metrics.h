@@ -63,6 +63,15 @@ public:
     PointMetrics Result();
 
 private:
+    struct PowerSpan {
+        int lowest = 0;
+        int peak = 0;
+        std::uint32_t atThreshold = 0;
+    };
+    // The lowest and the highest reading, and how many are at or above the threshold;
+    // remembers the two ends for Reset. Needs a reading.
+    PowerSpan Span();
+
     // The lowest power at or above the threshold (powers are whole sixteenths).
     int m_nThresholdSixteenths;
     const double* m_pMilliwatts;        // by power above the floor
@@ -70,12 +79,11 @@ private:
     std::size_t m_nReadings = 0;
     // The readings counted by whole dBm (their sixteenths shifted right by 4), from the
     // floor's up: the nearest ranks are found by counting instead of sorting. Zero
-    // outside the buckets of m_nLowest..m_nPeak.
+    // outside the buckets of the lowest and the highest reading.
     std::vector<std::uint32_t> m_counts;
-    int m_nLowest = INT16_MAX;
-    int m_nPeak = kPowerFloor;
+    int m_nSpanLowest = 0, m_nSpanPeak = 0; // the last Span()'s, while m_bSpanKnown
+    bool m_bSpanKnown = false;
     double m_milliwatts = 0;
-    std::uint32_t m_nAtThreshold = 0;
     std::array<std::int16_t, 5> m_range{};
 };
 

@@ -2,6 +2,8 @@
 #include "coverage/Metrics.h"
 #include "coverage/CoverageFixtures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <random>
@@ -166,6 +168,98 @@ TEST(ChannelMetrics, EachChannelEqualsTheOneChannelSelection) {
         EXPECT_LE(one.median, one.p90);
         EXPECT_LE(one.p90, one.peak);
     }
+}
+
+// The metrics of one channel's records the plain way: the readings sorted, the ranks
+// taken from the sorted list, the milliwatts added one by one.
+PointMetrics PlainMetrics(const std::vector<std::int16_t>& totals,
+                          const std::vector<std::array<std::int16_t, 5>>& ranges,
+                          double thresholdDbm) {
+    PointMetrics m;
+    std::vector<std::int16_t> readings;
+    double milliwatts = 0;
+    std::uint32_t atThreshold = 0;
+    for (std::size_t i = 0; i < totals.size(); ++i) {
+        if (totals[i] <= kPowerFloor)
+            continue;
+        readings.push_back(totals[i]);
+        milliwatts += std::pow(10.0, totals[i] / 160.0);
+        atThreshold += totals[i] / 16.0 >= thresholdDbm;
+        for (int r = 0; r < kRangePowerCount; ++r)
+            if (ranges[i][r] != 0 && (m.range[r] == 0 || ranges[i][r] > m.range[r]))
+                m.range[r] = ranges[i][r];
+    }
+    const std::size_t n = readings.size();
+    m.readings = static_cast<std::uint32_t>(n);
+    if (n == 0)
+        return m;
+    std::sort(readings.begin(), readings.end());
+    m.peak = readings.back();
+    m.median = readings[(n + 1) / 2 - 1];
+    m.p90 = readings[(9 * n + 9) / 10 - 1];
+    m.meanDbm = 10.0 * std::log10(milliwatts / static_cast<double>(n));
+    m.occupancyPercent = 100.0 * atThreshold / static_cast<double>(n);
+    return m;
+}
+
+// Random channels against the plain way: powers anywhere in 16 bits (floor and below,
+// above 0, the extremes), range powers with 0, above 0 and -32768, runs of every length
+// up to past a channel slot, and thresholds outside every power.
+TEST(ChannelMetrics, EqualThePlainWayOnRandomChannels) {
+    std::mt19937 random(11);
+    const auto power = [&]() -> std::int16_t {
+        switch (random() % 8) {
+        case 0:
+            return static_cast<std::int16_t>(random()); // anywhere
+        case 1:
+            return random() % 2 ? INT16_MIN : INT16_MAX;
+        case 2:
+            return static_cast<std::int16_t>(kPowerFloor + static_cast<int>(random() % 3) - 1);
+        default:
+            return static_cast<std::int16_t>(-1900 + static_cast<int>(random() % 1600));
+        }
+    };
+    const auto rangePower = [&]() -> std::int16_t {
+        switch (random() % 6) {
+        case 0:
+            return static_cast<std::int16_t>(random());
+        case 1:
+            return INT16_MIN;
+        case 2:
+            return static_cast<std::int16_t>(random() % 200); // 0 or above 0
+        default:
+            return 0;
+        }
+    };
+    const std::size_t lengths[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 100, 999, 1000, 1001, 2500};
+    const double thresholds[] = {kDefaultThresholdDbm, -3000, 3000, -60.03};
+    for (const std::size_t length : lengths)
+        for (const double threshold : thresholds) {
+            std::vector<std::int16_t> totals;
+            std::vector<std::array<std::int16_t, 5>> ranges;
+            CScanRecords records;
+            for (std::size_t i = 0; i < length; ++i) {
+                totals.push_back(power());
+                ranges.push_back(
+                    {rangePower(), rangePower(), rangePower(), rangePower(), rangePower()});
+                records.Add(test::kChannel6, totals.back(), ranges.back());
+            }
+            const PointMetrics plain = PlainMetrics(totals, ranges, threshold);
+            const std::vector<ChannelMetrics> got =
+                ComputeChannelMetrics(records.Span(), threshold);
+            ASSERT_EQ(got.size(), 1u);
+            const PointMetrics& m = got[0].metrics;
+            SCOPED_TRACE(::testing::Message() << length << " records, threshold " << threshold);
+            ASSERT_EQ(m.readings, plain.readings);
+            if (plain.readings == 0)
+                continue;
+            EXPECT_EQ(m.peak, plain.peak);
+            EXPECT_EQ(m.median, plain.median);
+            EXPECT_EQ(m.p90, plain.p90);
+            EXPECT_NEAR(m.meanDbm, plain.meanDbm, 1e-9 * std::abs(plain.meanDbm) + 1e-9);
+            EXPECT_EQ(m.occupancyPercent, plain.occupancyPercent);
+            EXPECT_EQ(m.range, plain.range);
+        }
 }
 
 TEST(MetricNames, ParseBackAndRejectOthers) {
