@@ -1,24 +1,19 @@
 // wabrin-tool projection: show what a projection file holds, decode its picture as the
 // collector does, and make a projection file from a surveyor's own floor plan picture.
+// Reading a picture needs Qt: 'make' runs in the drawing module (ProjectionMake.cpp),
+// the rest here.
 #include "ToolCommands.h"
 
-#include "bitmap/BitmapFile.h"
 #include "bitmap/Picture.h"
 #include "plan/Compression.h"
-#include "plan/Encoder.h"
 #include "plan/SiteProjection.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileError.h"
 #include "platform/PosixFile.h"
 
-#include <QImage>
-#include <QImageReader>
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,15 +54,6 @@ constexpr const char* kMakeHelp =
     "\n"
     "Makes a projection file from a PNG, JPEG or BMP picture. The reference values\n"
     "(default 0) are in the order 'info' shows them.\n";
-
-Status WriteFile(const std::string& strPath, std::span<const std::uint8_t> bytes) {
-    CPosixFile file;
-    if (!file.Open(strPath, CPosixFile::Mode::Create))
-        return SystemFailure("create", strPath, file.Error());
-    if (!file.Write(bytes.data(), bytes.size()) || !file.Close())
-        return SystemFailure("write", strPath, file.Error());
-    return {};
-}
 
 int Info(const std::string& strPath) {
     CPosixFile file;
@@ -135,65 +121,6 @@ int Decode(const std::string& strPath, const std::string& strOut) {
     return loaded ? 0 : Fail(loaded.error());
 }
 
-bool ParseReference(const char* pText, std::array<double, 6>& values) {
-    const char* p = pText;
-    for (int i = 0; i < 6; ++i) {
-        char* end = nullptr;
-        values[i] = std::strtod(p, &end);
-        if (end == p || (i < 5 && *end != ',') || (i == 5 && *end != '\0'))
-            return false;
-        p = end + 1;
-    }
-    return true;
-}
-
-int Make(const std::string& strPicture, const std::string& strOut,
-         const std::array<double, 6>& reference) {
-    // The system's reason for a file that cannot be opened at all; Qt names none.
-    if (std::FILE* pFile = std::fopen(strPicture.c_str(), "rb"))
-        std::fclose(pFile);
-    else
-        return Fail(FileErrorText("open", strPicture, errno));
-    QImageReader reader(QString::fromStdString(strPicture));
-    const QSize size = reader.size();
-    if (size.isValid() &&
-        std::uint64_t(size.width()) * std::uint64_t(size.height()) > kMaxPicturePixels) {
-        std::fprintf(stderr,
-                     "wabrin-tool: the picture '%s' is %d x %d pixels, more than the %llu pixels "
-                     "a projection picture may have\n",
-                     strPicture.c_str(), size.width(), size.height(),
-                     static_cast<unsigned long long>(kMaxPicturePixels));
-        return 1;
-    }
-    // Qt refuses images above its allocation limit (128 MB unless raised): allow the
-    // largest picture at up to 8 bytes a pixel (16 bits per colour).
-    QImageReader::setAllocationLimit(static_cast<int>(kMaxPicturePixels * 8 >> 20));
-    QImage image = reader.read();
-    if (image.isNull()) {
-        return Fail("cannot read the picture '" + strPicture +
-                    "': " + reader.errorString().toStdString());
-    }
-    image.convertTo(QImage::Format_RGB32);
-    const int w = image.width();
-    const int h = image.height();
-    // 32-bit rows have no padding: the image's pixels are the rows one after the other.
-    const auto* pixels = reinterpret_cast<const std::uint32_t*>(image.constBits());
-    const Bytes bitmap = MakeBitmap24(w, h, pixels);
-    if (bitmap.empty())
-        return Fail("the picture '" + strPicture + "' is too large for a bitmap");
-    Bytes stream;
-    std::string strError;
-    if (!EncodeStream(bitmap, stream, strError)) {
-        std::fprintf(stderr, "wabrin-tool: %s\n", strError.c_str());
-        return 1;
-    }
-    if (Status written = WriteFile(strOut, MakeProjectionFile(reference, stream)); !written)
-        return Fail(written.error());
-    std::printf("%s: %d x %d picture, %zu bytes coded into %zu\n",
-                LastPathComponent(strOut).c_str(), w, h, bitmap.size(), stream.size());
-    return 0;
-}
-
 } // namespace
 
 int RunProjection(int argc, char** argv) {
@@ -215,13 +142,15 @@ int RunProjection(int argc, char** argv) {
     if (WantsHelp(argc - 1, argv + 1))
         return Help(pCommand->help);
     std::vector<std::string> args;
-    std::array<double, 6> reference = {};
+    char* pReference = nullptr; // the last --reference, checked
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (command == "make" && arg == "--reference") {
+            std::array<double, 6> reference;
             if (i + 1 == argc || !ParseReference(argv[++i], reference))
                 return UsageError("--reference needs six numbers separated by commas",
                                   pCommand->help);
+            pReference = argv[i];
         } else if (arg.size() > 1 && arg[0] == '-') {
             return UsageError("unknown option '" + arg + "' for projection " + command,
                               pCommand->help);
@@ -236,7 +165,9 @@ int RunProjection(int argc, char** argv) {
         return Info(args[0]);
     if (command == "decode")
         return Decode(args[0], args[1]);
-    return Make(args[0], args[1], reference);
+    // The drawing module gets the picture, the output and the reference as given.
+    char* made[] = {args[0].data(), args[1].data(), pReference, nullptr};
+    return RunDrawing("projection make", pReference ? 3 : 2, made);
 }
 
 } // namespace wabrin::tool

@@ -6,6 +6,9 @@
 
 #include "platform/Result.h"
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace wabrin::tool {
@@ -13,8 +16,18 @@ namespace wabrin::tool {
 int RunBoard(int argc, char** argv);
 int RunSurvey(int argc, char** argv);
 int RunProjection(int argc, char** argv);
+
+// The commands that draw with Qt live in the drawing module, a library loaded beside the
+// executable only when one of them runs, so that the other commands start without Qt.
+// RunDrawing loads it and runs FAMILY there ("map", "report", "projection make"); a
+// module that cannot be loaded is a failure (1).
+int RunDrawing(const char* family, int argc, char** argv);
+// In the drawing module:
 int RunMap(int argc, char** argv);    // a single command: wabrin-tool map SURVEY.wsd ...
 int RunReport(int argc, char** argv); // a single command: wabrin-tool report SITE.wabrin ...
+// projection make, its arguments checked: the picture, the output and the reference.
+int MakeProjection(const std::string& strPicture, const std::string& strOut,
+                   const std::array<double, 6>& reference);
 
 // Any --help or -h among the arguments.
 bool WantsHelp(int argc, char** argv);
@@ -31,5 +44,9 @@ int Fail(const Failure& failure);
 // optionSuffix for anything else beginning with '-', or a second file.
 std::string TakeSurveyFile(const std::string& arg, std::string& file,
                            const std::string& optionSuffix = {});
+// --reference V1,V2,V3,V4,V5,V6 of projection make: false unless exactly six numbers.
+bool ParseReference(const char* pText, std::array<double, 6>& values);
+// The bytes as the whole new content of the file.
+Status WriteFile(const std::string& strPath, std::span<const std::uint8_t> bytes);
 
 } // namespace wabrin::tool

@@ -1,6 +1,9 @@
 #include "ToolCommands.h"
 
+#include "platform/PosixFile.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace wabrin::tool {
@@ -38,6 +41,27 @@ std::string TakeSurveyFile(const std::string& arg, std::string& file,
     if (!file.empty())
         return "one survey data file only";
     file = arg;
+    return {};
+}
+
+bool ParseReference(const char* pText, std::array<double, 6>& values) {
+    const char* p = pText;
+    for (int i = 0; i < 6; ++i) {
+        char* end = nullptr;
+        values[i] = std::strtod(p, &end);
+        if (end == p || (i < 5 && *end != ',') || (i == 5 && *end != '\0'))
+            return false;
+        p = end + 1;
+    }
+    return true;
+}
+
+Status WriteFile(const std::string& strPath, std::span<const std::uint8_t> bytes) {
+    CPosixFile file;
+    if (!file.Open(strPath, CPosixFile::Mode::Create))
+        return SystemFailure("create", strPath, file.Error());
+    if (!file.Write(bytes.data(), bytes.size()) || !file.Close())
+        return SystemFailure("write", strPath, file.Error());
     return {};
 }
 

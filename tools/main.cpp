@@ -1,13 +1,12 @@
 // wabrin-tool: the command-line companion of the collector. Each command family
-// (board, survey, projection, map) lives in a file of its own and registers here.
+// (board, survey, projection, map, report) lives in a file of its own and registers here.
+// The executable links no Qt: the commands that draw (map, report, projection make) run
+// in the drawing module, which RunDrawing loads only for them.
 #include "ToolCommands.h"
 
 #include "platform/Prompts.h"
 #include "platform/Signals.h"
 
-#include <QString>
-#include <QtGlobal>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -34,10 +33,6 @@ int main(int argc, char** argv) {
     wabrin::IgnoreFileSizeSignal();
     // Messages of the collector's own code, printed when it runs in the tool.
     wabrin::SetConsoleProgramName("wabrin-tool");
-    // And Qt's own warnings (fonts, the runtime folder) carry the tool's name too.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        std::fprintf(stderr, "wabrin-tool: %s\n", text.toLocal8Bit().constData());
-    });
     if (argc < 2)
         return UsageError("no family given", kUsage);
     const std::string family = argv[1];
@@ -52,9 +47,9 @@ int main(int argc, char** argv) {
     if (family == "projection")
         return RunProjection(argc - 2, argv + 2);
     if (family == "map")
-        return RunMap(argc - 2, argv + 2);
+        return RunDrawing("map", argc - 2, argv + 2);
     if (family == "report")
-        return RunReport(argc - 2, argv + 2);
+        return RunDrawing("report", argc - 2, argv + 2);
     if (family.size() > 1 && family[0] == '-')
         return UsageError("unknown option '" + family + "'", kUsage);
     return UsageError("unknown family '" + family + "'", kUsage);

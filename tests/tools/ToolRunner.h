@@ -20,15 +20,14 @@ struct ToolResult {
     std::string Output() const { return out + err; }
 };
 
-// args follow the tool's name, for example "survey info Data.wsd"; shellPrefix comes
-// before it in the shell's command line, for example "ulimit -f 8; " or "timeout 10 ".
-inline ToolResult RunTool(const std::string& args, const std::string& shellPrefix = {}) {
+// The executable at toolPath (for example a copy elsewhere) instead of the built one.
+inline ToolResult RunToolAt(const std::string& toolPath, const std::string& args,
+                            const std::string& shellPrefix = {}) {
     static int s_nRun = 0;
     const std::filesystem::path errFile =
         std::filesystem::temp_directory_path() /
         ("wabrin-tool-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++s_nRun));
-    const std::string command =
-        shellPrefix + WABRIN_BINARY_DIR "/tools/wabrin-tool " + args + " 2>" + errFile.string();
+    const std::string command = shellPrefix + toolPath + " " + args + " 2>" + errFile.string();
     ToolResult result;
     if (std::FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -42,6 +41,12 @@ inline ToolResult RunTool(const std::string& args, const std::string& shellPrefi
     result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
     std::filesystem::remove(errFile);
     return result;
+}
+
+// args follow the tool's name, for example "survey info Data.wsd"; shellPrefix comes
+// before it in the shell's command line, for example "ulimit -f 8; " or "timeout 10 ".
+inline ToolResult RunTool(const std::string& args, const std::string& shellPrefix = {}) {
+    return RunToolAt(WABRIN_BINARY_DIR "/tools/wabrin-tool", args, shellPrefix);
 }
 
 // The lines of printed text, each without its newline; a last line without one is left out.

@@ -1,0 +1,36 @@
+// Loads wabrin-tool's drawing module from the executable's own folder, never from a path
+// the environment, the arguments or the working directory could choose.
+#include "DrawEntry.h"
+#include "ToolCommands.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
+
+namespace wabrin::tool {
+
+int RunDrawing(const char* family, int argc, char** argv) {
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
+    if (n <= 0 || static_cast<std::size_t>(n) == sizeof exe) {
+        const int err = n < 0 ? errno : ENAMETOOLONG;
+        return Fail(std::string("cannot load the drawing module: cannot read /proc/self/exe: ") +
+                    std::strerror(err));
+    }
+    std::string path(exe, static_cast<std::size_t>(n));
+    path.erase(path.rfind('/') + 1);
+    path += WABRIN_TOOL_DRAW_MODULE;
+    // Not closed: the module's Qt lives until the process ends.
+    void* pModule = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* pEntry = pModule ? dlsym(pModule, WABRIN_TOOL_DRAW_ENTRY) : nullptr;
+    if (!pEntry) {
+        const char* pReason = dlerror();
+        return Fail("cannot load the drawing module " + path + ": " +
+                    (pReason ? pReason : "no entry " WABRIN_TOOL_DRAW_ENTRY));
+    }
+    return reinterpret_cast<WabrinToolDrawEntry>(pEntry)(family, argc, argv);
+}
+
+} // namespace wabrin::tool

@@ -1,0 +1,35 @@
+// wabrin-tool's drawing module: the commands that need Qt (map, report, projection make),
+// loaded by the executable only when one of them runs.
+#include "DrawEntry.h"
+#include "ToolCommands.h"
+
+#include "platform/Prompts.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstring>
+
+extern "C" __attribute__((visibility("default"))) int wabrin_tool_draw(const char* family, int argc,
+                                                                       char** argv) {
+    using namespace wabrin::tool;
+    // The module holds its own copy of the collector's libraries: their messages, too,
+    // carry the tool's name.
+    wabrin::SetConsoleProgramName("wabrin-tool");
+    // And Qt's own warnings (fonts, the runtime folder) carry the tool's name too.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        std::fprintf(stderr, "wabrin-tool: %s\n", text.toLocal8Bit().constData());
+    });
+    if (!std::strcmp(family, "map"))
+        return RunMap(argc, argv);
+    if (!std::strcmp(family, "report"))
+        return RunReport(argc, argv);
+    // PICTURE OUT.qpf [REFERENCE], checked by the executable.
+    if (!std::strcmp(family, "projection make") && (argc == 2 || argc == 3)) {
+        std::array<double, 6> reference = {};
+        if (argc == 3 && !ParseReference(argv[2], reference))
+            return Fail(std::string("not a reference: ") + argv[2]);
+        return MakeProjection(argv[0], argv[1], reference);
+    }
+    return Fail(std::string("the drawing module has no command '") + family + "'");
+}
