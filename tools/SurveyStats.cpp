@@ -11,6 +11,7 @@
 #include "link/ChannelTable.h"
 #include "platform/FileError.h"
 #include "platform/Prompts.h"
+#include "survey/PointWalk.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace wabrin::tool {
@@ -160,25 +163,20 @@ constexpr const char* kStatsKeys[] = {
     "range1Dbm", "range2Dbm", "range3Dbm", "range4Dbm", "range5Dbm"};
 constexpr std::size_t kStatsColumns = std::size(kStatsKeys);
 
-// Rows go out through a buffer that is written whenever it fills, so the output never
-// grows in memory either. Values are written straight into it.
-class CRowWriter {
+// The rows of one thread's points, written straight into a buffer that the pass hands to
+// CRowWriter in file order. In JSON every row begins ",\n{"; the writer drops the comma
+// of the first row of the output.
+class CRows {
 public:
-    CRowWriter(StatsFormat format, std::FILE* out)
-        : m_format(format), m_out(out), m_buffer(kFlushSize + kRowRoom), m_pEnd(m_buffer.data()) {
-        if (m_format == StatsFormat::Csv) {
-            for (std::size_t i = 0; i < kStatsColumns; ++i)
-                m_pEnd = Append(i ? Append(m_pEnd, ",") : m_pEnd, kStatsKeys[i]);
-            m_pEnd = Append(m_pEnd, "\n");
-        } else {
-            m_pEnd = Append(m_pEnd, "[");
-        }
-    }
+    explicit CRows(StatsFormat format) : m_format(format), m_buffer(kRowRoom) {}
     // One row; empty (null in JSON) where there is no value.
     void Row(const SurveyPoint& point, const ChannelMetrics& channel) {
+        if (m_buffer.size() - m_nSize < kRowRoom)
+            m_buffer.resize(2 * m_buffer.size());
+        m_pEnd = m_buffer.data() + m_nSize;
         const PointMetrics& m = channel.metrics;
         if (m_format == StatsFormat::Json)
-            m_pEnd = Append(m_pEnd, m_bFirst ? "\n{" : ",\n{");
+            m_pEnd = Append(m_pEnd, ",\n{");
         m_nColumn = 0;
         Integer(point.index);
         Integer(point.record.x);
@@ -196,25 +194,21 @@ public:
         for (int i = 0; i < 5; ++i)
             Sixteenths(bValue && m.range[i] != 0, m.range[i]);
         m_pEnd = Append(m_pEnd, m_format == StatsFormat::Csv ? "\n" : "}");
-        m_bFirst = false;
-        if (Size() > kFlushSize)
-            Flush();
+        m_nSize = static_cast<std::size_t>(m_pEnd - m_buffer.data());
     }
-    // 0, or the errno of the first failed write.
-    int Finish() {
-        if (m_format == StatsFormat::Json)
-            m_pEnd = Append(m_pEnd, m_bFirst ? "]\n" : "\n]\n");
-        Flush();
-        if (!m_nError && std::fflush(m_out) != 0)
-            m_nError = errno ? errno : EIO;
-        return m_nError;
+    const char* Data() const { return m_buffer.data(); }
+    std::size_t Size() const { return m_nSize; }
+    void Clear() { m_nSize = 0; }
+
+    static char* Append(char* p, const char* text) {
+        while (*text)
+            *p++ = *text++;
+        return p;
     }
 
 private:
-    static constexpr std::size_t kFlushSize = 1 << 16;
     static constexpr std::size_t kRowRoom = 2048; // more than the longest row
 
-    std::size_t Size() const { return static_cast<std::size_t>(m_pEnd - m_buffer.data()); }
     // Writes the separator and key of the next column; returns where its value goes.
     char* Key() {
         char* p = m_pEnd;
@@ -236,24 +230,54 @@ private:
         Value(std::to_chars(p, p + 16, value).ptr);
     }
     void Sixteenths(bool bValue, int value) { Value(bValue ? PutSixteenths(Key(), value) : Key()); }
-    static char* Append(char* p, const char* text) {
-        while (*text)
-            *p++ = *text++;
-        return p;
+
+    StatsFormat m_format;
+    std::vector<char> m_buffer;
+    std::size_t m_nSize = 0;  // of the text in m_buffer
+    char* m_pEnd = nullptr;   // end of the text while a row is written
+    char* m_pValue = nullptr; // where the current column's value starts
+    std::size_t m_nColumn = 0;
+};
+
+// The output: the CSV header or the JSON bracket, the rows, the end.
+class CRowWriter {
+public:
+    CRowWriter(StatsFormat format, std::FILE* out) : m_format(format), m_out(out) {
+        if (m_format == StatsFormat::Csv) {
+            std::string header;
+            for (std::size_t i = 0; i < kStatsColumns; ++i)
+                header += (i ? "," : "") + std::string(kStatsKeys[i]);
+            Write(header + "\n");
+        } else {
+            Write("[");
+        }
     }
-    void Flush() {
-        if (!m_nError && std::fwrite(m_buffer.data(), 1, Size(), m_out) != Size())
+    void Write(CRows& rows) {
+        std::string_view text(rows.Data(), rows.Size());
+        if (m_format == StatsFormat::Json && !m_bAnyRow && !text.empty())
+            text.remove_prefix(1); // the first row's comma
+        m_bAnyRow = m_bAnyRow || !text.empty();
+        Write(text);
+        rows.Clear();
+    }
+    // 0, or the errno of the first failed write.
+    int Finish() {
+        if (m_format == StatsFormat::Json)
+            Write(m_bAnyRow ? "\n]\n" : "]\n");
+        if (!m_nError && std::fflush(m_out) != 0)
             m_nError = errno ? errno : EIO;
-        m_pEnd = m_buffer.data();
+        return m_nError;
+    }
+
+private:
+    void Write(std::string_view text) {
+        if (!m_nError && std::fwrite(text.data(), 1, text.size(), m_out) != text.size())
+            m_nError = errno ? errno : EIO;
     }
 
     StatsFormat m_format;
     std::FILE* m_out;
-    std::vector<char> m_buffer;
-    char* m_pEnd;             // end of the text in m_buffer
-    char* m_pValue = nullptr; // where the current column's value starts
-    std::size_t m_nColumn = 0;
-    bool m_bFirst = true;
+    bool m_bAnyRow = false;
     int m_nError = 0;
 };
 
@@ -319,13 +343,20 @@ int RunSurveyStats(int argc, char** argv) {
         return 1;
     }
     const std::string outName = options.strOut.empty() ? "standard output" : options.strOut;
+    // The points go through two threads where there are two cores, each with its own
+    // metrics and rows; the rows reach the output in file order.
+    const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
+    std::vector<CChannelMetricsPass> metrics(threads, CChannelMetricsPass(options.threshold));
+    std::vector<CRows> rows(threads, CRows(options.format));
     CRowWriter writer(options.format, out);
-    CChannelMetricsPass metrics(options.threshold);
-    const Status read = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
-        for (const ChannelMetrics& channel : metrics.Compute(point.scans))
-            if (!options.selection || options.selection->Selects(channel.frequency))
-                writer.Row(point, channel);
-    });
+    const Status read = ForEachSurveyPointInRuns(
+        file, layout, threads, CBlockReader::kBlockSize,
+        [&](int thread, const SurveyPoint& point) {
+            for (const ChannelMetrics& channel : metrics[thread].Compute(point.scans))
+                if (!options.selection || options.selection->Selects(channel.frequency))
+                    rows[thread].Row(point, channel);
+        },
+        [&](int thread) { writer.Write(rows[thread]); });
     int nError = writer.Finish();
     if (out != stdout && std::fclose(out) != 0 && !nError)
         nError = errno;

@@ -2,7 +2,11 @@
 
 #include "survey/PointWalk.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
 
 namespace wabrin {
 namespace {
@@ -40,7 +44,127 @@ private:
     std::vector<std::uint8_t> m_records;
 };
 
+// The threads of ForEachSurveyPointInRuns: whose turn it is to read a run and to be
+// done with one, and where the next run begins.
+class CRunPass {
+public:
+    CRunPass(int fd, const SurveyLayout& layout, std::uint64_t length, std::size_t runBytes,
+             const std::function<void(int, const SurveyPoint&)>& visit,
+             const std::function<void(int)>& done)
+        : m_nFd(fd), m_layout(layout), m_nLength(length), m_nRunBytes(runBytes), m_visit(visit),
+          m_done(done), m_nNextStart(layout.dataStart) {}
+
+    // Runs thread, thread + threads, ... until the last.
+    void Work(int thread, int threads) {
+        std::vector<std::uint8_t> buffer;
+        for (std::size_t run = static_cast<std::size_t>(thread);;
+             run += static_cast<std::size_t>(threads)) {
+            std::uint64_t start;
+            std::uint32_t index;
+            {
+                std::unique_lock lock(m_mutex);
+                m_turn.wait(lock, [&] { return m_nReadTurn == run || m_bEnd; });
+                if (m_bEnd)
+                    return;
+                start = m_nNextStart;
+                index = m_nNextIndex;
+            }
+            const PointRun points =
+                ReadPointRun(m_nFd, m_layout, start, m_nLength, m_nRunBytes, buffer);
+            {
+                std::lock_guard lock(m_mutex);
+                m_nNextStart = start + points.bytes;
+                m_nNextIndex = index + points.points;
+                m_nReadTurn = run + 1;
+                m_bEnd = points.bLast;
+                if (points.error)
+                    m_nError = points.error;
+            }
+            m_turn.notify_all();
+            Visit(thread, buffer.data(), start, index, points);
+            {
+                std::unique_lock lock(m_mutex);
+                m_turn.wait(lock, [&] { return m_nDoneTurn == run; });
+            }
+            m_done(thread);
+            {
+                std::lock_guard lock(m_mutex);
+                m_nDoneTurn = run + 1;
+            }
+            m_turn.notify_all();
+            if (points.bLast)
+                return;
+        }
+    }
+    int Error() const { return m_nError; } // once the threads are joined
+
+private:
+    void Visit(int thread, const std::uint8_t* p, std::uint64_t offset, std::uint32_t index,
+               const PointRun& run) const {
+        SurveyPoint point;
+        point.index = index;
+        const auto visit = [&](std::size_t bytes, bool bComplete) {
+            point.offset = offset;
+            point.record = DecodePointRecord(p);
+            point.bComplete = bComplete;
+            const std::size_t records =
+                bComplete ? point.record.ScanRecordCount()
+                          : (bytes - m_layout.pointRecordSize) / m_layout.scanRecordSize;
+            point.scans = {p + m_layout.pointRecordSize, records, m_layout.scanRecordSize};
+            m_visit(thread, point);
+            ++point.index;
+        };
+        for (std::uint32_t i = 0; i < run.points; ++i) {
+            const std::size_t bytes =
+                m_layout.pointRecordSize +
+                std::size_t{DecodePointRecord(p).ScanRecordCount()} * m_layout.scanRecordSize;
+            visit(bytes, true);
+            p += bytes;
+            offset += bytes;
+        }
+        if (run.tailBytes > 0)
+            visit(run.tailBytes, false);
+    }
+
+    const int m_nFd;
+    const SurveyLayout& m_layout;
+    const std::uint64_t m_nLength;
+    const std::size_t m_nRunBytes;
+    const std::function<void(int, const SurveyPoint&)>& m_visit;
+    const std::function<void(int)>& m_done;
+    std::mutex m_mutex;
+    std::condition_variable m_turn;
+    // Guarded by m_mutex:
+    std::size_t m_nReadTurn = 0; // the run to read next
+    std::uint64_t m_nNextStart;  // where it begins
+    std::uint32_t m_nNextIndex = 0;
+    bool m_bEnd = false;         // the run before m_nReadTurn was the last
+    std::size_t m_nDoneTurn = 0; // the run whose done comes next
+    int m_nError = 0;
+};
+
 } // namespace
+
+Status ForEachSurveyPointInRuns(CSurveyFile& file, const SurveyLayout& layout, int threads,
+                              std::size_t runBytes,
+                              const std::function<void(int, const SurveyPoint&)>& visit,
+                              const std::function<void(int)>& done) {
+    struct stat st;
+    const std::uint64_t length =
+        ::fstat(file.Fd(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    if (length <= layout.dataStart + 2 * std::uint64_t{runBytes})
+        threads = 1;
+    CRunPass pass(file.Fd(), layout, length, runBytes, visit, done);
+    std::vector<std::thread> others;
+    for (int t = 1; t < threads; ++t)
+        others.emplace_back([&pass, t, threads] { pass.Work(t, threads); });
+    pass.Work(0, threads);
+    for (std::thread& t : others)
+        t.join();
+    if (pass.Error())
+        return file.Error("read", pass.Error());
+    return {};
+}
 
 Status ForEachSurveyPoint(CSurveyFile& file, const SurveyLayout& layout,
                           const std::function<void(const SurveyPoint&)>& f) {

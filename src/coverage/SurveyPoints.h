@@ -26,6 +26,20 @@ struct SurveyPoint {
 Status ForEachSurveyPoint(CSurveyFile& file, const SurveyLayout& layout,
                           const std::function<void(const SurveyPoint&)>& f);
 
+// ForEachSurveyPoint on `threads` threads (the caller's among them), for a long pass whose
+// output keeps file order. The file is cut into runs of whole points about runBytes long
+// (a longer point is a run of its own), which the threads take in turn, each reading its
+// own runs so that a run's bytes stay near the core that goes through them. For each run
+// visit(thread, point) is called for its points in file order, then done(thread) once
+// the done of every earlier run has returned: what visit gathers per thread and done
+// writes comes out in file order, and memory holds about a run and what it gathered per
+// thread. A file of no more than two runs is read on the caller's thread alone. A read
+// error is returned (the runs before it are done).
+Status ForEachSurveyPointInRuns(CSurveyFile& file, const SurveyLayout& layout, int threads,
+                              std::size_t runBytes,
+                              const std::function<void(int, const SurveyPoint&)>& visit,
+                              const std::function<void(int)>& done);
+
 // One live point of a survey and its metric (nothing without readings in the selection).
 struct PointSample {
     int x = 0;

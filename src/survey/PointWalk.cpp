@@ -60,4 +60,69 @@ bool CBlockReader::Fill(std::size_t n) {
     return m_nEnd >= n;
 }
 
+namespace {
+
+// Reads bytes [from, to) of the run at start into buffer; how far the buffer then holds
+// the file (short of to only at the end of the file or after an error).
+std::size_t ReadRunBytes(int fd, std::uint64_t start, std::size_t from, std::size_t to,
+                         std::vector<std::uint8_t>& buffer, int& error) {
+    if (buffer.size() < to)
+        buffer.resize(to);
+    while (from < to) {
+        const ssize_t r =
+            ::pread(fd, buffer.data() + from, to - from, static_cast<off_t>(start + from));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            error = errno;
+        if (r <= 0)
+            break;
+        from += static_cast<std::size_t>(r);
+    }
+    return from;
+}
+
+} // namespace
+
+PointRun ReadPointRun(int fd, const SurveyLayout& layout, std::uint64_t start, std::uint64_t length,
+                      std::size_t runBytes, std::vector<std::uint8_t>& buffer) {
+    PointRun run;
+    const std::uint64_t left = length > start ? length - start : 0;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, runBytes));
+    std::size_t have = ReadRunBytes(fd, start, 0, want, buffer, run.error);
+    bool bShort = have < want; // the file ended sooner than its length said
+    std::size_t pos = 0;
+    while (!run.error && have - pos >= layout.pointRecordSize) {
+        const PointRecord record = DecodePointRecord(buffer.data() + pos);
+        const std::uint64_t size = layout.pointRecordSize +
+                                   std::uint64_t{record.ScanRecordCount()} * layout.scanRecordSize;
+        if (size > have - pos) {
+            if (run.points > 0)
+                break; // the next run begins with it
+            // A first point longer than a run: all of it that the file holds.
+            const std::size_t whole = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
+            if (whole > have) {
+                have = ReadRunBytes(fd, start, have, whole, buffer, run.error);
+                bShort = bShort || have < whole;
+            }
+            if (size > have)
+                break;
+        }
+        pos += static_cast<std::size_t>(size);
+        ++run.points;
+    }
+    run.bytes = pos;
+    // What stops short of the file's length, or of a point it holds in full, is its end.
+    if (run.error) {
+        run.bLast = true;
+        run.points = 0;
+        run.bytes = 0;
+    } else if (start + have >= length || bShort) {
+        run.bLast = true;
+        if (have - pos >= layout.pointRecordSize)
+            run.tailBytes = have - pos;
+    }
+    return run;
+}
+
 } // namespace wabrin

@@ -41,6 +41,25 @@ private:
     int m_nError = 0;
 };
 
+// A run of whole points read at once, for a pass that cuts the file into runs, each read
+// by the thread that goes through it.
+struct PointRun {
+    std::size_t bytes = 0;    // of the whole points, from the start of the buffer
+    std::uint32_t points = 0; // whole points in those bytes
+    // Nothing follows: the end of the file, possibly after a point it cuts short, whose
+    // bytes (its point record and the scan records there are of it) follow the whole
+    // points: tailBytes, 0 when there is no such point (a fragment shorter than a point
+    // record is left out, as WalkPoints leaves it); or a read error.
+    bool bLast = false;
+    std::size_t tailBytes = 0;
+    int error = 0;
+};
+
+// Reads the points from start (where a point record begins; length: the file's) into
+// buffer: the whole points within runBytes, or the first point whole however long it is.
+PointRun ReadPointRun(int fd, const SurveyLayout& layout, std::uint64_t start, std::uint64_t length,
+                      std::size_t runBytes, std::vector<std::uint8_t>& buffer);
+
 // How a walk ended.
 struct WalkEnd {
     enum Kind {

@@ -92,6 +92,60 @@ TEST_F(SurveyPoints, PassReadsLargerStoredRecordsAndCutShortPoints) {
     EXPECT_EQ(peaks, (std::vector<double>{-40, -20}));
 }
 
+// What a pass sees of a point, its scan records' bytes included.
+std::string Seen(const SurveyPoint& p) {
+    return std::to_string(p.index) + "@" + std::to_string(p.offset) + " x" +
+           std::to_string(p.record.x) + (p.bComplete ? " whole " : " cut ") +
+           std::string(p.scans.data, p.scans.data + p.scans.count * p.scans.stride);
+}
+
+// Runs on several threads see every point as the one-thread pass sees it, and what each
+// thread gathered comes out in file order: on surveys whose points straddle the runs,
+// some longer than a run, with every way a file can end.
+TEST_F(SurveyPoints, PassInRunsOnThreadsSeesWhatThePlainPassSeesInFileOrder) {
+    const std::size_t kRunBytes = 600;
+    test::Bytes whole = test::FileStart(50, 40);
+    for (int i = 0; i < 60; ++i) {
+        const int records = i % 7 == 3 ? 31 : i % 5; // 31 x 40 bytes: longer than a run
+        AddPoint(whole, i, 2 * i, 1, records, i % 9 == 4, 50);
+        for (int j = 0; j < records; ++j)
+            AddScan(whole, 48240 + 100 * static_cast<std::uint32_t>(j % 3),
+                    static_cast<std::int16_t>(-900 - 7 * i - j), 40);
+    }
+    test::Bytes withPartialRecord = whole, cutShort = whole, cutToItsRecord = whole;
+    withPartialRecord.resize(whole.size() + 20, 1); // less than a point record
+    AddPoint(cutShort, 7, 7, 1, 4, 0, 50);
+    AddScan(cutShort, 48240, -700, 40);
+    cutShort.resize(cutShort.size() + 25, 2); // one record and a piece of the next
+    AddPoint(cutToItsRecord, 8, 8, 2, 3, 0, 50);
+
+    for (const test::Bytes* bytes : {&whole, &withPartialRecord, &cutShort, &cutToItsRecord}) {
+        test::WriteBytes(m_path, *bytes);
+        CSurveyFile file(m_path);
+        SurveyLayout layout;
+        ASSERT_TRUE(file.OpenForReading(layout));
+        std::vector<std::string> expected;
+        ASSERT_TRUE(ForEachSurveyPoint(file, layout,
+                                       [&](const SurveyPoint& p) { expected.push_back(Seen(p)); }));
+        ASSERT_GE(expected.size(), 60u);
+        for (const int threads : {1, 2, 3}) {
+            std::vector<std::vector<std::string>> gathered(static_cast<std::size_t>(threads));
+            std::vector<std::string> output;
+            ASSERT_TRUE(ForEachSurveyPointInRuns(
+                file, layout, threads, kRunBytes,
+                [&](int t, const SurveyPoint& p) {
+                    gathered[static_cast<std::size_t>(t)].push_back(Seen(p));
+                },
+                [&](int t) {
+                    std::vector<std::string>& g = gathered[static_cast<std::size_t>(t)];
+                    output.insert(output.end(), g.begin(), g.end());
+                    g.clear();
+                }));
+            EXPECT_TRUE(output == expected) << threads << " threads, " << bytes->size() << " bytes";
+        }
+    }
+}
+
 TEST_F(SurveyPoints, MissingFileFailsWithTheSystemsReason) {
     std::vector<PointSample> samples;
     EXPECT_EQ(
