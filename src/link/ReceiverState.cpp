@@ -74,44 +74,47 @@ ReceiverState::ReceiverState() {
     SetInitialValues(*this);
 }
 
-CReceiverState::CReceiverState() : m_pState(new ReceiverState) {}
+CReceiverState::CReceiverState() = default;
+CReceiverState::~CReceiverState() = default;
 
-CReceiverState::~CReceiverState() {
-    delete m_pState;
+ReceiverState& CReceiverState::State() const {
+    if (!m_pState)
+        m_pState = std::make_unique<ReceiverState>();
+    return *m_pState;
 }
 
 ReceiverReadout CReceiverState::Readout() const {
     std::lock_guard lock(m_mutex);
-    return static_cast<const ReceiverReadout&>(*m_pState);
+    return static_cast<const ReceiverReadout&>(State());
 }
 
 CompletedSweep CReceiverState::CopyCompletedSweep() const {
     std::lock_guard lock(m_mutex);
-    return CopySweep(*m_pState, false);
+    return CopySweep(State(), false);
 }
 
 std::optional<CompletedSweep> CReceiverState::TakeCompletedSweep() {
     std::lock_guard lock(m_mutex);
-    if (m_pState->ownSweep != OwnSweep::Ended)
+    if (State().ownSweep != OwnSweep::Ended)
         return std::nullopt;
-    m_pState->ownSweep = OwnSweep::None;
-    return CopySweep(*m_pState, true);
+    State().ownSweep = OwnSweep::None;
+    return CopySweep(State(), true);
 }
 
 void CReceiverState::SetNotifyTarget(CNotifyTarget* pTarget) {
     std::lock_guard lock(m_mutex);
-    m_pState->hNotifyWnd = pTarget;
+    State().hNotifyWnd = pTarget;
 }
 
 void CReceiverState::Notify(unsigned wParam) {
     std::lock_guard lock(m_mutex);
-    if (m_pState->hNotifyWnd)
-        m_pState->hNotifyWnd->PostNotify(wParam);
+    if (State().hNotifyWnd)
+        State().hNotifyWnd->PostNotify(wParam);
 }
 
 void CReceiverState::Reset() {
     std::lock_guard lock(m_mutex);
-    SetInitialValues(*m_pState);
+    SetInitialValues(State());
 }
 
 } // namespace wabrin

@@ -8,6 +8,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -80,11 +81,11 @@ public:
     // Run f(ReceiverState&) under the lock (sweep start, dispatch, tests).
     template <class F> decltype(auto) WithLock(F&& f) {
         std::lock_guard lock(m_mutex);
-        return f(*m_pState);
+        return f(State());
     }
     template <class F> decltype(auto) WithLock(F&& f) const {
         std::lock_guard lock(m_mutex);
-        return f(static_cast<const ReceiverState&>(*m_pState));
+        return f(static_cast<const ReceiverState&>(State()));
     }
     // Run f(ReceiverState&) under the lock unless a packet is already being
     // dispatched (the busy flag); false when refused.
@@ -97,15 +98,19 @@ public:
             bool& bBusy;
             ~Clear() { bBusy = false; }
         } clear{m_bBusy};
-        f(*m_pState);
+        f(State());
         return true;
     }
     void Reset(); // back to the initial values (tests)
 
 private:
+    // The state, made at its first use (with the lock held): about 1 MB, which a
+    // program that never talks to a board need not fill.
+    ReceiverState& State() const;
+
     mutable std::recursive_mutex m_mutex;
-    bool m_bBusy = false;    // set while one packet is being dispatched
-    ReceiverState* m_pState; // about 1 MB: kept on the heap
+    bool m_bBusy = false; // set while one packet is being dispatched
+    mutable std::unique_ptr<ReceiverState> m_pState;
 };
 
 extern CReceiverState g_receiverState;
