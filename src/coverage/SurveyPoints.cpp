@@ -56,7 +56,7 @@ public:
 
     // Runs thread, thread + threads, ... until the last.
     void Work(int thread, int threads) {
-        std::vector<std::uint8_t> buffer;
+        LargeBuffer buffer;
         for (std::size_t run = static_cast<std::size_t>(thread);;
              run += static_cast<std::size_t>(threads)) {
             std::uint64_t start;
@@ -146,9 +146,9 @@ private:
 } // namespace
 
 Status ForEachSurveyPointInRuns(CSurveyFile& file, const SurveyLayout& layout, int threads,
-                              std::size_t runBytes,
-                              const std::function<void(int, const SurveyPoint&)>& visit,
-                              const std::function<void(int)>& done) {
+                                std::size_t runBytes,
+                                const std::function<void(int, const SurveyPoint&)>& visit,
+                                const std::function<void(int)>& done) {
     struct stat st;
     const std::uint64_t length =
         ::fstat(file.Fd(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;

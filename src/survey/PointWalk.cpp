@@ -65,7 +65,7 @@ namespace {
 // Reads bytes [from, to) of the run at start into buffer; how far the buffer then holds
 // the file (short of to only at the end of the file or after an error).
 std::size_t ReadRunBytes(int fd, std::uint64_t start, std::size_t from, std::size_t to,
-                         std::vector<std::uint8_t>& buffer, int& error) {
+                         LargeBuffer& buffer, int& error) {
     if (buffer.size() < to)
         buffer.resize(to);
     while (from < to) {
@@ -85,7 +85,7 @@ std::size_t ReadRunBytes(int fd, std::uint64_t start, std::size_t from, std::siz
 } // namespace
 
 PointRun ReadPointRun(int fd, const SurveyLayout& layout, std::uint64_t start, std::uint64_t length,
-                      std::size_t runBytes, std::vector<std::uint8_t>& buffer) {
+                      std::size_t runBytes, LargeBuffer& buffer) {
     PointRun run;
     const std::uint64_t left = length > start ? length - start : 0;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, runBytes));

@@ -2,6 +2,7 @@
 // costs little more than reading the file: the record loop parses from memory.
 #pragma once
 
+#include "platform/LargePages.h"
 #include "survey/SurveyFile.h"
 
 #include <cstddef>
@@ -33,7 +34,7 @@ private:
 
     int m_nFd;
     std::size_t m_nBlockSize;
-    std::vector<std::uint8_t> m_buffer;
+    LargeBuffer m_buffer;
     std::uint64_t m_nBufferStart; // file offset of m_buffer[0]
     std::size_t m_nBegin = 0;
     std::size_t m_nEnd = 0;
@@ -58,7 +59,7 @@ struct PointRun {
 // Reads the points from start (where a point record begins; length: the file's) into
 // buffer: the whole points within runBytes, or the first point whole however long it is.
 PointRun ReadPointRun(int fd, const SurveyLayout& layout, std::uint64_t start, std::uint64_t length,
-                      std::size_t runBytes, std::vector<std::uint8_t>& buffer);
+                      std::size_t runBytes, LargeBuffer& buffer);
 
 // How a walk ended.
 struct WalkEnd {
