@@ -6,6 +6,7 @@
 //   BM_Process: the whole `wabrin-tool survey stats FILE -o /dev/null` beside
 //     `cat FILE > /dev/null`, start-up included on both sides; at two survey sizes, with
 //     the tool's peak memory (which should not grow with the file).
+//   BM_MetricsPass: the metrics of 5.2 million readings already in memory, nothing read.
 // Counters: readMs / statsMs (wall), ratio = statsMs / readMs, and the same in processor
 // time (user + system, every thread): readCpuMs, statsCpuMs, cpuRatio. On a loaded
 // machine the processor times are the steadier figures.
@@ -135,30 +136,6 @@ void BM_InProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_InProcess)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The metrics pass alone over scan records already in memory: 2000 points (the records
-// of 200 points, each gone through ten times, so that they stay in the cache as a block
-// just read does), 5.2 million readings. Counter nsPerReading.
-void BM_MetricsPass(benchmark::State& state) {
-    constexpr int kPoints = 200, kRounds = 10;
-    const std::size_t perPoint = kFrequencies.size() * kReadings;
-    std::vector<std::uint8_t> records(kPoints * perPoint * kScanRecordSize);
-    std::uint8_t* scan = records.data();
-    for (int i = 0; i < kPoints; ++i)
-        for (std::size_t c = 0; c < kFrequencies.size(); ++c)
-            for (int j = 0; j < kReadings; ++j, scan += kScanRecordSize)
-                EncodeScanRecord(kFrequencies[c], Reading(i, static_cast<int>(c), j), scan);
-    CChannelMetricsPass pass;
-    for (auto _ : state)
-        for (int round = 0; round < kRounds; ++round)
-            for (int i = 0; i < kPoints; ++i)
-                benchmark::DoNotOptimize(pass.Compute(
-                    {records.data() + i * perPoint * kScanRecordSize, perPoint, kScanRecordSize}));
-    state.counters["nsPerReading"] = benchmark::Counter(
-        static_cast<double>(kRounds * kPoints * perPoint) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_MetricsPass)->Unit(benchmark::kMillisecond);
-
 // Runs argv with stdout on /dev/null; the child's cost, and its peak memory in KiB.
 bool Spawn(std::vector<std::string> args, Cost& cost, long& maxRssKiB) {
     std::vector<char*> argv;
@@ -206,6 +183,31 @@ void BM_Process(benchmark::State& state) {
     state.counters["maxRssMiB"] = static_cast<double>(toolRssKiB) / 1024.0;
 }
 BENCHMARK(BM_Process)->Arg(2000)->Arg(500)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The metrics pass alone over scan records already in memory (registered last: a child
+// process started after it would count its records in its peak memory): 2000 points (the records
+// of 200 points, each gone through ten times, so that they stay in the cache as a block
+// just read does), 5.2 million readings. Counter nsPerReading.
+void BM_MetricsPass(benchmark::State& state) {
+    constexpr int kPoints = 200, kRounds = 10;
+    const std::size_t perPoint = kFrequencies.size() * kReadings;
+    std::vector<std::uint8_t> records(kPoints * perPoint * kScanRecordSize);
+    std::uint8_t* scan = records.data();
+    for (int i = 0; i < kPoints; ++i)
+        for (std::size_t c = 0; c < kFrequencies.size(); ++c)
+            for (int j = 0; j < kReadings; ++j, scan += kScanRecordSize)
+                EncodeScanRecord(kFrequencies[c], Reading(i, static_cast<int>(c), j), scan);
+    CChannelMetricsPass pass;
+    for (auto _ : state)
+        for (int round = 0; round < kRounds; ++round)
+            for (int i = 0; i < kPoints; ++i)
+                benchmark::DoNotOptimize(pass.Compute(
+                    {records.data() + i * perPoint * kScanRecordSize, perPoint, kScanRecordSize}));
+    state.counters["nsPerReading"] = benchmark::Counter(
+        static_cast<double>(kRounds * kPoints * perPoint) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MetricsPass)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace wabrin
