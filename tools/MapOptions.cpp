@@ -1,5 +1,7 @@
 #include "MapOptions.h"
 
+#include "ToolCommands.h"
+
 #include "link/ChannelTable.h"
 
 #include <algorithm>
@@ -23,14 +25,6 @@ bool ParseWhole(const std::string& text, int lo, int hi, int& value) {
 }
 
 } // namespace
-
-std::optional<double> ParseNumber(const std::string& text) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 bool IsMapOption(const std::string& arg) {
     return std::find(std::begin(kMapOptions), std::end(kMapOptions), arg) != std::end(kMapOptions);

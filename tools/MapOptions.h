@@ -36,7 +36,4 @@ std::string SelectChannels(const MapOptions& o, ChannelSelection& selection);
 // How a title names them: "channel 6", "2.4 GHz", "all channels".
 std::string SelectionName(const MapOptions& o);
 
-// A finite number, the whole text of it.
-std::optional<double> ParseNumber(const std::string& text);
-
 } // namespace wabrin::tool

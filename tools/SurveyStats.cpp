@@ -61,16 +61,6 @@ int Usage(const std::string& problem) {
     return 2;
 }
 
-std::optional<double> ParseNumber(const std::string& text) {
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // Empty text: parsed; otherwise what is wrong.
 std::string Parse(int argc, char** argv, bool bStats, Options& options) {
     options.format = bStats ? StatsFormat::Csv : StatsFormat::Text;

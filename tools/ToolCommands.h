@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -39,6 +40,8 @@ int UsageError(const std::string& problem, const char* usage);
 int Fail(const std::string& text);
 // The same with the failure's text.
 int Fail(const Failure& failure);
+// A finite number, the whole text of it.
+std::optional<double> ParseNumber(const std::string& text);
 // An argument that is none of the command's options: its one survey data file, stored in
 // file. Empty text when taken, otherwise what is wrong: "unknown option 'ARG'" and
 // optionSuffix for anything else beginning with '-', or a second file.

@@ -2,6 +2,7 @@
 
 #include "platform/PosixFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,14 @@ int Fail(const std::string& text) {
 
 int Fail(const Failure& failure) {
     return Fail(failure.Text());
+}
+
+std::optional<double> ParseNumber(const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 std::string TakeSurveyFile(const std::string& arg, std::string& file,
