@@ -292,6 +292,8 @@ PointMetrics CMetricsAccumulator::Result() {
         for (int r = 0; r < 2; ++r) {
             std::uint64_t lanes;
             std::memcpy(&lanes, &in[r], sizeof lanes);
+            if constexpr (std::endian::native == std::endian::big)
+                lanes = __builtin_bswap64(lanes); // lane 0 in the lowest byte
             for (lanes &= 0x0101010101010101u; lanes != 0; lanes &= lanes - 1) {
                 const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(lanes) / 8);
                 if (k < n)
