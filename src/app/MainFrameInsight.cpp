@@ -8,6 +8,7 @@
 #include "ui/ChannelsWindow.h"
 #include "ui/CommandIds.h"
 #include "ui/CoveragePanel.h"
+#include "ui/DialogFolders.h"
 #include "ui/LiveSpectrum.h"
 #include "ui/SiteView.h"
 
@@ -84,11 +85,9 @@ void CMainFrame::OnCompareWith() {
         return;
     }
     FileDialogRequest request;
-    request.strDefaultExt = "wsd";
-    request.strFilter = "Data Files (*.wsd)|*.wsd|All Files (*.*)|*.*||";
-    request.strInitialDir = m_strDialogFolder;
     request.nFlags = kOfnFileMustExist;
-    const std::optional<std::string> before = Prompts().FileDialog(request);
+    const std::optional<std::string> before =
+        AskForFile(FileKind::Data, request, m_strDialogFolder);
     if (!before)
         return;
     // The difference is drawn in the coverage layer, with the panel's settings.

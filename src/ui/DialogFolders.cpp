@@ -34,6 +34,45 @@ std::string StartFolder(FileKind kind, const std::string& strDefault) {
     return strDefault;
 }
 
+const char* FileFilter(FileKind kind) {
+    switch (kind) {
+    case FileKind::Projection:
+        return "Projection Files (*.qpf)|*.qpf|All Files (*.*)|*.*||";
+    case FileKind::Data:
+        return "Data Files (*.wsd)|*.wsd|All Files (*.*)|*.*||";
+    case FileKind::Snapshot:
+        return "Bitmap File (*.bmp)|*.bmp|JPEG File (*.jpg)|*.jpg||";
+    case FileKind::SiteProject:
+        return "Site Projects (*.wabrin)|*.wabrin|All Files (*.*)|*.*||";
+    }
+    return "All Files (*.*)|*.*||";
+}
+
+const char* DefaultExtension(FileKind kind) {
+    switch (kind) {
+    case FileKind::Projection:
+        return "qpf";
+    case FileKind::Data:
+        return "wsd";
+    case FileKind::Snapshot:
+        return "bmp";
+    case FileKind::SiteProject:
+        return "wabrin";
+    }
+    return "";
+}
+
+std::optional<std::string> AskForFile(FileKind kind, FileDialogRequest request,
+                                      const std::string& strDefault) {
+    request.strDefaultExt = DefaultExtension(kind);
+    request.strFilter = FileFilter(kind);
+    request.strInitialDir = StartFolder(kind, strDefault);
+    std::optional<std::string> path = Prompts().FileDialog(request);
+    if (path)
+        RememberFolder(kind, *path);
+    return path;
+}
+
 void RememberFolder(FileKind kind, const std::string& strPath) {
     std::error_code ec;
     const std::filesystem::path folder =

@@ -3,6 +3,7 @@
 #include "link/ChannelTable.h"
 #include "platform/Prompts.h"
 #include "report/Report.h"
+#include "ui/DialogFolders.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -11,11 +12,8 @@
 namespace wabrin {
 
 bool OnExportReport(const std::string& strFolder) {
-    FileDialogRequest open;
-    open.strDefaultExt = "wabrin";
-    open.strFilter = "Site Projects (*.wabrin)|*.wabrin|All Files (*.*)|*.*||";
-    open.strInitialDir = strFolder;
-    const std::optional<std::string> project = Prompts().FileDialog(open);
+    const std::optional<std::string> project =
+        AskForFile(FileKind::SiteProject, FileDialogRequest{}, strFolder);
     if (!project)
         return false;
     FileDialogRequest save;
@@ -28,12 +26,7 @@ bool OnExportReport(const std::string& strFolder) {
     if (!pdf)
         return false;
     ReportOptions options;
-    options.channelOf = [](std::uint32_t frequency) {
-        for (const ChannelEntry& entry : ChannelTable)
-            if (entry.frequency == frequency)
-                return int(entry.channel);
-        return 0;
-    };
+    options.channelOf = [](std::uint32_t frequency) { return int(ChannelNumberOf(frequency)); };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool bDone = WriteSiteReport(*project, options, *pdf);
     QApplication::restoreOverrideCursor();

@@ -37,24 +37,18 @@ public:
 // How long a board opened again after a hang-up has to answer the handshake.
 constexpr int kBoardAnswerMs = 2000;
 
-const char* const kDataFilter = "Data Files (*.wsd)|*.wsd|All Files (*.*)|*.*||";
-const char* const kProjectionFilter = "Projection Files (*.qpf)|*.qpf|All Files (*.*)|*.*||";
-
 } // namespace
 
 void CSiteView::OnOpenProjection() {
     FileDialogRequest request;
-    request.strDefaultExt = "qpf";
     request.strInitialName = "DEFAULT";
-    request.strFilter = kProjectionFilter;
-    request.strInitialDir = StartFolder(FileKind::Projection, DialogFolder());
     request.nFlags = kOfnFileMustExist;
-    const std::optional<std::string> path = Prompts().FileDialog(request);
+    const std::optional<std::string> path =
+        AskForFile(FileKind::Projection, request, DialogFolder());
     if (!path) {
         RedrawNow();
         return;
     }
-    RememberFolder(FileKind::Projection, *path);
     OpenProjection(*path);
 }
 
@@ -104,15 +98,12 @@ void CSiteView::ReportLastError(int nError, const std::string& strText) {
 
 void CSiteView::OnOpenDataFile() {
     FileDialogRequest request;
-    request.strDefaultExt = "wsd";
     request.strInitialName = "Data";
-    request.strFilter = kDataFilter;
-    request.strInitialDir = StartFolder(FileKind::Data, DialogFolder());
     request.nFlags = kOfnPathMustExist;
     const bool bExisting = Prompts().MessageBox("Do you wish to open an existing data file?",
                                                 MsgButtons::YesNo) == MsgResult::Yes;
     request.bSave = !bExisting;
-    const std::optional<std::string> path = Prompts().FileDialog(request);
+    const std::optional<std::string> path = AskForFile(FileKind::Data, request, DialogFolder());
     if (!path) {
         if (!bExisting)
             Prompts().MessageBox("No data file selected, data can not be collected.",
@@ -120,7 +111,6 @@ void CSiteView::OnOpenDataFile() {
         viewport()->update();
         return;
     }
-    RememberFolder(FileKind::Data, *path);
     OpenDataFile(*path, bExisting);
 }
 

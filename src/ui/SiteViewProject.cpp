@@ -18,9 +18,6 @@
 namespace wabrin {
 namespace {
 
-const char* const kSiteFilter = "Site Projects (*.wabrin)|*.wabrin|All Files (*.*)|*.*||";
-const char* const kProjectionFilter = "Projection Files (*.qpf)|*.qpf|All Files (*.*)|*.*||";
-
 bool SamePath(const std::string& a, const std::string& b) {
     std::error_code ec1, ec2;
     const auto ca = std::filesystem::weakly_canonical(a, ec1);
@@ -196,9 +193,9 @@ bool CSiteView::AddOpenSurvey(const std::string& strLabel) {
 void CSiteView::OnNewSiteProject() {
     FileDialogRequest request;
     request.bSave = true;
-    request.strDefaultExt = "wabrin";
+    request.strDefaultExt = DefaultExtension(FileKind::SiteProject);
     request.strInitialName = "site";
-    request.strFilter = kSiteFilter;
+    request.strFilter = FileFilter(FileKind::SiteProject);
     request.strInitialDir = StartFolder(FileKind::SiteProject, DialogFolder());
     request.nFlags = kOfnPathMustExist;
     const std::optional<std::string> path = Prompts().FileDialog(request);
@@ -219,14 +216,11 @@ void CSiteView::OnNewSiteProject() {
 
 void CSiteView::OnOpenSiteProject() {
     FileDialogRequest request;
-    request.strDefaultExt = "wabrin";
-    request.strFilter = kSiteFilter;
-    request.strInitialDir = StartFolder(FileKind::SiteProject, DialogFolder());
     request.nFlags = kOfnFileMustExist;
-    const std::optional<std::string> path = Prompts().FileDialog(request);
+    const std::optional<std::string> path =
+        AskForFile(FileKind::SiteProject, request, DialogFolder());
     if (!path)
         return;
-    RememberFolder(FileKind::SiteProject, *path);
     OpenSiteProject(*path);
 }
 
@@ -240,15 +234,11 @@ void CSiteView::OnAddFloor() {
     if (!name)
         return;
     FileDialogRequest request;
-    request.strDefaultExt = "qpf";
-    request.strFilter = kProjectionFilter;
-    request.strInitialDir = StartFolder(
-        FileKind::Projection, std::filesystem::path(m_strSitePath).parent_path().string());
     request.nFlags = kOfnFileMustExist;
-    const std::optional<std::string> path = Prompts().FileDialog(request);
+    const std::optional<std::string> path = AskForFile(
+        FileKind::Projection, request, std::filesystem::path(m_strSitePath).parent_path().string());
     if (!path)
         return;
-    RememberFolder(FileKind::Projection, *path);
     AddFloor(name->strText, *path);
 }
 

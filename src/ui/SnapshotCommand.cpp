@@ -63,15 +63,11 @@ void TakeSnapshot(QWidget* pView) {
 
     FileDialogRequest request;
     request.bSave = true;
-    request.strDefaultExt = "bmp";
     request.strInitialName = NextSnapshotName(); // the counter advances even if cancelled
-    request.strFilter = "Bitmap File (*.bmp)|*.bmp|JPEG File (*.jpg)|*.jpg||";
     request.nFlags = kOfnHideReadOnly | kOfnAllowMultiSelect;
-    request.strInitialDir = StartFolder(FileKind::Snapshot, "");
-    const std::optional<std::string> path = Prompts().FileDialog(request);
+    const std::optional<std::string> path = AskForFile(FileKind::Snapshot, request, "");
     if (!path)
         return;
-    RememberFolder(FileKind::Snapshot, *path);
 
     if (!HaveDisplayColours(pView)) {
         Prompts().MessageBox("Error getting System Palette", MsgButtons::Ok);
