@@ -3,6 +3,7 @@
 // plan and grid because floors are drawn one at a time. The map picture is coloured at
 // the page's resolution; the baseline colours it at the plan's size and scales it down.
 #include "report/Report.h"
+#include "mapview/MapPicture.h"
 #include "report/ReportPages.h"
 #include "report/SiteFixture.h"
 

@@ -1,14 +1,15 @@
 // wabrin-tool map: the interpolated coverage map of a survey as a picture or as the
-// grid's values, and with --compare the difference of two surveys. The maps come from
-// the coverage library; only the picture's pixels and text meet Qt here.
-#include "MapOptions.h"
+// grid's values, and with --compare the difference of two surveys. The map's settings,
+// grid and scale come from the coverage library and the picture from the map painter.
 #include "ToolCommands.h"
 
-#include "coverage/ColourView.h"
 #include "coverage/Compare.h"
-#include "coverage/Grid.h"
-#include "coverage/SurveyPoints.h"
+#include "coverage/MapArea.h"
+#include "coverage/MapSettings.h"
 #include "link/ChannelTable.h"
+#include "mapview/Legend.h"
+#include "mapview/MapPicture.h"
+#include "mapview/ScaleBar.h"
 #include "plan/SiteProjection.h"
 #include "platform/FileError.h"
 
@@ -34,13 +35,17 @@ void PrintMapUsage(std::FILE* out) {
     std::fputs(
         "usage: wabrin-tool map SURVEY.wsd [--projection PLAN.qpf]\n"
         "         [--metric peak|mean|median|p90|occupancy|range1|range2|range3|range4|range5]\n"
-        "         [--channel N | --band 2.4|5] [--radius PX] [--cell PX] [--threshold DBM]\n"
+        "         [--channel N | --band 2.4|5] [--radius PX|Mm] [--cell PX|Mm]\n"
+        "         [--metres-per-pixel S] [--threshold DBM]\n"
         "         [--scale MIN,MAX|auto] [--colours continuous|bands] [--opacity A]\n"
         "         [--compare BEFORE.wsd] -o OUT.png|OUT.csv\n"
         "\n"
         "The metric of every live point, interpolated within the radius on a grid of nodes\n"
         "every cell plan pixels from (0, 0). Defaults: peak over all channels, radius 150,\n"
-        "cell 4, threshold -85 dBm (occupancy), scale -95,-30, opacity 0.6.\n"
+        "cell 4, threshold -85 dBm (occupancy), scale -95,-30 (0,100 for occupancy),\n"
+        "opacity 0.6. With --metres-per-pixel (the plan's scale) the radius and the cell\n"
+        "are metres, by default 5m and 0.1m; a plain number is still plan pixels, and a\n"
+        "length in metres needs the scale.\n"
         "OUT.csv  x,y,value per node (y outer), empty where there is no value\n"
         "OUT.png  the plan with the map and its legend (--projection), or the map alone\n"
         "--compare  SURVEY minus BEFORE in dB where both have a value, on a diverging\n"
@@ -59,7 +64,7 @@ struct Options {
     std::string strProjection;
     std::string strCompare;
     std::string strOut;
-    MapOptions map;
+    MapSettings map;
     bool bPng = false;
 };
 
@@ -73,20 +78,27 @@ std::string Parse(int argc, char** argv, Options& o) {
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool bFile = arg == "-o" || arg == "--projection" || arg == "--compare";
+        const bool bScale = arg == "--metres-per-pixel";
         if (arg.size() < 2 || arg[0] != '-') {
             if (!o.strSurvey.empty())
                 return "one survey data file only";
             o.strSurvey = arg;
             continue;
         }
-        if (!bFile && !IsMapOption(arg))
+        if (!bFile && !bScale && !IsMapOption(arg))
             return "unknown option '" + arg + "'";
         if (++i == argc)
             return arg + (bFile ? " needs a file name" : " needs a value");
         const std::string value = argv[i];
         if (bFile) {
             (arg == "-o" ? o.strOut : arg == "--compare" ? o.strCompare : o.strProjection) = value;
-        } else if (std::string problem = ParseMapOption(arg, value, o.map); !problem.empty()) {
+        } else if (bScale) {
+            const std::optional<double> scale = ParseNumber(value);
+            if (!scale || !(*scale > 0))
+                return arg + " needs a positive number of metres";
+            o.map.metresPerPixel = *scale;
+        } else if (std::string problem = ParseMapOption(arg, value, o.map, FrequencyOfChannel);
+                   !problem.empty()) {
             return problem;
         }
     }
@@ -97,22 +109,11 @@ std::string Parse(int argc, char** argv, Options& o) {
     o.bPng = EndsWith(o.strOut, ".png");
     if (!o.bPng && !EndsWith(o.strOut, ".csv"))
         return "the output must end in .png or .csv";
-    if (o.map.channel && o.map.band)
-        return "--channel and --band exclude each other";
+    if (std::string problem = o.map.Problem(); !problem.empty())
+        return problem + " (--metres-per-pixel S)";
     if (o.map.bBands && !o.strCompare.empty())
         return "a comparison has its own diverging colours";
     return {};
-}
-
-// The grid of a survey's samples; extent grows to the points' largest x and y.
-CCoverageGrid MakeGrid(const std::vector<PointSample>& points, const GridSize& size, int radius) {
-    std::vector<GridSample> samples;
-    for (const PointSample& p : points)
-        if (p.value)
-            samples.push_back({p.x, p.y, *p.value});
-    CCoverageGrid grid(size, radius);
-    grid.SetSamples(samples);
-    return grid;
 }
 
 std::string FormatValue(double v) {
@@ -153,46 +154,38 @@ bool WriteCsv(const std::string& path, const std::vector<double>& values, const 
     return true;
 }
 
-// The legend in the bottom-left corner: a white box, the bar, ticks, labels and unit.
-void DrawLegend(QImage& image, const CColourScale& scale, const std::string& title,
-                const std::string& unit) {
-    const int barWidth = std::clamp(image.width() / 3, 120, 320);
-    const Legend legend = MakeLegend(scale, barWidth, 12, unit);
+// The legend in the bottom-left corner on a white box; the scale bar, when the plan's scale
+// is known, in the bottom-right one.
+void DrawLegendAndScale(QImage& image, const CColourScale& scale, const std::string& title,
+                        const std::string& unit, std::optional<double> metresPerPixel) {
     QPainter painter(&image);
     QFont font = painter.font();
     font.setPixelSize(11);
     painter.setFont(font);
-    const int margin = 8, boxW = barWidth + 2 * margin + 30, boxH = 56;
+    const LegendStyle style;
+    const int margin = 8, barWidth = std::clamp(image.width() / 3, 120, 320);
+    const int boxW = barWidth + 2 * margin + 30;
+    const int boxH = LegendHeight(painter.fontMetrics(), style) + 2 * margin;
     const QRect box(margin, image.height() - boxH - margin, boxW, boxH);
     painter.fillRect(box, QColor(255, 255, 255, 220));
-    painter.setPen(Qt::black);
-    painter.drawText(box.left() + margin, box.top() + 14, QString::fromStdString(title));
-    const QImage bar(reinterpret_cast<const uchar*>(legend.pixels.data()), legend.width,
-                     legend.height, legend.width * 4, QImage::Format_ARGB32);
-    const int barX = box.left() + margin, barY = box.top() + 20;
-    painter.drawImage(barX, barY, bar);
-    painter.drawRect(barX, barY, legend.width - 1, legend.height - 1);
-    for (const LegendTick& tick : legend.ticks) {
-        const int x = barX + tick.position;
-        painter.drawLine(x, barY + legend.height, x, barY + legend.height + 3);
-        const QString label = QString::fromStdString(tick.label);
-        const int w = painter.fontMetrics().horizontalAdvance(label);
-        painter.drawText(x - w / 2, barY + legend.height + 15, label);
-    }
-    painter.drawText(barX + legend.width + 6, barY + legend.height,
-                     QString::fromStdString(legend.unit));
+    PaintLegend(painter, box.adjusted(margin, margin, -margin, -margin), scale, title, unit, style);
+    if (const std::optional<ScaleBarShape> bar =
+            metresPerPixel ? ScaleBarFor(*metresPerPixel) : std::nullopt)
+        PaintScaleBar(painter, *bar,
+                      QPoint(image.width() - 1 - margin, image.height() - 1 - margin), {},
+                      Qt::BottomRightCorner);
 }
 
 bool WritePng(const Options& o, const std::vector<double>& values, const GridSize& size,
-              const CColourScale& scale, const QImage* pPlan, const std::string& title,
+              const CColourScale& scale, const QImage* pPlan,
+              const std::vector<PointSample>& points, const std::string& title,
               const std::string& unit) {
     const int w = pPlan ? pPlan->width() : size.columns * size.cell;
     const int h = pPlan ? pPlan->height() : size.rows * size.cell;
-    QImage map(w, h, QImage::Format_ARGB32);
-    ColourView(values, size, scale, {0, 0, 1, w, h}, reinterpret_cast<std::uint32_t*>(map.bits()),
-               static_cast<std::size_t>(map.bytesPerLine() / 4));
-    QImage image = map;
-    if (pPlan) {
+    QImage image;
+    if (!pPlan) {
+        ColourMap(image, values, size, scale, {0, 0, 1, w, h});
+    } else {
         // Text needs the fonts of a GUI application; the tool never shows a window.
         if (!std::getenv("QT_QPA_PLATFORM"))
             setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -200,9 +193,13 @@ bool WritePng(const Options& o, const std::vector<double>& values, const GridSiz
         char name[] = "wabrin-tool";
         char* argv[] = {name, nullptr};
         QGuiApplication app(argc, argv);
-        image = pPlan->convertToFormat(QImage::Format_ARGB32);
-        QPainter(&image).drawImage(0, 0, map);
-        DrawLegend(image, scale, title, unit);
+        image = RenderFloorMap(*pPlan, values, size, scale, pPlan->size())
+                    .convertToFormat(QImage::Format_ARGB32);
+        {
+            QPainter dc(&image);
+            PaintPoints(dc, image.rect(), image.size(), points, 4, 1);
+        }
+        DrawLegendAndScale(image, scale, title, unit, o.map.metresPerPixel);
     }
     if (!image.save(QString::fromStdString(o.strOut), "PNG")) {
         std::fprintf(stderr, "wabrin-tool: cannot write the picture '%s'\n", o.strOut.c_str());
@@ -211,20 +208,16 @@ bool WritePng(const Options& o, const std::vector<double>& values, const GridSiz
     return true;
 }
 
-std::string Title(const Options& o) {
-    const std::string title = std::string(MetricName(o.map.metric)) + ", " + SelectionName(o.map);
-    return o.strCompare.empty() ? title : title + ", after minus before";
-}
-
-int RunMap(const Options& o, const ChannelSelection& selection) {
+int RunMap(const Options& o) {
     std::vector<PointSample> after, before;
     if (Status read =
-            ReadPointSamples(o.strSurvey, o.map.metric, selection, o.map.threshold, after);
+            ReadPointSamples(o.strSurvey, o.map.metric, o.map.selection, o.map.threshold, after);
         !read)
         return Fail(read.error());
     if (!o.strCompare.empty()) {
         if (Status read =
-                ReadPointSamples(o.strCompare, o.map.metric, selection, o.map.threshold, before);
+                ReadPointSamples(o.strCompare, o.map.metric, o.map.selection, o.map.threshold,
+                                 before);
             !read)
             return Fail(read.error());
     }
@@ -241,7 +234,7 @@ int RunMap(const Options& o, const ChannelSelection& selection) {
             return Fail(loaded.error());
         if (plan.isNull())
             return Fail("cannot read the picture of '" + o.strProjection + "'");
-        size = GridOnPlan(plan.width(), plan.height(), o.map.nCell);
+        size = GridOnPlan(plan.width(), plan.height(), o.map.CellPixels());
     } else {
         int maxX = 0, maxY = 0;
         for (const auto* points : {&after, &before})
@@ -249,30 +242,23 @@ int RunMap(const Options& o, const ChannelSelection& selection) {
                 maxX = std::max(maxX, p.x);
                 maxY = std::max(maxY, p.y);
             }
-        size = GridReaching(maxX, maxY, o.map.nCell);
+        size = GridReaching(maxX, maxY, o.map.CellPixels());
     }
-    const CCoverageGrid grid = MakeGrid(after, size, o.map.nRadius);
-    std::vector<double> values = grid.Values();
+    const int radius = o.map.RadiusPixels();
+    std::vector<double> values = GridOfSamples(after, size, radius).Values();
     std::optional<ComparisonSummary> summary;
     if (!o.strCompare.empty()) {
-        values = Difference(values, MakeGrid(before, size, o.map.nRadius).Values());
+        values = Difference(values, GridOfSamples(before, size, radius).Values());
         summary = Summarise(values);
     }
     bool bOk = true;
     if (!o.bPng) {
         bOk = WriteCsv(o.strOut, values, size);
     } else {
-        const auto kind = summary        ? CColourScale::Kind::Diverging
-                          : o.map.bBands ? CColourScale::Kind::Bands
-                                         : CColourScale::Kind::Continuous;
-        const auto [lo, hi] =
-            o.map.scale.value_or(summary ? std::make_pair(-10.0, 10.0)
-                                         : std::make_pair(kDefaultScaleMin, kDefaultScaleMax));
-        const CColourScale scale = o.map.bAutoScale
-                                       ? CColourScale::Automatic(kind, values, o.map.opacity)
-                                       : CColourScale(kind, lo, hi, o.map.opacity);
+        const CColourScale scale = MapScale(o.map, summary.has_value(), values);
         const std::string unit = summary ? "dB" : MetricUnit(o.map.metric);
-        bOk = WritePng(o, values, size, scale, plan.isNull() ? nullptr : &plan, Title(o), unit);
+        bOk = WritePng(o, values, size, scale, plan.isNull() ? nullptr : &plan, after,
+                       MapTitle(o.map, summary.has_value()), unit);
     }
     if (summary) {
         if (summary->nodes == 0) {
@@ -297,10 +283,7 @@ int RunMap(int argc, char** argv) {
     const std::string problem = Parse(argc, argv, options);
     if (!problem.empty())
         return Usage(problem);
-    ChannelSelection selection = ChannelSelection::All();
-    if (const std::string wrong = SelectChannels(options.map, selection); !wrong.empty())
-        return Usage(wrong);
-    return RunMap(options, selection);
+    return RunMap(options);
 }
 
 } // namespace wabrin::tool

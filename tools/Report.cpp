@@ -1,7 +1,6 @@
 // wabrin-tool report: the PDF report of a site project, with the map options of
 // wabrin-tool map. The pages come from the report library, the same as File > Export
 // Report... in the collector.
-#include "MapOptions.h"
 #include "ToolCommands.h"
 
 #include "link/ChannelTable.h"
@@ -11,7 +10,6 @@
 #include <QHashFunctions>
 #include <cstdlib>
 #include <string>
-#include <tuple>
 
 namespace wabrin::tool {
 namespace {
@@ -31,7 +29,7 @@ constexpr const char* kReportHelp =
 
 // Empty text: parsed; otherwise what is wrong.
 std::string Parse(int argc, char** argv, std::string& project, std::string& out, ReportOptions& o) {
-    MapOptions map;
+    MapSettings& map = o.map;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.size() < 2 || arg[0] != '-') {
@@ -47,7 +45,8 @@ std::string Parse(int argc, char** argv, std::string& project, std::string& out,
             out = value;
         else if (!IsMapOption(arg))
             return "unknown option '" + arg + "'";
-        else if (std::string problem = ParseMapOption(arg, value, map); !problem.empty())
+        else if (std::string problem = ParseMapOption(arg, value, map, FrequencyOfChannel);
+                 !problem.empty())
             return problem;
         else if (map.bAutoScale)
             return arg + " needs MIN,MAX with MIN below MAX"; // a report's floors share one scale
@@ -56,16 +55,6 @@ std::string Parse(int argc, char** argv, std::string& project, std::string& out,
         return "no site project given";
     if (out.empty())
         return "no output given (-o REPORT.pdf)";
-    if (std::string problem = SelectChannels(map, o.selection); !problem.empty())
-        return problem;
-    o.selectionName = SelectionName(map);
-    o.metric = map.metric;
-    o.nRadius = map.nRadius;
-    o.nCell = map.nCell;
-    o.thresholdDbm = map.threshold;
-    std::tie(o.scaleMin, o.scaleMax) = map.scale.value_or(std::make_pair(o.scaleMin, o.scaleMax));
-    o.bBands = map.bBands;
-    o.opacity = map.opacity;
     return {};
 }
 

@@ -4,6 +4,7 @@
 // and every message on stderr begins "wabrin-tool: ".
 #pragma once
 
+#include "platform/ParseNumber.h"
 #include "platform/Result.h"
 
 #include <array>
@@ -40,8 +41,6 @@ int UsageError(const std::string& problem, const char* usage);
 int Fail(const std::string& text);
 // The same with the failure's text.
 int Fail(const Failure& failure);
-// A finite number, the whole text of it.
-std::optional<double> ParseNumber(const std::string& text);
 // An argument that is none of the command's options: its one survey data file, stored in
 // file. Empty text when taken, otherwise what is wrong: "unknown option 'ARG'" and
 // optionSuffix for anything else beginning with '-', or a second file.

@@ -35,14 +35,6 @@ int Fail(const Failure& failure) {
     return Fail(failure.Text());
 }
 
-std::optional<double> ParseNumber(const std::string& text) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::string TakeSurveyFile(const std::string& arg, std::string& file,
                            const std::string& optionSuffix) {
     if (arg.size() > 1 && arg[0] == '-')

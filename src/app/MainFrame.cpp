@@ -136,7 +136,7 @@ void CMainFrame::CreateMenus() {
     QMenu* pView = menuBar()->addMenu(QStringLiteral("&View"));
     CreateSiteCommands(pFile, pView);
     QAction* pReport = pFile->addAction(QStringLiteral("Export &Report..."), this,
-                                        [this] { OnExportReport(m_strDialogFolder); });
+                                        [this] { OnExportReport(m_strDialogFolder, m_pCoveragePanel->Settings()); });
     pReport->setStatusTip(QStringLiteral("Write the PDF report of a site project"));
     m_commands[ID_EXPORT_REPORT] = pReport;
     pFile->addSeparator();

@@ -77,6 +77,9 @@ void CMainFrame::OnSiteChanged() {
 void CMainFrame::ShowCoveredArea() {
     if (!m_pSiteView)
         return;
+    // The radius and the cell follow the plan's scale (metres with one); a new scale
+    // changes the map, which comes back here through coverageChanged.
+    m_pCoveragePanel->SetPlanScale(m_pSiteView->MetresPerPixel());
     m_pCoveragePanel->ShowCovered(&m_pSiteView->Coverage(),
                                   m_pSiteView->m_bProjectionLoaded ? m_pSiteView->m_bmpPlan.size()
                                                                    : QSize(),

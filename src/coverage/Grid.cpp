@@ -31,9 +31,13 @@ GridSize GridReaching(int maxX, int maxY, int cell) {
             cell};
 }
 
+// Until the last node reaches the plan's last pixel, so that the map covers the whole plan:
+// the last column and row of nodes may lie past its edge, and a last partial cell is
+// coloured like any other.
 GridSize GridOnPlan(int width, int height, int cell) {
-    cell = std::max(cell, 1);
-    return {width > 0 ? (width - 1) / cell + 1 : 0, height > 0 ? (height - 1) / cell + 1 : 0, cell};
+    if (width <= 0 || height <= 0)
+        return {0, 0, std::max(cell, 1)};
+    return GridReaching(width - 1, height - 1, cell);
 }
 
 CCoverageGrid::CCoverageGrid(GridSize size, int radius)

@@ -52,6 +52,13 @@ std::uint16_t ChannelNumberOf(std::uint32_t frequency) {
     return 0;
 }
 
+std::optional<std::uint32_t> FrequencyOfChannel(int channel) {
+    for (const ChannelEntry& entry : ChannelTable)
+        if (entry.channel == channel)
+            return entry.frequency;
+    return std::nullopt;
+}
+
 int ReadChannelSelection(int index) {
     return Profile().GetProfileInt(kSelectionSection, SelectionEntry(index), 0);
 }

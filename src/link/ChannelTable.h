@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace wabrin {
 
@@ -18,6 +19,8 @@ extern const std::array<ChannelEntry, 26> ChannelTable;
 std::uint16_t RecordsPerChannelFor(int channelCount);
 // The channel number of the table entry with exactly this frequency, else 0.
 std::uint16_t ChannelNumberOf(std::uint32_t frequency);
+// The frequency of the table entry with this channel number, else nothing.
+std::optional<std::uint32_t> FrequencyOfChannel(int channel);
 
 // Stored selection: section "QelWabrin", entries "ScanList0".."ScanList25", default 0.
 int ReadChannelSelection(int index);

@@ -1,6 +1,5 @@
 #include "report/FloorDigest.h"
 
-#include "site/SiteScale.h"
 #include "survey/SurveyFile.h"
 
 #include <cstdio>
@@ -43,40 +42,6 @@ Status DigestSurvey(const std::string& path, Metric metric, const ChannelSelecti
     });
     digest.channels = tally.Result();
     return read;
-}
-
-CCoverageGrid GridOfSamples(const std::vector<PointSample>& samples, int width, int height,
-                            int cell, int radius) {
-    std::vector<GridSample> nodes;
-    for (const PointSample& p : samples)
-        if (p.value)
-            nodes.push_back({p.x, p.y, *p.value});
-    CCoverageGrid grid(GridOnPlan(width, height, cell), radius);
-    grid.SetSamples(nodes);
-    return grid;
-}
-
-double CoveredPercent(const std::vector<double>& values, double level) {
-    if (values.empty())
-        return 0;
-    std::size_t n = 0;
-    for (double v : values)
-        n += v >= level; // NaN compares false: no value is not covered
-    return 100.0 * static_cast<double>(n) / static_cast<double>(values.size());
-}
-
-CoveredArea CoveredAreaOf(const std::vector<double>& values, double level, int width, int height,
-                          std::optional<double> metresPerPixel) {
-    CoveredArea area;
-    area.percent = CoveredPercent(values, level);
-    if (!metresPerPixel)
-        return area;
-    const double planPixels = double(width) * height;
-    area.squareMetres = AreaSquareMetres(
-        static_cast<std::int64_t>(planPixels * area.percent / 100.0), *metresPerPixel);
-    area.planSquareMetres =
-        AreaSquareMetres(static_cast<std::int64_t>(planPixels), *metresPerPixel);
-    return area;
 }
 
 } // namespace wabrin

@@ -1,7 +1,8 @@
 #include "report/Report.h"
 
-#include "coverage/ColourView.h"
 #include "coverage/Compare.h"
+#include "coverage/MapArea.h"
+#include "mapview/MapPicture.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
 #include "report/FloorDigest.h"
@@ -25,7 +26,7 @@ std::string Fixed(double v, int decimals) {
 }
 
 std::string Unit(const ReportOptions& options) {
-    return options.metric == Metric::Occupancy ? "%" : "dBm";
+    return MetricUnit(options.map.metric);
 }
 
 bool Show(const Failure& failure) {
@@ -108,28 +109,27 @@ public:
 private:
     bool Digest(const SiteSurvey& survey, SurveyDigest& digest) const {
         const Status read =
-            DigestSurvey(ResolveSitePath(m_strProject, survey.path), m_options.metric,
-                         m_options.selection, m_options.thresholdDbm, digest);
+            DigestSurvey(ResolveSitePath(m_strProject, survey.path), m_options.map.metric,
+                         m_options.map.selection, m_options.map.threshold, digest);
         return read || Show(read.error());
     }
 
-    std::string MapTitle() const {
-        return std::string(MetricName(m_options.metric)) + ", " + m_options.selectionName;
-    }
+    std::string Title() const { return MapTitle(m_options.map); }
 
     void CoverPage(CReportPages& pages, const std::vector<CoverSurvey>& cover) {
         pages.NewPage();
         pages.Title("Site report: " + m_project.name);
         pages.Line("Floors: " + std::to_string(m_project.floors.size()));
-        pages.Line("Map: " + MapTitle() + "; interpolated within " +
-                   std::to_string(m_options.nRadius) + " plan pixels on a grid of " +
-                   std::to_string(m_options.nCell) + " pixels");
+        pages.Line("Map: " + Title());
         pages.Gap();
         for (const SiteFloor& floor : m_project.floors) {
             pages.Heading(floor.name);
+            const MapSettings map = FloorMap(floor);
             pages.Line("Plan: " + floor.projection + "; scale: " +
                        (floor.metresPerPixel ? Fixed(*floor.metresPerPixel, 4) + " m per pixel"
-                                             : std::string("not set")));
+                                             : std::string("not set")) +
+                       "; interpolated within " + RadiusText(map) + " on a grid of " +
+                       CellText(map));
             std::vector<std::vector<std::string>> rows{
                 {"Survey", "Points", "First point", "Last point"}};
             for (const CoverSurvey& s : cover)
@@ -142,7 +142,20 @@ private:
         }
     }
 
+    // The map of a floor: the radius and the cell in metres where the floor has a scale.
+    MapSettings FloorMap(const SiteFloor& floor) const {
+        MapSettings map = m_options.map;
+        map.metresPerPixel = floor.metresPerPixel;
+        return map;
+    }
+
     bool FloorPages(CReportPages& pages, const SiteFloor& floor) {
+        const MapSettings map = FloorMap(floor);
+        if (const std::string problem = map.Problem(); !problem.empty()) {
+            Prompts().MessageBox(floor.name + ": " + problem + ", and this floor has none.",
+                                 MsgButtons::Ok);
+            return false;
+        }
         const SiteSurvey* pSurvey = MappedSurvey(floor);
         QImage plan;
         if (!LoadPlan(ResolveSitePath(m_strProject, floor.projection), plan))
@@ -151,19 +164,18 @@ private:
         SurveyDigest digest;
         if (pSurvey && !Digest(*pSurvey, digest))
             return false;
-        const CCoverageGrid grid = GridOfSamples(digest.samples, plan.width(), plan.height(),
-                                                 m_options.nCell, m_options.nRadius);
+        const CCoverageGrid grid = MapGridOnPlan(digest.samples, map, plan.width(), plan.height());
 
         // The map.
         pages.NewPage();
         pages.Title(floor.name + (pSurvey ? ": " + SurveyName(*pSurvey) : std::string()));
         const QRect place = CReportPages::MapPlace(planSize);
         {
-            const CColourScale scale = ReportScale(m_options, false);
+            const CColourScale scale = MapScale(map, false, grid.Values());
             pages.Map(RenderFloorMap(plan, grid.Values(), grid.Size(), scale,
                                      CReportPages::MapPixels(place)),
                       place, planSize, digest.samples);
-            pages.LegendBar(scale, MapTitle(), Unit(m_options), place);
+            pages.LegendBar(scale, Title(), Unit(m_options), place);
             pages.ScaleBar(floor.metresPerPixel, place, planSize);
         }
 
@@ -185,16 +197,7 @@ private:
         pages.Table(channels, 0, half - 40);
         pages.SetColumn(half);
         pages.SetY(top);
-        pages.Heading("Covered area (" + MapTitle() + ")");
-        std::vector<std::vector<std::string>> area{{"At or above", "Share of plan", "Area (m²)"}};
-        for (double level : kCoveredLevels) {
-            const CoveredArea covered = CoveredAreaOf(grid.Values(), level, planSize.width(),
-                                                      planSize.height(), floor.metresPerPixel);
-            area.push_back({Fixed(level, 0) + " " + Unit(m_options),
-                            Fixed(covered.percent, 1) + " %",
-                            covered.squareMetres ? Fixed(*covered.squareMetres, 0) : "no scale"});
-        }
-        pages.Table(area, half, half);
+        AreaTable(pages, grid, planSize, floor.metresPerPixel, half);
         pages.Gap();
         pages.Heading("Channel advice");
         const ChannelAdvice advice = AdviseChannels(
@@ -209,29 +212,54 @@ private:
         const SiteSurvey* pBefore = Labelled(floor, "before");
         const SiteSurvey* pAfter = Labelled(floor, "after");
         if (pBefore && pAfter)
-            return ComparisonPage(pages, floor, *pBefore, *pAfter, plan, grid);
+            return ComparisonPage(pages, floor, *pBefore, *pAfter, plan, grid, map);
         return true;
+    }
+
+    // The share of the mapped area at or above each level: covered for a power, busy for
+    // occupancy (more is worse), and the sentence the collector's panel gives.
+    void AreaTable(CReportPages& pages, const CCoverageGrid& grid, QSize plan,
+                   std::optional<double> metresPerPixel, int x) {
+        const bool bBusy = m_options.map.metric == Metric::Occupancy;
+        pages.Heading((bBusy ? "Busy area (" : "Covered area (") + Title() + ")");
+        std::vector<std::vector<std::string>> rows{
+            {bBusy ? "Busy at or above" : "At or above", "Share of mapped", "Area (m²)"}};
+        const std::span<const double> levels =
+            bBusy ? std::span<const double>(kBusyLevels) : std::span<const double>(kCoveredLevels);
+        for (double level : levels) {
+            const CoveredArea area =
+                CoveredAreaOf(grid.Values(), grid.Size(), level, plan.width(), plan.height());
+            rows.push_back({Fixed(level, 0) + " " + Unit(m_options), Fixed(area.Percent(), 1) + " %",
+                            metresPerPixel ? Fixed(area.coveredPixels * *metresPerPixel *
+                                                       *metresPerPixel,
+                                                   0)
+                                           : "no scale"});
+        }
+        pages.Table(rows, x, x);
+        const double level = bBusy ? kBusyLevels[1] : kDefaultCoveredLevelDbm;
+        pages.Line(CoveredText(
+            CoveredAreaOf(grid.Values(), grid.Size(), level, plan.width(), plan.height()), level,
+            Unit(m_options), metresPerPixel));
     }
 
     bool ComparisonPage(CReportPages& pages, const SiteFloor& floor, const SiteSurvey& before,
                         const SiteSurvey& after, const QImage& plan,
-                        const CCoverageGrid& afterGrid) {
+                        const CCoverageGrid& afterGrid, const MapSettings& map) {
         SurveyDigest digest;
         if (!Digest(before, digest))
             return false;
         const std::vector<double> difference = Difference(
-            afterGrid.Values(), GridOfSamples(digest.samples, plan.width(), plan.height(),
-                                              m_options.nCell, m_options.nRadius)
-                                    .Values());
+            afterGrid.Values(),
+            GridOfSamples(digest.samples, afterGrid.Size(), afterGrid.Radius()).Values());
         pages.NewPage();
         pages.Title(floor.name + ": " + after.label + " against " + before.label);
         pages.Line(SummaryLine(Summarise(difference)));
         const QRect place = CReportPages::MapPlace(plan.size());
-        const CColourScale scale = ReportScale(m_options, true);
+        const CColourScale scale = MapScale(map, true, difference);
         pages.Map(RenderFloorMap(plan, difference, afterGrid.Size(), scale,
                                  CReportPages::MapPixels(place)),
                   place, plan.size(), digest.samples);
-        pages.LegendBar(scale, MapTitle() + ", " + after.label + " minus " + before.label, "dB",
+        pages.LegendBar(scale, Title() + ", " + after.label + " minus " + before.label, "dB",
                         place);
         pages.ScaleBar(floor.metresPerPixel, place, plan.size());
         return true;
@@ -243,27 +271,6 @@ private:
 };
 
 } // namespace
-
-CColourScale ReportScale(const ReportOptions& options, bool bDifference) {
-    if (bDifference)
-        return CColourScale(CColourScale::Kind::Diverging, -10, 10, options.opacity);
-    return CColourScale(options.bBands ? CColourScale::Kind::Bands : CColourScale::Kind::Continuous,
-                        options.scaleMin, options.scaleMax, options.opacity);
-}
-
-QImage RenderFloorMap(const QImage& plan, const std::vector<double>& values, const GridSize& grid,
-                      const CColourScale& scale, QSize size) {
-    QImage picture = plan.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_ARGB32);
-    QImage map(size, QImage::Format_ARGB32);
-    // Coloured straight at the picture's size: the map is never made at the plan's.
-    const double planPerPixel = double(plan.width()) / size.width();
-    ColourView(values, grid, scale, {0, 0, planPerPixel, size.width(), size.height()},
-               reinterpret_cast<std::uint32_t*>(map.bits()),
-               static_cast<std::size_t>(map.bytesPerLine() / 4));
-    QPainter(&picture).drawImage(0, 0, map);
-    return picture.convertToFormat(QImage::Format_RGB32);
-}
 
 bool WriteSiteReport(const std::string& projectPath, const ReportOptions& options,
                      const std::string& pdfPath) {

@@ -5,11 +5,8 @@
 // project and options always give the same bytes. Floors are drawn one at a time.
 #pragma once
 
-#include "coverage/ColourScale.h"
-#include "coverage/Grid.h"
-#include "coverage/Metrics.h"
+#include "coverage/MapSettings.h"
 
-#include <QImage>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,30 +15,17 @@
 namespace wabrin {
 
 struct ReportOptions {
-    Metric metric = Metric::Peak;
-    ChannelSelection selection = ChannelSelection::All();
-    std::string selectionName = "all channels"; // as the map's title says it
-    int nRadius = 150;                          // plan pixels
-    int nCell = 4;
-    double thresholdDbm = kDefaultThresholdDbm;
-    double scaleMin = kDefaultScaleMin;
-    double scaleMax = kDefaultScaleMax;
-    bool bBands = false;
-    double opacity = kDefaultOpacity;
+    // The map of every floor; a floor's own scale (from the project) replaces the one
+    // given here, so the radius and the cell are metres on a floor with a scale.
+    MapSettings map;
     // The board's channel number of a frequency (50 kHz units), 0 for none.
     std::function<int(std::uint32_t)> channelOf;
 };
 
 // The levels whose covered share of each floor the report tabulates, in dBm.
 inline constexpr double kCoveredLevels[] = {-50, -60, -67, -70, -75, -80, -85};
-
-// The plan scaled to size with the coverage map over it: the picture of a floor's map,
-// in the report and wherever the same map is shown.
-QImage RenderFloorMap(const QImage& plan, const std::vector<double>& values, const GridSize& grid,
-                      const CColourScale& scale, QSize size);
-
-// The colour scale of a map with these options (diverging for a difference).
-CColourScale ReportScale(const ReportOptions& options, bool bDifference);
+// For an occupancy map, the busy shares at or above these percentages.
+inline constexpr double kBusyLevels[] = {25, 50, 75};
 
 // Writes the report of the project file at projectPath to pdfPath. False after a
 // failure, which has been shown. Needs a Qt GUI application for the fonts, made after

@@ -1,5 +1,9 @@
 #include "report/ReportPages.h"
 
+#include "mapview/Legend.h"
+#include "mapview/MapPicture.h"
+#include "mapview/ScaleBar.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <cmath>
@@ -11,25 +15,6 @@ constexpr double kBodyPoints = 9.5;
 constexpr int kMapTop = 230;     // device units above the map for the title and a line
 constexpr int kLegendBand = 190; // below the map for the legend and the scale bar
 } // namespace
-
-double RoundScaleLength(double maxMetres) {
-    if (!(maxMetres > 0))
-        return 0;
-    double power = std::pow(10.0, std::floor(std::log10(maxMetres)));
-    for (double step : {5.0, 2.0, 1.0})
-        if (step * power <= maxMetres)
-            return step * power;
-    return power;
-}
-
-std::string LengthText(double metres) {
-    char text[32];
-    if (metres >= 1000)
-        std::snprintf(text, sizeof text, "%g km", metres / 1000);
-    else
-        std::snprintf(text, sizeof text, "%g m", metres);
-    return text;
-}
 
 CReportPages::CReportPages(QIODevice* pDevice, const std::string& title) : m_writer(pDevice) {
     m_writer.setTitle(QString::fromStdString(title));
@@ -134,68 +119,46 @@ void CReportPages::Map(const QImage& map, const QRect& place, QSize plan,
     m_painter.setPen(QPen(Qt::black, 2));
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawRect(place);
-    // The survey points: white dots ringed in black, points without a reading hollow.
-    const double sx = double(place.width()) / plan.width();
-    const double sy = double(place.height()) / plan.height();
-    for (const PointSample& p : points) {
-        const QPointF centre(place.x() + (p.x + 0.5) * sx, place.y() + (p.y + 0.5) * sy);
-        m_painter.setBrush(p.value ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
-        m_painter.drawEllipse(centre, 9, 9);
-    }
-    m_painter.setBrush(Qt::NoBrush);
+    PaintPoints(m_painter, place, plan, points, 9, 2);
 }
 
 void CReportPages::LegendBar(const CColourScale& scale, const std::string& title,
                              const std::string& unit, const QRect& place) {
-    const int barWidth = std::min(900, m_content.width() / 2);
-    const int barHeight = 36;
-    const Legend legend = MakeLegend(scale, barWidth / 3, 12, unit);
-    const QImage bar(reinterpret_cast<const uchar*>(legend.pixels.data()), legend.width,
-                     legend.height, legend.width * 4, QImage::Format_ARGB32);
-    const int x = place.left();
-    int y = place.bottom() + 30;
     SetFont(kBodyPoints);
-    y += m_painter.fontMetrics().ascent();
-    m_painter.drawText(x, y, QString::fromStdString(title));
-    y += 14;
-    const QRect barRect(x, y, barWidth, barHeight);
-    m_painter.drawImage(barRect, bar);
-    m_painter.setPen(QPen(Qt::black, 2));
-    m_painter.drawRect(barRect);
-    const double scaleX = double(barWidth) / legend.width;
-    for (const LegendTick& tick : legend.ticks) {
-        const int tx = x + static_cast<int>(std::lround(tick.position * scaleX));
-        m_painter.drawLine(tx, barRect.bottom(), tx, barRect.bottom() + 12);
-        const QString label = QString::fromStdString(tick.label);
-        const int w = m_painter.fontMetrics().horizontalAdvance(label);
-        m_painter.drawText(tx - w / 2, barRect.bottom() + 14 + m_painter.fontMetrics().ascent(),
-                           label);
-    }
-    m_painter.drawText(barRect.right() + 20, barRect.bottom(), QString::fromStdString(legend.unit));
+    LegendStyle style;
+    style.barHeight = 36;
+    style.tickLength = 12;
+    style.gap = 14;
+    style.penWidth = 2;
+    const int barWidth = std::min(900, m_content.width() / 2);
+    const int width = barWidth + style.gap + 2 +
+                      m_painter.fontMetrics().horizontalAdvance(QString::fromStdString(unit));
+    PaintLegend(m_painter,
+                QRect(place.left(), place.bottom() + 30, width,
+                      LegendHeight(m_painter.fontMetrics(), style)),
+                scale, title, unit, style);
 }
 
 void CReportPages::ScaleBar(std::optional<double> metresPerPixel, const QRect& place, QSize plan) {
     SetFont(kBodyPoints);
-    const int right = place.right();
-    const int y = place.bottom() + 30 + m_painter.fontMetrics().ascent();
-    if (!metresPerPixel || plan.width() <= 0) {
+    const int top = place.bottom() + 30;
+    // A bar of at most a quarter of the map.
+    const std::optional<ScaleBarShape> shape =
+        metresPerPixel && plan.width() > 0 && place.width() > 0
+            ? ScaleBarFor(plan.width() * *metresPerPixel / place.width(), place.width() / 4)
+            : std::nullopt;
+    if (!shape) {
         const QString note = QStringLiteral("No scale set");
-        m_painter.drawText(right - m_painter.fontMetrics().horizontalAdvance(note), y, note);
+        m_painter.drawText(place.right() - m_painter.fontMetrics().horizontalAdvance(note),
+                           top + m_painter.fontMetrics().ascent(), note);
         return;
     }
-    // Device units per metre on the page, and a bar of at most a quarter of the map.
-    const double unitsPerMetre = double(place.width()) / (plan.width() * *metresPerPixel);
-    const double metres = RoundScaleLength(place.width() / 4.0 / unitsPerMetre);
-    const int length = static_cast<int>(std::lround(metres * unitsPerMetre));
-    const int barY = y + 30;
-    m_painter.setPen(QPen(Qt::black, 4));
-    m_painter.drawLine(right - length, barY, right, barY);
-    for (int x : {right - length, right})
-        m_painter.drawLine(x, barY - 14, x, barY + 14);
-    const QString label = QString::fromStdString(LengthText(metres));
-    m_painter.setPen(Qt::black);
-    m_painter.drawText(right - length / 2 - m_painter.fontMetrics().horizontalAdvance(label) / 2, y,
-                       label);
+    ScaleBarStyle style;
+    style.pad = 0;
+    style.tick = 14;
+    style.thickness = 6;
+    style.bBox = false;
+    PaintScaleBar(m_painter, *shape, QPoint(place.right(), top), style, Qt::TopRightCorner);
 }
 
 } // namespace wabrin

@@ -65,9 +65,4 @@ private:
     bool m_bFirstPage = true;
 };
 
-// The longest round length (1, 2 or 5 times a power of ten metres) not above maxMetres.
-double RoundScaleLength(double maxMetres);
-// "10 m", "0.5 m", "2 km".
-std::string LengthText(double metres);
-
 } // namespace wabrin

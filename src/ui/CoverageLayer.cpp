@@ -1,51 +1,23 @@
 #include "ui/CoverageLayer.h"
 
-#include "coverage/ColourView.h"
+#include "coverage/MapArea.h"
 #include "coverage/SurveyPoints.h"
 #include "link/ChannelTable.h"
 #include "platform/Prompts.h"
 #include "survey/SiteData.h"
 #include "survey/StoredPoint.h"
+#include "mapview/MapPicture.h"
 #include "ui/Markers.h"
 
 #include <QPainter>
 #include <unordered_map>
 
 namespace wabrin {
-namespace {
-
-bool SameSelection(const ChannelSelection& a, const ChannelSelection& b) {
-    return a.GetKind() == b.GetKind() && a.Frequency() == b.Frequency();
-}
-
-} // namespace
-
-bool CoverageSettings::SameGrid(const CoverageSettings& other) const {
-    return metric == other.metric && SameSelection(selection, other.selection) &&
-           nRadius == other.nRadius && nCell == other.nCell && threshold == other.threshold;
-}
-
-std::string CoverageTitle(const CoverageSettings& settings) {
-    std::string title = MetricName(settings.metric);
-    switch (settings.selection.GetKind()) {
-    case ChannelSelection::Kind::All:
-        return title + ", all channels";
-    case ChannelSelection::Kind::Band24:
-        return title + ", 2.4 GHz";
-    case ChannelSelection::Kind::Band5:
-        return title + ", 5 GHz";
-    case ChannelSelection::Kind::Channel:
-        break;
-    }
-    return title + ", channel " + std::to_string(ChannelNumberOf(settings.selection.Frequency()));
-}
-
 std::string CCoverageLayer::Title() const {
-    const std::string title = CoverageTitle(m_settings);
-    return m_strBefore.empty() ? title : title + ", after minus before";
+    return MapTitle(m_settings, !m_strBefore.empty());
 }
 
-void CCoverageLayer::SetSettings(const CoverageSettings& settings) {
+void CCoverageLayer::SetSettings(const MapSettings& settings) {
     if (!settings.SameGrid(m_settings))
         m_bStale = true;
     m_settings = settings;
@@ -119,7 +91,8 @@ void CCoverageLayer::Recompute(const CSiteData& data, QSize planSize) {
     ++m_nFullRecomputes;
     const std::vector<_scandata>& points = data.m_listPoints;
     m_pGrid = std::make_unique<CCoverageGrid>(
-        GridOnPlan(planSize.width(), planSize.height(), m_settings.nCell), m_settings.nRadius);
+        GridOnPlan(planSize.width(), planSize.height(), m_settings.CellPixels()),
+        m_settings.RadiusPixels());
     m_sampleIds.assign(points.size(), -1);
     m_deleted.resize(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
@@ -168,17 +141,13 @@ bool CCoverageLayer::ReadBefore() {
         ShowFailure(samples.error());
         return false;
     }
-    std::vector<GridSample> samples;
-    for (const PointSample& p : read) {
+    for (const PointSample& p : read)
         if (p.x >= m_planSize.width() || p.y >= m_planSize.height()) {
             Prompts().MessageBox("The survey does not lie on this projection.", MsgButtons::Ok);
             return false;
         }
-        if (p.value)
-            samples.push_back({p.x, p.y, *p.value});
-    }
-    m_pBefore = std::make_unique<CCoverageGrid>(m_pGrid->Size(), m_settings.nRadius);
-    m_pBefore->SetSamples(samples);
+    m_pBefore = std::make_unique<CCoverageGrid>(
+        GridOfSamples(read, m_pGrid->Size(), m_settings.RadiusPixels()));
     return true;
 }
 
@@ -200,23 +169,9 @@ const std::vector<double>& CCoverageLayer::Values() const {
 }
 
 void CCoverageLayer::UpdateScale() {
-    if (!m_strBefore.empty()) {
-        constexpr double kDifferenceDb = 10.0; // either way, as the map command's default
-        m_scale = m_settings.bAutoScale
-                      ? CColourScale::Automatic(CColourScale::Kind::Diverging, m_difference,
-                                                m_settings.opacity)
-                      : CColourScale(CColourScale::Kind::Diverging, -kDifferenceDb, kDifferenceDb,
-                                     m_settings.opacity);
-        return;
-    }
-    const CColourScale::Kind kind =
-        m_settings.bBands ? CColourScale::Kind::Bands : CColourScale::Kind::Continuous;
-    if (m_settings.bAutoScale && m_pGrid)
-        m_scale = CColourScale::Automatic(kind, m_pGrid->Values(), m_settings.opacity);
-    else if (m_settings.metric == Metric::Occupancy)
-        m_scale = CColourScale(kind, 0.0, 100.0, m_settings.opacity);
-    else
-        m_scale = CColourScale(kind, kDefaultScaleMin, kDefaultScaleMax, m_settings.opacity);
+    static const std::vector<double> none;
+    m_scale = MapScale(m_settings, !m_strBefore.empty(),
+                       !m_strBefore.empty() ? m_difference : m_pGrid ? m_pGrid->Values() : none);
 }
 
 void CCoverageLayer::Draw(QPainter& dc, const PlanWindow& window, QSize client) {
@@ -225,8 +180,6 @@ void CCoverageLayer::Draw(QPainter& dc, const PlanWindow& window, QSize client) 
         (m_strBefore.empty() && m_pGrid->LiveSampleCount() == 0) || window.right == window.left ||
         window.bottom == window.top)
         return;
-    if (m_image.size() != client)
-        m_image = QImage(client, QImage::Format_ARGB32);
     // Client pixel px covers plan x from left + px * step to left + (px + 1) * step; plan
     // pixel k (a marker's position, a node's) is the middle of the plan's pixel k.
     const double stepX = static_cast<double>(window.right - window.left) / client.width();
@@ -238,10 +191,7 @@ void CCoverageLayer::Draw(QPainter& dc, const PlanWindow& window, QSize client) 
     view.planPerPixelY = stepY;
     view.width = client.width();
     view.height = client.height();
-    ColourView(values, m_pGrid->Size(), m_scale, view,
-               reinterpret_cast<std::uint32_t*>(m_image.bits()),
-               static_cast<std::size_t>(m_image.bytesPerLine() / 4));
-    dc.drawImage(0, 0, m_image);
+    PaintMap(dc, values, m_pGrid->Size(), m_scale, view, QPoint(0, 0), m_image);
 }
 
 } // namespace wabrin

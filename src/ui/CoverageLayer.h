@@ -8,7 +8,7 @@
 #include "coverage/ColourScale.h"
 #include "coverage/Compare.h"
 #include "coverage/Grid.h"
-#include "coverage/Metrics.h"
+#include "coverage/MapSettings.h"
 
 #include <QImage>
 #include <QSize>
@@ -24,28 +24,11 @@ namespace wabrin {
 class CSiteData;
 struct PlanWindow;
 
-struct CoverageSettings {
-    Metric metric = Metric::Peak;
-    ChannelSelection selection = ChannelSelection::All();
-    int nRadius = 150; // plan pixels
-    int nCell = 4;     // plan pixels between nodes
-    double threshold = kDefaultThresholdDbm;
-    bool bAutoScale = false; // else fixed: -95..-30 dBm, 0..100 % for occupancy
-    bool bBands = false;     // the markers' five colours instead of the continuous scale
-    double opacity = kDefaultOpacity;
-
-    // The settings that decide the grid's values (the others only its colours).
-    bool SameGrid(const CoverageSettings& other) const;
-};
-
-// "peak, all channels", "occupancy, channel 6", "p90, 5 GHz".
-std::string CoverageTitle(const CoverageSettings& settings);
-
 class CCoverageLayer {
 public:
     // A change of the grid's settings recomputes it at the next Sync.
-    void SetSettings(const CoverageSettings& settings);
-    const CoverageSettings& Settings() const { return m_settings; }
+    void SetSettings(const MapSettings& settings);
+    const MapSettings& Settings() const { return m_settings; }
 
     // Brings the grid in step with the survey (null: none) on a plan of planSize whose
     // picture has planKey; reads the file only for what changed. True when the grid
@@ -68,7 +51,7 @@ public:
     // The colour scale the layer draws with (the automatic one spans the grid's values).
     const CColourScale& Scale() const { return m_scale; }
     const char* Unit() const { return m_strBefore.empty() ? MetricUnit(m_settings.metric) : "dB"; }
-    // The legend's title: CoverageTitle, and ", after minus before" when comparing.
+    // The legend's title: MapTitle, and ", after minus before" when comparing.
     std::string Title() const;
     // What the values drawn are: the grid's, or the difference from before.
     const std::vector<double>& Values() const;
@@ -83,7 +66,7 @@ private:
     void UpdateDifference();
     void UpdateScale();
 
-    CoverageSettings m_settings;
+    MapSettings m_settings;
     bool m_bStale = true;
     const CSiteData* m_pData = nullptr;
     std::string m_strPath;

@@ -1,9 +1,11 @@
 #include "ui/CoveragePanel.h"
 
 #include "link/ChannelTable.h"
-#include "report/FloorDigest.h"
+#include "coverage/MapArea.h"
+#include "mapview/Legend.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPainter>
@@ -12,7 +14,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace wabrin {
@@ -20,7 +21,7 @@ namespace {
 constexpr int kBarHeight = 12;
 constexpr int kMargin = 6;
 constexpr int kFirstChannelItem = 3; // after all channels and the two bands
-constexpr int kDefaultCoveredLevel = -67;
+constexpr int kDefaultCoveredLevel = static_cast<int>(kDefaultCoveredLevelDbm);
 } // namespace
 
 CCoverageLegend::CCoverageLegend(QWidget* pParent) : QWidget(pParent) {
@@ -37,39 +38,15 @@ void CCoverageLegend::SetScale(const CColourScale& scale, const std::string& str
 
 void CCoverageLegend::paintEvent(QPaintEvent*) {
     QPainter dc(this);
-    const QFontMetrics metrics = dc.fontMetrics();
-    const QString unit = QString::fromStdString(m_strUnit);
-    const int barWidth = width() - 2 * kMargin - metrics.horizontalAdvance(unit) - 6;
-    if (barWidth < 10)
-        return;
-    const Legend legend = MakeLegend(m_scale, barWidth, kBarHeight, m_strUnit);
-    dc.setPen(palette().color(QPalette::WindowText));
-    const int titleY = kMargin + metrics.ascent();
-    dc.drawText(kMargin, titleY, QString::fromStdString(m_strTitle));
-    const int barY = titleY + metrics.descent() + 4;
-    const QImage bar(reinterpret_cast<const uchar*>(legend.pixels.data()), legend.width,
-                     legend.height, legend.width * 4, QImage::Format_ARGB32);
-    dc.drawImage(kMargin, barY, bar);
-    dc.drawRect(kMargin, barY, legend.width - 1, legend.height - 1);
-    // A narrow panel has no room for every tick's label: one that would touch the label
-    // before it is left out.
-    int nLabelEnd = INT_MIN;
-    for (const LegendTick& tick : legend.ticks) {
-        const int x = kMargin + tick.position;
-        dc.drawLine(x, barY + legend.height, x, barY + legend.height + 3);
-        const QString label = QString::fromStdString(tick.label);
-        const int w = metrics.horizontalAdvance(label);
-        const int left = std::clamp(x - w / 2, 0, std::max(width() - w, 0)); // whole labels
-        if (left < nLabelEnd + 6)
-            continue;
-        dc.drawText(left, barY + legend.height + 4 + metrics.ascent(), label);
-        nLabelEnd = left + w;
-    }
-    dc.drawText(kMargin + legend.width + 6, barY + legend.height, unit);
+    LegendStyle style;
+    style.barHeight = kBarHeight;
+    style.text = palette().color(QPalette::WindowText);
+    PaintLegend(dc, rect().adjusted(kMargin, kMargin, -kMargin, -kMargin), m_scale, m_strTitle,
+                m_strUnit, style);
 }
 
 CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
-    const CoverageSettings defaults;
+    const MapSettings defaults;
     auto* pForm = new QFormLayout;
 
     m_pMetric = new QComboBox(this);
@@ -85,13 +62,44 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
         m_pChannels->addItem(QStringLiteral("Channel %1").arg(entry.channel));
     pForm->addRow(QStringLiteral("Channels"), m_pChannels);
 
+    // Radius and cell in plan pixels, or in metres once the plan has a scale: the suffix
+    // says which.
     m_pRadius = new QSpinBox(this);
     m_pRadius->setRange(10, 5000);
     m_pRadius->setSingleStep(10);
     m_pRadius->setSuffix(QStringLiteral(" px"));
-    m_pRadius->setValue(defaults.nRadius);
-    m_pRadius->setToolTip(QStringLiteral("Points farther than this (plan pixels) take no part"));
-    pForm->addRow(QStringLiteral("Radius"), m_pRadius);
+    m_pRadius->setValue(kDefaultRadiusPixels);
+    m_pRadiusMetres = new QDoubleSpinBox(this);
+    m_pRadiusMetres->setRange(0.5, 500);
+    m_pRadiusMetres->setDecimals(1);
+    m_pRadiusMetres->setSingleStep(0.5);
+    m_pRadiusMetres->setSuffix(QStringLiteral(" m"));
+    m_pRadiusMetres->setValue(kDefaultRadiusMetres);
+    for (QWidget* pBox : {static_cast<QWidget*>(m_pRadius), static_cast<QWidget*>(m_pRadiusMetres)})
+        pBox->setToolTip(QStringLiteral("Points farther than this take no part"));
+    auto* pRadiusRow = new QHBoxLayout;
+    pRadiusRow->addWidget(m_pRadius);
+    pRadiusRow->addWidget(m_pRadiusMetres);
+    pForm->addRow(QStringLiteral("Radius"), pRadiusRow);
+
+    m_pCell = new QSpinBox(this);
+    m_pCell->setRange(1, 100);
+    m_pCell->setSuffix(QStringLiteral(" px"));
+    m_pCell->setValue(kDefaultCellPixels);
+    m_pCellMetres = new QDoubleSpinBox(this);
+    m_pCellMetres->setRange(0.01, 10);
+    m_pCellMetres->setDecimals(2);
+    m_pCellMetres->setSingleStep(0.05);
+    m_pCellMetres->setSuffix(QStringLiteral(" m"));
+    m_pCellMetres->setValue(kDefaultCellMetres);
+    for (QWidget* pBox : {static_cast<QWidget*>(m_pCell), static_cast<QWidget*>(m_pCellMetres)})
+        pBox->setToolTip(QStringLiteral("The map's nodes lie this far apart"));
+    auto* pCellRow = new QHBoxLayout;
+    pCellRow->addWidget(m_pCell);
+    pCellRow->addWidget(m_pCellMetres);
+    pForm->addRow(QStringLiteral("Cell"), pCellRow);
+    m_pRadiusMetres->setVisible(false);
+    m_pCellMetres->setVisible(false);
 
     m_pThreshold = new QSpinBox(this);
     m_pThreshold->setRange(-125, 0);
@@ -151,26 +159,34 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
 
     for (QComboBox* pBox : {m_pMetric, m_pChannels, m_pScale, m_pColours})
         connect(pBox, &QComboBox::currentIndexChanged, this, &CCoveragePanel::OnChanged);
-    for (QSpinBox* pBox : {m_pRadius, m_pThreshold})
+    for (QSpinBox* pBox : {m_pRadius, m_pCell, m_pThreshold})
         connect(pBox, &QSpinBox::valueChanged, this, &CCoveragePanel::OnChanged);
+    for (QDoubleSpinBox* pBox : {m_pRadiusMetres, m_pCellMetres})
+        connect(pBox, &QDoubleSpinBox::valueChanged, this, &CCoveragePanel::OnChanged);
     connect(m_pOpacity, &QSlider::valueChanged, this, &CCoveragePanel::OnChanged);
     m_pThreshold->setEnabled(false);
     m_pOpacityText->setText(QStringLiteral("%1 %").arg(m_pOpacity->value()));
-    ShowLegend(CColourScale(), CoverageTitle(defaults), MetricUnit(defaults.metric));
+    ShowLegend(MapScale(defaults, false, {}), MapTitle(defaults), MetricUnit(defaults.metric));
 }
 
-CoverageSettings CCoveragePanel::Settings() const {
-    CoverageSettings settings;
+MapSettings CCoveragePanel::Settings() const {
+    MapSettings settings;
     settings.metric = static_cast<Metric>(m_pMetric->currentIndex());
     const int channels = m_pChannels->currentIndex();
     if (channels == 1)
         settings.selection = ChannelSelection::Band24();
     else if (channels == 2)
         settings.selection = ChannelSelection::Band5();
-    else if (channels >= kFirstChannelItem)
-        settings.selection =
-            ChannelSelection::Channel(ChannelTable[channels - kFirstChannelItem].frequency);
-    settings.nRadius = m_pRadius->value();
+    else if (channels >= kFirstChannelItem) {
+        const ChannelEntry& entry = ChannelTable[channels - kFirstChannelItem];
+        settings.selection = ChannelSelection::Channel(entry.frequency);
+        settings.nChannel = entry.channel;
+    }
+    settings.metresPerPixel = m_planScale;
+    settings.radius = m_planScale ? MapLength{m_pRadiusMetres->value(), true}
+                                  : MapLength{double(m_pRadius->value()), false};
+    settings.cell = m_planScale ? MapLength{m_pCellMetres->value(), true}
+                                : MapLength{double(m_pCell->value()), false};
     settings.threshold = m_pThreshold->value();
     settings.bAutoScale = m_pScale->currentIndex() == 1;
     settings.bBands = m_pColours->currentIndex() == 1;
@@ -181,6 +197,20 @@ CoverageSettings CCoveragePanel::Settings() const {
 void CCoveragePanel::ShowLegend(const CColourScale& scale, const std::string& strTitle,
                                 const char* unit) {
     m_pLegend->SetScale(scale, strTitle, unit);
+}
+
+void CCoveragePanel::SetPlanScale(std::optional<double> metresPerPixel) {
+    if (metresPerPixel == m_planScale)
+        return;
+    const bool bUnitChanges = metresPerPixel.has_value() != m_planScale.has_value();
+    m_planScale = metresPerPixel;
+    if (bUnitChanges) {
+        m_pRadius->setVisible(!m_planScale);
+        m_pCell->setVisible(!m_planScale);
+        m_pRadiusMetres->setVisible(m_planScale.has_value());
+        m_pCellMetres->setVisible(m_planScale.has_value());
+    }
+    emit settingsChanged();
 }
 
 void CCoveragePanel::ShowComparison(const QString& strName) {
@@ -217,19 +247,11 @@ void CCoveragePanel::UpdateCovered() {
         m_pCovered->setText(QStringLiteral("Covered: for a map in dBm only"));
         return;
     }
-    const CoveredArea area = CoveredAreaOf(m_pLayer->Values(), level, m_planSize.width(),
-                                           m_planSize.height(), m_metresPerPixel);
-    if (area.squareMetres && area.planSquareMetres)
-        m_pCovered->setText(QStringLiteral("Covered: %1 m² of %2 m² (%3 %) at or above %4 dBm")
-                                .arg(*area.squareMetres, 0, 'f', 0)
-                                .arg(*area.planSquareMetres, 0, 'f', 0)
-                                .arg(area.percent, 0, 'f', 1)
-                                .arg(level));
-    else
-        m_pCovered->setText(QStringLiteral("Covered: %1 % of the plan at or above %2 dBm (no "
-                                           "scale set)")
-                                .arg(area.percent, 0, 'f', 1)
-                                .arg(level));
+    const CoveredArea area = CoveredAreaOf(m_pLayer->Values(), m_pLayer->Grid()->Size(), level,
+                                           m_planSize.width(), m_planSize.height());
+    m_pCovered->setText(
+        QStringLiteral("Covered: ") +
+        QString::fromStdString(CoveredText(area, level, "dBm", m_metresPerPixel)));
 }
 
 } // namespace wabrin

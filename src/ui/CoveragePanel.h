@@ -11,6 +11,7 @@
 #include <string>
 
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -43,12 +44,15 @@ class CCoveragePanel : public QWidget {
 public:
     explicit CCoveragePanel(QWidget* pParent = nullptr);
 
-    CoverageSettings Settings() const;
+    MapSettings Settings() const;
     // Shows the scale the layer draws with.
     void ShowLegend(const CColourScale& scale, const std::string& strTitle, const char* unit);
     // "Compared with NAME" and a button to end it; an empty name hides them.
     void ShowComparison(const QString& strName);
     CCoverageLegend* Legend() const { return m_pLegend; }
+    // The plan's scale: with one the radius and the cell are metres, else plan pixels.
+    // Emits settingsChanged when that changes the map.
+    void SetPlanScale(std::optional<double> metresPerPixel);
     // The covered area of the map the layer draws (a plan of planSize, with its scale if
     // set) at or above the chosen level, as the report computes it; kept up to date while
     // the level changes. The layer is not owned.
@@ -59,7 +63,10 @@ public:
     // The controls, for tests.
     QComboBox* m_pMetric = nullptr;
     QComboBox* m_pChannels = nullptr; // all, the two bands, then each channel of the board
-    QSpinBox* m_pRadius = nullptr;
+    QSpinBox* m_pRadius = nullptr;             // plan pixels, without a scale
+    QDoubleSpinBox* m_pRadiusMetres = nullptr; // with a scale
+    QSpinBox* m_pCell = nullptr;
+    QDoubleSpinBox* m_pCellMetres = nullptr;
     QSpinBox* m_pThreshold = nullptr; // occupancy only
     QComboBox* m_pScale = nullptr;    // fixed, automatic
     QComboBox* m_pColours = nullptr;  // continuous, bands
@@ -83,6 +90,7 @@ private:
     const CCoverageLayer* m_pLayer = nullptr;
     QSize m_planSize;
     std::optional<double> m_metresPerPixel;
+    std::optional<double> m_planScale; // what Settings() gives the map
 };
 
 } // namespace wabrin

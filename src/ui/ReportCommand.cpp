@@ -11,7 +11,7 @@
 
 namespace wabrin {
 
-bool OnExportReport(const std::string& strFolder) {
+bool OnExportReport(const std::string& strFolder, const MapSettings& map) {
     const std::optional<std::string> project =
         AskForFile(FileKind::SiteProject, FileDialogRequest{}, strFolder);
     if (!project)
@@ -26,6 +26,7 @@ bool OnExportReport(const std::string& strFolder) {
     if (!pdf)
         return false;
     ReportOptions options;
+    options.map = map;
     options.channelOf = [](std::uint32_t frequency) { return int(ChannelNumberOf(frequency)); };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool bDone = WriteSiteReport(*project, options, *pdf);

@@ -9,7 +9,7 @@
 #include "ui/Notifier.h"
 #include "ui/Panels.h"
 #include "ui/Resources.h"
-#include "ui/ScaleBar.h"
+#include "mapview/ScaleBar.h"
 
 #include <QMainWindow>
 #include <QPaintEvent>
@@ -133,7 +133,7 @@ void CSiteView::SetCoverageEnabled(bool bEnabled) {
     viewport()->update();
 }
 
-void CSiteView::SetCoverageSettings(const CoverageSettings& settings) {
+void CSiteView::SetCoverageSettings(const MapSettings& settings) {
     m_coverage.SetSettings(settings);
     UpdateCoverage();
     emit coverageChanged();
@@ -302,7 +302,7 @@ void CSiteView::DrawScale(QPainter& dc, int W, int H) {
         return;
     const std::optional<ScaleBarShape> bar = ScaleBarFor(*scale * viewWidth / W);
     if (bar)
-        DrawScaleBar(dc, *bar, QPoint(8, H - kStatusBandHeight - 8));
+        PaintScaleBar(dc, *bar, QPoint(8, H - kStatusBandHeight - 8));
 }
 
 void CSiteView::DrawPanels(QPainter& dc, int W, int H) {

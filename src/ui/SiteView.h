@@ -60,7 +60,7 @@ public:
     // it on, and then kept in step with every stored and deleted point.
     void SetCoverageEnabled(bool bEnabled);
     bool CoverageEnabled() const { return m_bCoverage; }
-    void SetCoverageSettings(const CoverageSettings& settings);
+    void SetCoverageSettings(const MapSettings& settings);
     const CCoverageLayer& Coverage() const { return m_coverage; }
     // Compare With: the layer shows the open survey minus the survey at strBefore (empty:
     // the open survey alone again). False after a failure, which has been shown.

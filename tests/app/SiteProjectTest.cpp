@@ -8,16 +8,17 @@
 #include "report/SiteFixture.h"
 #include "ui/CollectorFixture.h"
 
+#include "mapview/ScaleBar.h"
 #include "plan/SitePlan.h"
 #include "survey/SiteData.h"
 #include "ui/CoveragePanel.h"
 #include "ui/Panels.h"
 #include "ui/PointDetails.h"
-#include "ui/ScaleBar.h"
 #include "ui/SitePanel.h"
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -325,11 +326,16 @@ TEST_F(SiteProjectTest, TheCoveredAreaIsTheReportsFigureForTheSameMap) {
     CCoveragePanel& panel = *Frame().CoveragePanel();
     EXPECT_EQ(panel.m_pCoveredLevel->value(), -67);
     panel.m_pCoveredLevel->setValue(-50);
-    const QRegularExpression covered(
-        QStringLiteral(R"(^Covered: (\d+) m² of (\d+) m² \(([\d.]+) %\) at or above -50 dBm$)"));
+    // The project's scale puts the radius and the cell in metres.
+    EXPECT_TRUE(panel.m_pRadiusMetres->isVisibleTo(&panel));
+    EXPECT_FALSE(panel.m_pRadius->isVisibleTo(&panel));
+    EXPECT_EQ(Frame().SiteView()->Coverage().Settings().RadiusPixels(), 100); // 5 m at 5 cm
+    const QRegularExpression covered(QStringLiteral(
+        R"(^Covered: (\d+) m² of the (\d+) m² mapped \(([\d.]+) %\) at or above -50 dBm; plan (\d+) m²$)"));
     const QRegularExpressionMatch shown = covered.match(panel.CoveredText());
     ASSERT_TRUE(shown.hasMatch()) << panel.CoveredText().toStdString();
-    EXPECT_EQ(shown.captured(2), QStringLiteral("300")); // 400 x 300 pixels of 5 cm
+    EXPECT_EQ(shown.captured(4), QStringLiteral("300")); // 400 x 300 pixels of 5 cm
+    EXPECT_LE(shown.captured(2).toInt(), 300);
     EXPECT_GT(shown.captured(3).toDouble(), 0);
     EXPECT_LT(shown.captured(3).toDouble(), 100);
 
@@ -347,9 +353,11 @@ TEST_F(SiteProjectTest, TheCoveredAreaIsTheReportsFigureForTheSameMap) {
     // Without a scale, the share alone.
     panel.ShowCovered(&Frame().SiteView()->Coverage(), Frame().SiteView()->m_bmpPlan.size(),
                       std::nullopt);
-    EXPECT_EQ(panel.CoveredText(),
-              QStringLiteral("Covered: %1 % of the plan at or above -50 dBm (no scale set)")
-                  .arg(row.captured(1)));
+    EXPECT_TRUE(panel.CoveredText().startsWith(
+        QStringLiteral("Covered: %1 % of the area mapped at or above -50 dBm; mapped ")
+            .arg(row.captured(1))))
+        << panel.CoveredText().toStdString();
+    EXPECT_TRUE(panel.CoveredText().endsWith(QStringLiteral(" % of the plan (no scale set)")));
 }
 
 } // namespace

@@ -154,8 +154,10 @@ TEST(Grid, SizeReachesThePointsOrSpansThePlan) {
         int columns, rows;
     } cases[] = {
         {GridReaching(0, 0, 4), 1, 1},     {GridReaching(400, 356, 4), 101, 90},
-        {GridReaching(401, 3, 4), 102, 2}, {GridOnPlan(1400, 1000, 4), 350, 250},
+        {GridReaching(401, 3, 4), 102, 2}, {GridOnPlan(1400, 1000, 4), 351, 251},
         {GridOnPlan(1401, 1, 4), 351, 1},  {GridOnPlan(5, 5, 1), 5, 5},
+        // A last partial cell gets its node: 400 x 300 at 100 has nodes up to (400, 300).
+        {GridOnPlan(400, 300, 100), 5, 4}, {GridOnPlan(0, 300, 100), 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.size.columns, c.columns);

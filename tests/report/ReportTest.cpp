@@ -2,7 +2,6 @@
 // with poppler's tools (pages, texts, a map page against the map the tool draws) and
 // written twice to check that the bytes do not change.
 #include "PdfTools.h"
-#include "report/FloorDigest.h"
 #include "report/PdfDate.h"
 #include "report/ReportPages.h"
 #include "report/SiteFixture.h"
@@ -83,7 +82,8 @@ TEST_F(ReportTest, TheMapPageShowsTheMapTheToolDraws) {
     const QString pdf = Report(project, "report.pdf");
     const std::string png = (Dir() / "map.png").string();
     const ToolResult map = RunTool("map " + (Dir() / "floor0.wsd").string() + " --projection " +
-                                   (Dir() / "floor0.qpf").string() + " -o " + png);
+                                   (Dir() / "floor0.qpf").string() +
+                                   " --metres-per-pixel 0.05 -o " + png);
     ASSERT_EQ(map.status, 0) << map.Output();
 
     // Page 2 at the map's own resolution; the map's place on it.
@@ -104,19 +104,6 @@ TEST_F(ReportTest, TheMapPageShowsTheMapTheToolDraws) {
     QImage blank(printed.size(), QImage::Format_RGB32);
     blank.fill(QColor(0xf4, 0xf4, 0xf4));
     EXPECT_GT(MeanDifference(blank, drawn), 20.0);
-}
-
-TEST(ReportParts, RoundScaleLengthsAndCoveredShare) {
-    const std::pair<double, double> lengths[] = {{7.3, 5},    {5, 5},       {19.9, 10},
-                                                 {0.34, 0.2}, {1500, 1000}, {0, 0}};
-    for (const auto& [max, expected] : lengths)
-        EXPECT_DOUBLE_EQ(RoundScaleLength(max), expected) << max;
-    EXPECT_EQ(LengthText(0.5), "0.5 m");
-    EXPECT_EQ(LengthText(2000), "2 km");
-    // NaN (no value) is never covered; the share is of every node.
-    const std::vector<double> values = {-60, -70, -71, kNoValue};
-    EXPECT_DOUBLE_EQ(CoveredPercent(values, -70), 50.0);
-    EXPECT_DOUBLE_EQ(CoveredPercent({}, -70), 0.0);
 }
 
 TEST(ReportParts, TheCreationDateIsReplacedInPlace) {

@@ -187,9 +187,15 @@ TEST_F(MapTool, PngWithAProjectionIsThePlanWithTheMapOverIt) {
     ASSERT_EQ(r.status, 0) << r.err;
     const QImage image(QString::fromStdString(out));
     EXPECT_EQ(image.size(), QSize(400, 300));
-    EXPECT_EQ(image.pixel(8, 4),
-              CColourScale(CColourScale::Kind::Continuous, -95, -30, 1).Colour(-60))
-        << "-60 dBm on the continuous scale of -95..-30";
+    // A node clear of the points' dots has the colour of its value in the CSV.
+    const std::string value =
+        ValueAt(Csv("--projection " + plan + " --radius 30 --opacity 1"), 16, 4);
+    ASSERT_NE(value, "");
+    EXPECT_EQ(image.pixel(16, 4),
+              CColourScale(CColourScale::Kind::Continuous, -95, -30, 1).Colour(std::stod(value)))
+        << value << " dBm on the continuous scale of -95..-30";
+    EXPECT_EQ(image.pixel(8, 4), 0xffffffffu) << "the point's white dot";
+    EXPECT_EQ(image.pixel(8, 0), 0xff000000u) << "ringed in black";
     EXPECT_EQ(image.pixel(390, 10), 0xffffffffu) << "the plan where there is no value";
 }
 

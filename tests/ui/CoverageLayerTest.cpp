@@ -293,7 +293,7 @@ TEST_F(CoverageLayerTest, PanelChangesRecomputeTheGridOrRecolourIt) {
         EXPECT_TRUE(SameValues(Values(view), FullRecompute(view)));
         c.check(view.Coverage());
         EXPECT_NE(view.Render(), before);
-        EXPECT_EQ(panel.Legend()->Title(), CoverageTitle(view.Coverage().Settings()));
+        EXPECT_EQ(panel.Legend()->Title(), MapTitle(view.Coverage().Settings()));
     }
     EXPECT_EQ(panel.Legend()->Title(), "occupancy, channel 6");
 }

@@ -195,7 +195,7 @@ TEST_F(InsightTest, CompareWithMapsTheDifferenceAndPutsTheSummaryInTheStatusBar)
     ASSERT_GT(
         g_plan.CentreX() -
             g_plan.ScreenToPlan({0, 0, client.width(), client.height()}, {far.x(), far.y()}).x,
-        view.Coverage().Settings().nRadius + 4);
+        view.Coverage().Settings().RadiusPixels() + 4);
     EXPECT_EQ(on.pixel(far), off.pixel(far));
 
     // Turning the map off ends the comparison and clears its summary.

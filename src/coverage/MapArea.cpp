@@ -1,0 +1,91 @@
+#include "coverage/MapArea.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+namespace wabrin {
+
+std::vector<GridSample> GridSamplesOf(const std::vector<PointSample>& points) {
+    std::vector<GridSample> samples;
+    samples.reserve(points.size());
+    for (const PointSample& p : points)
+        if (p.value)
+            samples.push_back({p.x, p.y, *p.value});
+    return samples;
+}
+
+CCoverageGrid GridOfSamples(const std::vector<PointSample>& points, const GridSize& size,
+                            int radius) {
+    CCoverageGrid grid(size, radius);
+    grid.SetSamples(GridSamplesOf(points));
+    return grid;
+}
+
+CCoverageGrid MapGridOnPlan(const std::vector<PointSample>& points, const MapSettings& settings,
+                            int width, int height) {
+    return GridOfSamples(points, GridOnPlan(width, height, settings.CellPixels()),
+                         settings.RadiusPixels());
+}
+
+namespace {
+
+// How many of an axis's n plan pixels each of its nodes stands for: pixel p belongs to
+// its nearest node, floor(p / cell + 1/2).
+std::vector<double> PixelsPerNode(int nodes, int cell, int n) {
+    std::vector<double> count(static_cast<std::size_t>(std::max(nodes, 0)));
+    for (int i = 0; i < nodes; ++i) {
+        // Pixels p with i - 1/2 <= p / cell < i + 1/2.
+        const std::int64_t first = std::max<std::int64_t>(0, (std::int64_t{2} * i * cell - cell + 1) / 2);
+        const std::int64_t end = std::min<std::int64_t>(n, (std::int64_t{2} * i * cell + cell + 1) / 2);
+        count[static_cast<std::size_t>(i)] = double(std::max<std::int64_t>(0, end - first));
+    }
+    return count;
+}
+
+std::string Fixed(double v, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+} // namespace
+
+CoveredArea CoveredAreaOf(const std::vector<double>& values, const GridSize& grid, double level,
+                          int width, int height) {
+    CoveredArea area;
+    area.planPixels = double(std::max(width, 0)) * std::max(height, 0);
+    if (values.size() != static_cast<std::size_t>(grid.columns) * grid.rows)
+        return area;
+    const std::vector<double> xs = PixelsPerNode(grid.columns, grid.cell, width);
+    const std::vector<double> ys = PixelsPerNode(grid.rows, grid.cell, height);
+    for (int j = 0; j < grid.rows; ++j)
+        for (int i = 0; i < grid.columns; ++i) {
+            const double v = values[static_cast<std::size_t>(j) * grid.columns + i];
+            if (v != v)
+                continue;
+            const double pixels = xs[static_cast<std::size_t>(i)] * ys[static_cast<std::size_t>(j)];
+            area.mappedPixels += pixels;
+            if (v >= level)
+                area.coveredPixels += pixels;
+        }
+    return area;
+}
+
+std::string CoveredText(const CoveredArea& area, double level, const std::string& unit,
+                        std::optional<double> metresPerPixel) {
+    const std::string at = "at or above " + Fixed(level, 0) + " " + unit;
+    const std::string percent = Fixed(area.Percent(), 1) + " %";
+    if (!metresPerPixel) {
+        const double mapped =
+            area.planPixels > 0 ? 100.0 * area.mappedPixels / area.planPixels : 0.0;
+        return percent + " of the area mapped " + at + "; mapped " + Fixed(mapped, 1) +
+               " % of the plan (no scale set)";
+    }
+    const double m2 = *metresPerPixel * *metresPerPixel;
+    return Fixed(area.coveredPixels * m2, 0) + " m² of the " + Fixed(area.mappedPixels * m2, 0) +
+           " m² mapped (" + percent + ") " + at + "; plan " + Fixed(area.planPixels * m2, 0) +
+           " m²";
+}
+
+} // namespace wabrin

@@ -1,0 +1,48 @@
+// A map's grid of a survey's samples, and how much of the plan it covers at or above a
+// level: the collector's coverage panel and the report give the same figures.
+#pragma once
+
+#include "coverage/Grid.h"
+#include "coverage/MapSettings.h"
+#include "coverage/SurveyPoints.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wabrin {
+
+// The samples with a value, in order.
+std::vector<GridSample> GridSamplesOf(const std::vector<PointSample>& points);
+// The interpolated grid of the samples with a value, of that size and radius.
+CCoverageGrid GridOfSamples(const std::vector<PointSample>& points, const GridSize& size,
+                            int radius);
+// The grid of the settings on a plan of width x height.
+CCoverageGrid MapGridOnPlan(const std::vector<PointSample>& points, const MapSettings& settings,
+                            int width, int height);
+
+// The level the collector's panel first counts as covered, in dBm (a common design level
+// for voice over Wi-Fi).
+inline constexpr double kDefaultCoveredLevelDbm = -67;
+
+// The area a map covers at or above a level, in plan pixels. Each node stands for the
+// plan pixels nearer to it than to any other node: the cell the picture takes that node's
+// value for (ColourView colours a pixel exactly when its nearest node has a value), clipped
+// to the plan. The cells tile the plan, so the mapped area is what the picture colours.
+struct CoveredArea {
+    double coveredPixels = 0; // where the node's value is at or above the level
+    double mappedPixels = 0;  // where the node has a value
+    double planPixels = 0;
+    // Share of the mapped area, in percent; 0 when nothing is mapped.
+    double Percent() const { return mappedPixels > 0 ? 100.0 * coveredPixels / mappedPixels : 0; }
+};
+// values: grid.columns x grid.rows node values (NaN for none) of a plan of width x height.
+CoveredArea CoveredAreaOf(const std::vector<double>& values, const GridSize& grid, double level,
+                          int width, int height);
+// With a scale "A m² of the M m² mapped (P %) at or above L dBm; plan B m²"; without one
+// "P % of the area mapped at or above L dBm; mapped Q % of the plan (no scale set)". unit
+// follows the level ("dBm", "%").
+std::string CoveredText(const CoveredArea& area, double level, const std::string& unit,
+                        std::optional<double> metresPerPixel);
+
+} // namespace wabrin
