@@ -249,14 +249,14 @@ int RunMap(const Options& o) {
     std::optional<ComparisonSummary> summary;
     if (!o.strCompare.empty()) {
         values = Difference(values, GridOfSamples(before, size, radius).Values());
-        summary = Summarise(values);
+        summary = Summarise(values, DifferenceUnitOf(o.map.metric));
     }
     bool bOk = true;
     if (!o.bPng) {
         bOk = WriteCsv(o.strOut, values, size);
     } else {
         const CColourScale scale = MapScale(o.map, summary.has_value(), values);
-        const std::string unit = summary ? "dB" : MetricUnit(o.map.metric);
+        const std::string unit = summary ? summary->unit.unit : MetricUnit(o.map.metric);
         bOk = WritePng(o, values, size, scale, plan.isNull() ? nullptr : &plan, after,
                        MapTitle(o.map, summary.has_value()), unit);
     }

@@ -100,13 +100,14 @@ CColourScale::CColourScale(Kind kind, double min, double max, double opacity)
     : m_kind(kind), m_min(min), m_max(max), m_opacity(std::clamp(opacity, 0.0, 1.0)) {
     if (!(m_max > m_min)) // an empty or reversed scale: one unit around min
         m_max = m_min + 1.0;
-    if (m_kind == Kind::Diverging && !(m_min < 0 && m_max > 0)) {
+    const bool bDiverging = IsDiverging(m_kind);
+    if (bDiverging && !(m_min < 0 && m_max > 0)) {
         const double half = std::max({std::abs(m_min), std::abs(m_max), 1.0});
         m_min = -half;
         m_max = half;
     }
     const auto alpha = static_cast<std::uint32_t>(std::lround(m_opacity * 255.0));
-    if (m_kind == Kind::Diverging) {
+    if (bDiverging) {
         m_lowScale = -0.5 / m_min; // min..0 to 0..0.5
         m_lowOffset = 0.5;
         m_highScale = 0.5 / m_max; // 0..max to 0.5..1
@@ -115,11 +116,16 @@ CColourScale::CColourScale(Kind kind, double min, double max, double opacity)
         m_lowScale = m_highScale = 1.0 / (m_max - m_min);
         m_lowOffset = m_highOffset = -m_min / (m_max - m_min);
     }
-    m_nLast = m_kind == Kind::Diverging ? 256 : 255;
+    m_nLast = bDiverging ? 256 : 255;
+    const bool bReversed = m_kind == Kind::DivergingLessIsBetter;
     for (int i = 0; i <= m_nLast; ++i)
-        m_table[i] = Argb(m_kind == Kind::Diverging ? RedBlueAt(i / 256.0) : kViridis[i], alpha);
+        m_table[i] = Argb(bDiverging ? RedBlueAt(bReversed ? 1.0 - i / 256.0 : i / 256.0)
+                                     : kViridis[i],
+                          alpha);
     for (int b = 0; b < kCoverageBandCount; ++b)
         m_bands[b] = Argb(BandRgb(b), alpha);
+    for (int b = 0; b < kOccupancyBandCount; ++b)
+        m_occupancyBands[b] = Argb(OccupancyBandRgb(b), alpha);
 }
 
 CColourScale CColourScale::Automatic(Kind kind, const std::vector<double>& values, double opacity) {
@@ -130,9 +136,9 @@ CColourScale CColourScale::Automatic(Kind kind, const std::vector<double>& value
             hi = std::max(hi, v);
         }
     if (lo > hi)
-        return CColourScale(kind, kind == Kind::Diverging ? -1.0 : kDefaultScaleMin,
-                            kind == Kind::Diverging ? 1.0 : kDefaultScaleMax, opacity);
-    if (kind == Kind::Diverging) {
+        return CColourScale(kind, IsDiverging(kind) ? -1.0 : kDefaultScaleMin,
+                            IsDiverging(kind) ? 1.0 : kDefaultScaleMax, opacity);
+    if (IsDiverging(kind)) {
         const double half = std::max({std::abs(lo), std::abs(hi), 1e-3});
         return CColourScale(kind, -half, half, opacity);
     }
@@ -159,6 +165,11 @@ Legend MakeLegend(const CColourScale& scale, int width, int height, const std::s
     std::vector<double> values;
     if (scale.GetKind() == CColourScale::Kind::Bands) {
         for (const double edge : {-90.0, -70.0, -50.0, -30.0})
+            if (lo <= edge && edge <= hi)
+                values.push_back(edge);
+    } else if (scale.GetKind() == CColourScale::Kind::OccupancyBands) {
+        // Both ends and every edge, so each band's span can be read.
+        for (const double edge : {0.0, 10.0, 25.0, 50.0, 75.0, 100.0})
             if (lo <= edge && edge <= hi)
                 values.push_back(edge);
     } else {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "coverage/Bands.h"
+#include "coverage/OccupancyBands.h"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +25,15 @@ public:
         Continuous, // viridis, min dark blue to max yellow
         Bands,      // the markers' five bands by whole dBm (min and max only label the legend)
         Diverging,  // red below 0, white at 0, blue above: min..0 and 0..max each half
+        // Occupancy's own bands, less is better: 0-10, 10-25, 25-50, 50-75, 75-100 %, from
+        // green through yellow to red.
+        OccupancyBands,
+        // Diverging for a difference where less is better (occupancy): blue below 0, red above.
+        DivergingLessIsBetter,
     };
+    static bool IsDiverging(Kind kind) {
+        return kind == Kind::Diverging || kind == Kind::DivergingLessIsBetter;
+    }
 
     CColourScale(Kind kind = Kind::Continuous, double min = kDefaultScaleMin,
                  double max = kDefaultScaleMax, double opacity = kDefaultOpacity);
@@ -41,6 +50,8 @@ public:
             return 0;
         if (m_kind == Kind::Bands)
             return m_bands[CoverageBandOf(value)];
+        if (m_kind == Kind::OccupancyBands)
+            return m_occupancyBands[OccupancyBandOf(value)];
         return m_table[TableIndex(value)];
     }
     // The colour without the opacity (for a legend).
@@ -62,6 +73,7 @@ private:
     int m_nLast; // the last entry of the table: 255, or 256 so that 0 has its own
     std::array<std::uint32_t, 257> m_table{};
     std::array<std::uint32_t, kCoverageBandCount> m_bands{};
+    std::array<std::uint32_t, kOccupancyBandCount> m_occupancyBands{};
 };
 
 // One tick of a legend: where it lies along the bar (pixels from its left end), its

@@ -6,7 +6,6 @@
 
 namespace wabrin {
 namespace {
-constexpr double kChangeDb = 3.0;
 // A difference of sums in floating point may miss 3 dB by a rounding error.
 constexpr double kRounding = 1e-9;
 
@@ -27,7 +26,13 @@ std::vector<double> Difference(const std::vector<double>& after,
     return d;
 }
 
-ComparisonSummary Summarise(const std::vector<double>& difference) {
+DifferenceUnit DifferenceUnitOf(Metric metric) {
+    if (metric == Metric::Occupancy)
+        return {"pp", 10.0, true};
+    return {};
+}
+
+ComparisonSummary Summarise(const std::vector<double>& difference, DifferenceUnit unit) {
     std::vector<double> both;
     both.reserve(difference.size());
     std::size_t better = 0, worse = 0;
@@ -35,24 +40,30 @@ ComparisonSummary Summarise(const std::vector<double>& difference) {
         if (d != d)
             continue;
         both.push_back(d);
-        better += d >= kChangeDb - kRounding;
-        worse += d <= -kChangeDb + kRounding;
+        const bool bUp = d >= unit.change - kRounding;
+        const bool bDown = d <= -unit.change + kRounding;
+        better += unit.bLessIsBetter ? bDown : bUp;
+        worse += unit.bLessIsBetter ? bUp : bDown;
     }
     ComparisonSummary s;
+    s.unit = unit;
     s.nodes = both.size();
     if (both.empty())
         return s;
     auto median = both.begin() + static_cast<std::ptrdiff_t>((both.size() + 1) / 2 - 1);
     std::nth_element(both.begin(), median, both.end());
-    s.medianDb = *median;
+    s.median = *median;
     s.betterPercent = 100.0 * better / both.size();
     s.worsePercent = 100.0 * worse / both.size();
     return s;
 }
 
 std::string SummaryLine(const ComparisonSummary& s) {
-    return "median " + OneDecimal(s.medianDb) + " dB; better by >=3 dB " +
-           OneDecimal(s.betterPercent) + " %; worse by >=3 dB " + OneDecimal(s.worsePercent) + " %";
+    char change[32];
+    std::snprintf(change, sizeof change, ">=%g %s", s.unit.change, s.unit.unit);
+    return "median " + OneDecimal(s.median) + " " + s.unit.unit + "; better by " + change + " " +
+           OneDecimal(s.betterPercent) + " %; worse by " + change + " " +
+           OneDecimal(s.worsePercent) + " %";
 }
 
 } // namespace wabrin

@@ -118,6 +118,8 @@ std::string CellText(const MapSettings& settings) {
 }
 
 std::pair<double, double> DefaultScale(Metric metric, bool bDifference) {
+    if (bDifference && metric == Metric::Occupancy)
+        return {-kDefaultDifferencePoints, kDefaultDifferencePoints};
     if (bDifference)
         return {-kDefaultDifferenceDb, kDefaultDifferenceDb};
     if (metric == Metric::Occupancy)
@@ -127,9 +129,13 @@ std::pair<double, double> DefaultScale(Metric metric, bool bDifference) {
 
 CColourScale MapScale(const MapSettings& settings, bool bDifference,
                       const std::vector<double>& values) {
-    const CColourScale::Kind kind = bDifference      ? CColourScale::Kind::Diverging
-                                    : settings.bBands ? CColourScale::Kind::Bands
-                                                      : CColourScale::Kind::Continuous;
+    const bool bOccupancy = settings.metric == Metric::Occupancy;
+    const CColourScale::Kind kind =
+        bDifference ? (bOccupancy ? CColourScale::Kind::DivergingLessIsBetter
+                                  : CColourScale::Kind::Diverging)
+        : settings.bBands ? (bOccupancy ? CColourScale::Kind::OccupancyBands
+                                        : CColourScale::Kind::Bands)
+                          : CColourScale::Kind::Continuous;
     if (settings.bAutoScale)
         return CColourScale::Automatic(kind, values, settings.opacity);
     const auto [lo, hi] = settings.scale.value_or(DefaultScale(settings.metric, bDifference));

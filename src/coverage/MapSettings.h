@@ -26,6 +26,8 @@ inline constexpr double kDefaultRadiusMetres = 5.0;
 inline constexpr double kDefaultCellMetres = 0.1;
 // A comparison's diverging scale, either way of 0.
 inline constexpr double kDefaultDifferenceDb = 10.0;
+// An occupancy comparison's, in percentage points.
+inline constexpr double kDefaultDifferencePoints = 50.0;
 
 // A length as given: plan pixels, or metres ("5m").
 struct MapLength {
@@ -69,7 +71,7 @@ std::string RadiusText(const MapSettings& settings);
 std::string CellText(const MapSettings& settings);
 
 // The fixed scale of a metric: -95..-30 dBm, 0..100 % for occupancy, and -10..10 dB for a
-// difference.
+// difference (-50..50 percentage points of occupancy).
 std::pair<double, double> DefaultScale(Metric metric, bool bDifference);
 // The colours of a map of these settings; values (those drawn) for an automatic scale.
 CColourScale MapScale(const MapSettings& settings, bool bDifference,

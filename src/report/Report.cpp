@@ -253,13 +253,14 @@ private:
             GridOfSamples(digest.samples, afterGrid.Size(), afterGrid.Radius()).Values());
         pages.NewPage();
         pages.Title(floor.name + ": " + after.label + " against " + before.label);
-        pages.Line(SummaryLine(Summarise(difference)));
+        const DifferenceUnit unit = DifferenceUnitOf(map.metric);
+        pages.Line(SummaryLine(Summarise(difference, unit)));
         const QRect place = CReportPages::MapPlace(plan.size());
         const CColourScale scale = MapScale(map, true, difference);
         pages.Map(RenderFloorMap(plan, difference, afterGrid.Size(), scale,
                                  CReportPages::MapPixels(place)),
                   place, plan.size(), digest.samples);
-        pages.LegendBar(scale, Title() + ", " + after.label + " minus " + before.label, "dB",
+        pages.LegendBar(scale, Title() + ", " + after.label + " minus " + before.label, unit.unit,
                         place);
         pages.ScaleBar(floor.metresPerPixel, place, plan.size());
         return true;

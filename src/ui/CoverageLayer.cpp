@@ -158,7 +158,7 @@ void CCoverageLayer::UpdateDifference() {
         return;
     }
     m_difference = Difference(m_pGrid->Values(), m_pBefore->Values());
-    m_summary = Summarise(m_difference);
+    m_summary = Summarise(m_difference, DifferenceUnitOf(m_settings.metric));
 }
 
 const std::vector<double>& CCoverageLayer::Values() const {

@@ -50,7 +50,10 @@ public:
 
     // The colour scale the layer draws with (the automatic one spans the grid's values).
     const CColourScale& Scale() const { return m_scale; }
-    const char* Unit() const { return m_strBefore.empty() ? MetricUnit(m_settings.metric) : "dB"; }
+    const char* Unit() const {
+        return m_strBefore.empty() ? MetricUnit(m_settings.metric)
+                                   : DifferenceUnitOf(m_settings.metric).unit;
+    }
     // The legend's title: MapTitle, and ", after minus before" when comparing.
     std::string Title() const;
     // What the values drawn are: the grid's, or the difference from before.

@@ -251,7 +251,7 @@ void CCoveragePanel::UpdateCovered() {
                                            m_planSize.width(), m_planSize.height());
     m_pCovered->setText(
         QStringLiteral("Covered: ") +
-        QString::fromStdString(CoveredText(area, level, "dBm", m_metresPerPixel)));
+        QString::fromStdString(wabrin::CoveredText(area, level, "dBm", m_metresPerPixel)));
 }
 
 } // namespace wabrin

@@ -33,6 +33,16 @@ TEST(Compare, SummaryCountsChangesOfThreeDbOrMore) {
     EXPECT_EQ(Summarise({NAN, NAN}).nodes, 0u);
 }
 
+TEST(Compare, OccupancyChangesInPercentagePointsAndLessIsBetter) {
+    const DifferenceUnit points = DifferenceUnitOf(Metric::Occupancy);
+    EXPECT_EQ(SummaryLine(Summarise({-20, -10, 0, 5, 15, NAN}, points)),
+              "median 0.0 pp; better by >=10 pp 40.0 %; worse by >=10 pp 20.0 %");
+    // Busier everywhere is worse, however many points.
+    EXPECT_EQ(SummaryLine(Summarise({30, 12.5}, points)),
+              "median 12.5 pp; better by >=10 pp 0.0 %; worse by >=10 pp 100.0 %");
+    EXPECT_EQ(std::string(DifferenceUnitOf(Metric::Peak).unit), "dB");
+}
+
 TEST(Compare, ASurveyAgainstItselfIsZeroAndAgainstAStrongerCopyThreeDbBetter) {
     const GridSize size{40, 30, 4};
     const std::vector<GridSample> before = {

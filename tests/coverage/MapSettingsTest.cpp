@@ -87,6 +87,32 @@ double ColouredPixels(const CCoverageGrid& grid, int width, int height) {
     return double(std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p; }));
 }
 
+TEST(MapSettings, OccupancyHasItsOwnBandsAndLessIsBetterInAComparison) {
+    MapSettings s;
+    ASSERT_EQ(Parse({{"--metric", "occupancy"}, {"--colours", "bands"}}, s), "");
+    const CColourScale bands = MapScale(s, false, {});
+    EXPECT_EQ(bands.GetKind(), CColourScale::Kind::OccupancyBands);
+    // Five distinct colours at the exact edges, none of them the white of a strong signal.
+    const double at[] = {0, 9.99, 10, 24.9, 25, 49.9, 50, 74.9, 75, 100};
+    for (int k = 0; k < 10; k += 2) {
+        EXPECT_EQ(bands.OpaqueColour(at[k]), bands.OpaqueColour(at[k + 1])) << at[k];
+        EXPECT_NE(bands.OpaqueColour(at[k]), 0xffffffffu) << at[k];
+        if (k > 0)
+            EXPECT_NE(bands.OpaqueColour(at[k]), bands.OpaqueColour(at[k - 1])) << at[k];
+    }
+    std::vector<std::string> labels;
+    for (const LegendTick& tick : MakeLegend(bands, 200, 1, "%").ticks)
+        labels.push_back(tick.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"0", "10", "25", "50", "75", "100"}));
+
+    // A comparison: busier (after minus before above 0) is red, quieter blue.
+    const CColourScale difference = MapScale(s, true, {});
+    EXPECT_EQ(difference.Min(), -50);
+    const std::uint32_t busier = difference.OpaqueColour(40), quieter = difference.OpaqueColour(-40);
+    EXPECT_GT((busier >> 16) & 0xff, busier & 0xff);
+    EXPECT_GT(quieter & 0xff, (quieter >> 16) & 0xff);
+}
+
 TEST(MapParts, TheMapCoversTheWholePlanAndTheAreaIsWhatIsDrawn) {
     // 400 x 300 at a cell of 100, every node within the radius of the one point: the whole
     // plan is drawn and mapped, its last half cells included.

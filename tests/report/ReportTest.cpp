@@ -59,6 +59,18 @@ TEST_F(ReportTest, AFloorWithoutScaleOrComparisonSaysSo) {
     EXPECT_FALSE(text.contains("against"));
 }
 
+TEST_F(ReportTest, AnOccupancyMapHasABusyAreaTableAndItsComparisonIsInPoints) {
+    const QString pdf = Report(WriteSite(Dir(), SiteShape{}), "report.pdf", "--metric occupancy");
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains("Busy area (occupancy, all channels)")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Busy at or above"));
+    EXPECT_TRUE(text.contains("Share of mapped"));
+    EXPECT_FALSE(text.contains("Covered area"));
+    EXPECT_FALSE(text.contains("-85 %")) << "no power levels for occupancy";
+    EXPECT_TRUE(text.contains("better by >=10 pp"));
+    EXPECT_FALSE(text.contains("better by >=3 dB"));
+}
+
 TEST_F(ReportTest, TheSameProjectGivesTheSameBytes) {
     const std::string project = WriteSite(Dir(), SiteShape{});
     // Several runs: the writer's font order once depended on the process's hash seed.

@@ -119,6 +119,41 @@ TEST_F(MapTool, BadOptionsAreUsageErrorsAndBadFilesFailures) {
     EXPECT_NE(missing.err.find("none.wsd"), std::string::npos) << missing.err;
 }
 
+TEST_F(MapTool, AnOccupancyComparisonIsInPercentagePointsAndBusierIsWorse) {
+    WriteSurvey(m_path);
+    const std::string stronger = m_dir.File("Stronger.wsd");
+    WriteSurvey(stronger, 48); // 3 dB up: at -78 dBm, (8, 4) is busy 50 % instead of 25 %
+    const test::ToolResult r =
+        test::RunTool("map " + stronger + " --compare " + m_path +
+                      " --metric occupancy --threshold -78 --radius 10 -o " + m_dir.File("d.csv"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string line = Lines(r.out).back();
+    EXPECT_EQ(line.rfind("median 0.0 pp; better by >=10 pp 0.0 %; worse by >=10 pp ", 0), 0u)
+        << line;
+    EXPECT_EQ(line.find("worse by >=10 pp 0.0 %"), std::string::npos) << line;
+    EXPECT_EQ(ValueAt(Lines(ReadText(m_dir.File("d.csv"))), 8, 4), "25");
+}
+
+TEST_F(MapTool, WithAScaleTheRadiusAndTheCellAreMetres) {
+    WriteSurvey(m_path);
+    // 0.05 m per pixel: the defaults 5 m and 0.1 m are 100 and 2 plan pixels.
+    const std::vector<std::string> metres = Csv("--metres-per-pixel 0.05");
+    EXPECT_EQ(metres, Csv("--radius 100 --cell 2"));
+    EXPECT_NE(metres, Csv("")) << "without a scale, 150 and 4 plan pixels";
+    EXPECT_EQ(Csv("--metres-per-pixel 0.05 --radius 0.5m --cell 0.2m"),
+              Csv("--radius 10 --cell 4"));
+    // A plain number stays plan pixels with a scale too.
+    EXPECT_EQ(Csv("--metres-per-pixel 0.05 --radius 10 --cell 4"), Csv("--radius 10 --cell 4"));
+
+    const std::string out = " -o " + m_dir.File("x.csv");
+    for (const char* options : {"--radius 5m", "--cell 0.1m", "--metres-per-pixel 0",
+                                "--metres-per-pixel -1 --radius 5m", "--radius 5km"}) {
+        const test::ToolResult r = test::RunTool("map " + m_path + " " + options + out);
+        EXPECT_EQ(r.status, 2) << options << "\n" << r.err;
+        EXPECT_NE(r.err.find("usage:"), std::string::npos) << options;
+    }
+}
+
 TEST_F(MapTool, CompareWithItselfIsZeroAndWithAStrongerCopyThreeDbBetter) {
     WriteSurvey(m_path);
     const std::string stronger = m_dir.File("Stronger.wsd");
