@@ -34,7 +34,7 @@ TEST(MapSettings, OptionsSetTheMapAndTheTitleNamesIt) {
     EXPECT_EQ(MapTitle(s), "peak, all channels");
     EXPECT_EQ(s.RadiusPixels(), 150);
     EXPECT_EQ(s.CellPixels(), 4);
-    ASSERT_EQ(Parse({{"--metric", "occupancy"},
+    ASSERT_EQ(Parse({{"--metric", "mean"},
                      {"--channel", "6"},
                      {"--radius", "80"},
                      {"--cell", "8"},
@@ -44,8 +44,8 @@ TEST(MapSettings, OptionsSetTheMapAndTheTitleNamesIt) {
                      {"--opacity", "0.5"}},
                     s),
               "");
-    EXPECT_EQ(MapTitle(s), "occupancy, channel 6");
-    EXPECT_EQ(MapTitle(s, true), "occupancy, channel 6, after minus before");
+    EXPECT_EQ(MapTitle(s), "mean, channel 6");
+    EXPECT_EQ(MapTitle(s, true), "mean, channel 6, after minus before");
     EXPECT_EQ(s.selection.Frequency(), 2437u * 20);
     EXPECT_EQ(s.RadiusPixels(), 80);
     EXPECT_EQ(s.CellPixels(), 8);

@@ -279,7 +279,8 @@ TEST_F(CoverageLayerTest, PanelChangesRecomputeTheGridOrRecolourIt) {
          [](const CCoverageLayer& l) { EXPECT_EQ(l.Scale().Min(), 99.5); }}, // around 100 %
         {"bands", [&] { panel.m_pColours->setCurrentIndex(1); }, false,
          [](const CCoverageLayer& l) {
-             EXPECT_EQ(l.Scale().GetKind(), CColourScale::Kind::Bands);
+             // Of occupancy: its own bands, not the power's.
+             EXPECT_EQ(l.Scale().GetKind(), CColourScale::Kind::OccupancyBands);
          }},
         {"opacity", [&] { panel.m_pOpacity->setValue(25); }, false,
          [](const CCoverageLayer& l) { EXPECT_DOUBLE_EQ(l.Scale().Opacity(), 0.25); }},
