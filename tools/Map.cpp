@@ -215,9 +215,8 @@ int RunMap(const Options& o) {
         !read)
         return Fail(read.error());
     if (!o.strCompare.empty()) {
-        if (Status read =
-                ReadPointSamples(o.strCompare, o.map.metric, o.map.selection, o.map.threshold,
-                                 before);
+        if (Status read = ReadPointSamples(o.strCompare, o.map.metric, o.map.selection,
+                                           o.map.threshold, before);
             !read)
             return Fail(read.error());
     }

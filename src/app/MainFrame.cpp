@@ -135,8 +135,9 @@ void CMainFrame::CreateMenus() {
     pFile->addSeparator();
     QMenu* pView = menuBar()->addMenu(QStringLiteral("&View"));
     CreateSiteCommands(pFile, pView);
-    QAction* pReport = pFile->addAction(QStringLiteral("Export &Report..."), this,
-                                        [this] { OnExportReport(m_strDialogFolder, m_pCoveragePanel->Settings()); });
+    QAction* pReport = pFile->addAction(QStringLiteral("Export &Report..."), this, [this] {
+        OnExportReport(m_strDialogFolder, m_pCoveragePanel->Settings());
+    });
     pReport->setStatusTip(QStringLiteral("Write the PDF report of a site project"));
     m_commands[ID_EXPORT_REPORT] = pReport;
     pFile->addSeparator();

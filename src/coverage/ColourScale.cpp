@@ -119,9 +119,8 @@ CColourScale::CColourScale(Kind kind, double min, double max, double opacity)
     m_nLast = bDiverging ? 256 : 255;
     const bool bReversed = m_kind == Kind::DivergingLessIsBetter;
     for (int i = 0; i <= m_nLast; ++i)
-        m_table[i] = Argb(bDiverging ? RedBlueAt(bReversed ? 1.0 - i / 256.0 : i / 256.0)
-                                     : kViridis[i],
-                          alpha);
+        m_table[i] = Argb(
+            bDiverging ? RedBlueAt(bReversed ? 1.0 - i / 256.0 : i / 256.0) : kViridis[i], alpha);
     for (int b = 0; b < kCoverageBandCount; ++b)
         m_bands[b] = Argb(BandRgb(b), alpha);
     for (int b = 0; b < kOccupancyBandCount; ++b)

@@ -36,8 +36,10 @@ std::vector<double> PixelsPerNode(int nodes, int cell, int n) {
     std::vector<double> count(static_cast<std::size_t>(std::max(nodes, 0)));
     for (int i = 0; i < nodes; ++i) {
         // Pixels p with i - 1/2 <= p / cell < i + 1/2.
-        const std::int64_t first = std::max<std::int64_t>(0, (std::int64_t{2} * i * cell - cell + 1) / 2);
-        const std::int64_t end = std::min<std::int64_t>(n, (std::int64_t{2} * i * cell + cell + 1) / 2);
+        const std::int64_t first =
+            std::max<std::int64_t>(0, (std::int64_t{2} * i * cell - cell + 1) / 2);
+        const std::int64_t end =
+            std::min<std::int64_t>(n, (std::int64_t{2} * i * cell + cell + 1) / 2);
         count[static_cast<std::size_t>(i)] = double(std::max<std::int64_t>(0, end - first));
     }
     return count;

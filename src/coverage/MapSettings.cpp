@@ -41,8 +41,8 @@ std::optional<MapLength> ParseLength(const std::string& text) {
 
 int Pixels(const std::optional<MapLength>& length, std::optional<double> metresPerPixel,
            int defaultPixels, double defaultMetres) {
-    const MapLength l = length.value_or(
-        metresPerPixel ? MapLength{defaultMetres, true} : MapLength{double(defaultPixels), false});
+    const MapLength l = length.value_or(metresPerPixel ? MapLength{defaultMetres, true}
+                                                       : MapLength{double(defaultPixels), false});
     if (!l.bMetres || !metresPerPixel || !(*metresPerPixel > 0))
         return std::max(1, static_cast<int>(l.value));
     const double pixels = std::round(l.value / *metresPerPixel);
@@ -100,8 +100,8 @@ std::string SelectionName(const MapSettings& settings) {
 }
 
 std::string MapTitle(const MapSettings& settings, bool bDifference) {
-    const std::string title = std::string(MetricName(settings.metric)) + ", " +
-                              SelectionName(settings);
+    const std::string title =
+        std::string(MetricName(settings.metric)) + ", " + SelectionName(settings);
     return bDifference ? title + ", after minus before" : title;
 }
 
@@ -133,9 +133,9 @@ CColourScale MapScale(const MapSettings& settings, bool bDifference,
     const CColourScale::Kind kind =
         bDifference ? (bOccupancy ? CColourScale::Kind::DivergingLessIsBetter
                                   : CColourScale::Kind::Diverging)
-        : settings.bBands ? (bOccupancy ? CColourScale::Kind::OccupancyBands
-                                        : CColourScale::Kind::Bands)
-                          : CColourScale::Kind::Continuous;
+        : settings.bBands
+            ? (bOccupancy ? CColourScale::Kind::OccupancyBands : CColourScale::Kind::Bands)
+            : CColourScale::Kind::Continuous;
     if (settings.bAutoScale)
         return CColourScale::Automatic(kind, values, settings.opacity);
     const auto [lo, hi] = settings.scale.value_or(DefaultScale(settings.metric, bDifference));

@@ -84,7 +84,7 @@ using ChannelFrequencyLookup = std::function<std::optional<std::uint32_t>(int ch
 // --cell, --threshold, --scale, --colours, --opacity. Each takes a value.
 bool IsMapOption(const std::string& arg);
 // Takes the option's value into settings. Empty text: taken; otherwise what is wrong.
-std::string ParseMapOption(const std::string& arg, const std::string& value,
-                           MapSettings& settings, const ChannelFrequencyLookup& frequencyOf);
+std::string ParseMapOption(const std::string& arg, const std::string& value, MapSettings& settings,
+                           const ChannelFrequencyLookup& frequencyOf);
 
 } // namespace wabrin

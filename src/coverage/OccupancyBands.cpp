@@ -13,9 +13,11 @@ int OccupancyBandOf(double percent) {
 
 Rgb OccupancyBandRgb(int band) {
     // ColorBrewer's RdYlGn, five classes, green for the quietest.
-    constexpr Rgb kColours[kOccupancyBandCount] = {
-        {0x1a, 0x96, 0x41}, {0xa6, 0xd9, 0x6a}, {0xfe, 0xe0, 0x8b}, {0xfd, 0xae, 0x61},
-        {0xd7, 0x19, 0x1c}};
+    constexpr Rgb kColours[kOccupancyBandCount] = {{0x1a, 0x96, 0x41},
+                                                   {0xa6, 0xd9, 0x6a},
+                                                   {0xfe, 0xe0, 0x8b},
+                                                   {0xfd, 0xae, 0x61},
+                                                   {0xd7, 0x19, 0x1c}};
     return kColours[std::clamp(band, 0, kOccupancyBandCount - 1)];
 }
 

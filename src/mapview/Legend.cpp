@@ -37,7 +37,8 @@ void PaintLegend(QPainter& dc, const QRect& box, const CColourScale& scale,
         dc.drawLine(x, bar.bottom() + 1, x, bar.bottom() + style.tickLength);
         const QString label = QString::fromStdString(tick.label);
         const int w = metrics.horizontalAdvance(label);
-        const int left = std::clamp(x - w / 2, box.left(), std::max(box.right() + 1 - w, box.left()));
+        const int left =
+            std::clamp(x - w / 2, box.left(), std::max(box.right() + 1 - w, box.left()));
         if (left < labelEnd + style.gap)
             continue;
         dc.drawText(left, labelTop + metrics.ascent(), label);

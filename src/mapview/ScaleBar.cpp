@@ -17,8 +17,8 @@ std::optional<ScaleBarShape> ScaleBarFor(double metresPerDevicePixel, int maxPix
     return ScaleBarShape{metres, pixels};
 }
 
-void PaintScaleBar(QPainter& dc, const ScaleBarShape& shape, QPoint at,
-                   const ScaleBarStyle& style, Qt::Corner corner) {
+void PaintScaleBar(QPainter& dc, const ScaleBarShape& shape, QPoint at, const ScaleBarStyle& style,
+                   Qt::Corner corner) {
     const QString label = QString::fromStdString(LengthText(shape.metres));
     const QFontMetrics metrics = dc.fontMetrics();
     const int width = std::max(shape.pixels, metrics.horizontalAdvance(label)) + 2 * style.pad;

@@ -229,11 +229,10 @@ private:
         for (double level : levels) {
             const CoveredArea area =
                 CoveredAreaOf(grid.Values(), grid.Size(), level, plan.width(), plan.height());
-            rows.push_back({Fixed(level, 0) + " " + Unit(m_options), Fixed(area.Percent(), 1) + " %",
-                            metresPerPixel ? Fixed(area.coveredPixels * *metresPerPixel *
-                                                       *metresPerPixel,
-                                                   0)
-                                           : "no scale"});
+            rows.push_back(
+                {Fixed(level, 0) + " " + Unit(m_options), Fixed(area.Percent(), 1) + " %",
+                 metresPerPixel ? Fixed(area.coveredPixels * *metresPerPixel * *metresPerPixel, 0)
+                                : "no scale"});
         }
         pages.Table(rows, x, x);
         const double level = bBusy ? kBusyLevels[1] : kDefaultCoveredLevelDbm;
@@ -243,8 +242,8 @@ private:
     }
 
     bool ComparisonPage(CReportPages& pages, const SiteFloor& floor, const SiteSurvey& before,
-                        const SiteSurvey& after, const QImage& plan,
-                        const CCoverageGrid& afterGrid, const MapSettings& map) {
+                        const SiteSurvey& after, const QImage& plan, const CCoverageGrid& afterGrid,
+                        const MapSettings& map) {
         SurveyDigest digest;
         if (!Digest(before, digest))
             return false;

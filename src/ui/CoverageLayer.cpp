@@ -3,10 +3,10 @@
 #include "coverage/MapArea.h"
 #include "coverage/SurveyPoints.h"
 #include "link/ChannelTable.h"
+#include "mapview/MapPicture.h"
 #include "platform/Prompts.h"
 #include "survey/SiteData.h"
 #include "survey/StoredPoint.h"
-#include "mapview/MapPicture.h"
 #include "ui/Markers.h"
 
 #include <QPainter>
@@ -171,7 +171,9 @@ const std::vector<double>& CCoverageLayer::Values() const {
 void CCoverageLayer::UpdateScale() {
     static const std::vector<double> none;
     m_scale = MapScale(m_settings, !m_strBefore.empty(),
-                       !m_strBefore.empty() ? m_difference : m_pGrid ? m_pGrid->Values() : none);
+                       !m_strBefore.empty() ? m_difference
+                       : m_pGrid            ? m_pGrid->Values()
+                                            : none);
 }
 
 void CCoverageLayer::Draw(QPainter& dc, const PlanWindow& window, QSize client) {

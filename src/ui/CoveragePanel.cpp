@@ -1,7 +1,7 @@
 #include "ui/CoveragePanel.h"
 
-#include "link/ChannelTable.h"
 #include "coverage/MapArea.h"
+#include "link/ChannelTable.h"
 #include "mapview/Legend.h"
 
 #include <QComboBox>
@@ -249,9 +249,8 @@ void CCoveragePanel::UpdateCovered() {
     }
     const CoveredArea area = CoveredAreaOf(m_pLayer->Values(), m_pLayer->Grid()->Size(), level,
                                            m_planSize.width(), m_planSize.height());
-    m_pCovered->setText(
-        QStringLiteral("Covered: ") +
-        QString::fromStdString(wabrin::CoveredText(area, level, "dBm", m_metresPerPixel)));
+    m_pCovered->setText(QStringLiteral("Covered: ") + QString::fromStdString(wabrin::CoveredText(
+                                                          area, level, "dBm", m_metresPerPixel)));
 }
 
 } // namespace wabrin

@@ -62,7 +62,7 @@ public:
 
     // The controls, for tests.
     QComboBox* m_pMetric = nullptr;
-    QComboBox* m_pChannels = nullptr; // all, the two bands, then each channel of the board
+    QComboBox* m_pChannels = nullptr;          // all, the two bands, then each channel of the board
     QSpinBox* m_pRadius = nullptr;             // plan pixels, without a scale
     QDoubleSpinBox* m_pRadiusMetres = nullptr; // with a scale
     QSpinBox* m_pCell = nullptr;

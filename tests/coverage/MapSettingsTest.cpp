@@ -1,9 +1,9 @@
 // One definition of a map: its options as the panel, map and report take them, the
 // lengths in pixels or metres, the title, the default scales, round scale lengths and the
 // covered share.
+#include "coverage/MapSettings.h"
 #include "coverage/ColourView.h"
 #include "coverage/MapArea.h"
-#include "coverage/MapSettings.h"
 #include "coverage/ScaleLength.h"
 
 #include <algorithm>
@@ -60,10 +60,10 @@ TEST(MapSettings, OptionsSetTheMapAndTheTitleNamesIt) {
 
 TEST(MapSettings, WrongValuesAreRefusedWithTheOptionsName) {
     const std::pair<const char*, const char*> wrong[] = {
-        {"--channel", "15"},  {"--band", "3"},       {"--metric", "loudness"},
+        {"--channel", "15"},    {"--band", "3"},      {"--metric", "loudness"},
         {"--scale", "-30,-95"}, {"--opacity", "2"},   {"--radius", "0"},
-        {"--cell", "2.5"},    {"--radius", "-5m"},   {"--threshold", "loud"},
-        {"--colours", "pink"}, {"--frobnicate", "1"}};
+        {"--cell", "2.5"},      {"--radius", "-5m"},  {"--threshold", "loud"},
+        {"--colours", "pink"},  {"--frobnicate", "1"}};
     for (const auto& [arg, value] : wrong) {
         MapSettings s;
         EXPECT_NE(Parse({{arg, value}}, s), "") << arg << " " << value;
@@ -82,8 +82,8 @@ TEST(MapSettings, DefaultScalesOfPowerOccupancyAndDifference) {
 // The number of pixels of a plan-sized picture of the grid that are coloured.
 double ColouredPixels(const CCoverageGrid& grid, int width, int height) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    ColourView(grid.Values(), grid.Size(), CColourScale(), {0, 0, 1, width, height},
-               pixels.data(), static_cast<std::size_t>(width));
+    ColourView(grid.Values(), grid.Size(), CColourScale(), {0, 0, 1, width, height}, pixels.data(),
+               static_cast<std::size_t>(width));
     return double(std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p; }));
 }
 
@@ -97,8 +97,9 @@ TEST(MapSettings, OccupancyHasItsOwnBandsAndLessIsBetterInAComparison) {
     for (int k = 0; k < 10; k += 2) {
         EXPECT_EQ(bands.OpaqueColour(at[k]), bands.OpaqueColour(at[k + 1])) << at[k];
         EXPECT_NE(bands.OpaqueColour(at[k]), 0xffffffffu) << at[k];
-        if (k > 0)
+        if (k > 0) {
             EXPECT_NE(bands.OpaqueColour(at[k]), bands.OpaqueColour(at[k - 1])) << at[k];
+        }
     }
     std::vector<std::string> labels;
     for (const LegendTick& tick : MakeLegend(bands, 200, 1, "%").ticks)
@@ -108,7 +109,8 @@ TEST(MapSettings, OccupancyHasItsOwnBandsAndLessIsBetterInAComparison) {
     // A comparison: busier (after minus before above 0) is red, quieter blue.
     const CColourScale difference = MapScale(s, true, {});
     EXPECT_EQ(difference.Min(), -50);
-    const std::uint32_t busier = difference.OpaqueColour(40), quieter = difference.OpaqueColour(-40);
+    const std::uint32_t busier = difference.OpaqueColour(40),
+                        quieter = difference.OpaqueColour(-40);
     EXPECT_GT((busier >> 16) & 0xff, busier & 0xff);
     EXPECT_GT(quieter & 0xff, (quieter >> 16) & 0xff);
 }
@@ -128,9 +130,8 @@ TEST(MapParts, TheMapCoversTheWholePlanAndTheAreaIsWhatIsDrawn) {
     // Points near the edges with short radii at several cells: the mapped area is exactly
     // the coloured one, and the covered part the cells of the nodes at or above the level.
     for (int cell : {1, 3, 4, 7, 100}) {
-        const CCoverageGrid grid =
-            GridOfSamples({{10, 10, -50.0}, {395, 290, -80.0}, {200, 0, -70.0}},
-                          GridOnPlan(400, 300, cell), 60);
+        const CCoverageGrid grid = GridOfSamples(
+            {{10, 10, -50.0}, {395, 290, -80.0}, {200, 0, -70.0}}, GridOnPlan(400, 300, cell), 60);
         const CoveredArea area = CoveredAreaOf(grid.Values(), grid.Size(), -67, 400, 300);
         EXPECT_EQ(area.mappedPixels, ColouredPixels(grid, 400, 300)) << cell;
         EXPECT_GT(area.coveredPixels, 0) << cell;

@@ -93,9 +93,9 @@ TEST_F(ReportTest, TheMapPageShowsTheMapTheToolDraws) {
     const std::string project = WriteSite(Dir(), shape);
     const QString pdf = Report(project, "report.pdf");
     const std::string png = (Dir() / "map.png").string();
-    const ToolResult map = RunTool("map " + (Dir() / "floor0.wsd").string() + " --projection " +
-                                   (Dir() / "floor0.qpf").string() +
-                                   " --metres-per-pixel 0.05 -o " + png);
+    const ToolResult map =
+        RunTool("map " + (Dir() / "floor0.wsd").string() + " --projection " +
+                (Dir() / "floor0.qpf").string() + " --metres-per-pixel 0.05 -o " + png);
     ASSERT_EQ(map.status, 0) << map.Output();
 
     // Page 2 at the map's own resolution; the map's place on it.
