@@ -2,12 +2,16 @@
 // with poppler's tools (pages, texts, a map page against the map the tool draws) and
 // written twice to check that the bytes do not change.
 #include "PdfTools.h"
+#include "mapview/Legend.h"
+#include "mapview/MapPicture.h"
+#include "mapview/ScaleBar.h"
 #include "report/PdfDate.h"
 #include "report/ReportPages.h"
 #include "report/SiteFixture.h"
 #include "tools/ToolRunner.h"
 
 #include <QFile>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace wabrin::test {
@@ -116,6 +120,30 @@ TEST_F(ReportTest, TheMapPageShowsTheMapTheToolDraws) {
     QImage blank(printed.size(), QImage::Format_RGB32);
     blank.fill(QColor(0xf4, 0xf4, 0xf4));
     EXPECT_GT(MeanDifference(blank, drawn), 20.0);
+}
+
+// Each part of a map picture sets the pen and brush it draws with: what a painter held
+// before (a marker's colours) never shows in them.
+TEST(ReportParts, TheScaleBarLegendAndPointsSetTheirOwnPenAndBrush) {
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter dc(&image);
+        dc.setPen(QPen(QColor(0, 255, 0), 3));
+        dc.setBrush(QColor(255, 0, 0));
+        PaintScaleBar(dc, ScaleBarShape{10, 100}, QPoint(10, 60));
+        PaintLegend(dc, QRect(10, 80, 300, 60), CColourScale(), "peak, all channels", "dBm",
+                    LegendStyle{});
+        PaintPoints(dc, QRect(0, 150, 320, 50), QSize(320, 50), {{100, 20, -60.0, 0}}, 6, 1);
+    }
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            ASSERT_NE(p, qRgb(255, 0, 0)) << x << "," << y;
+            ASSERT_NE(p, qRgb(0, 255, 0)) << x << "," << y;
+        }
+    EXPECT_EQ(image.pixel(12, 58), qRgb(255, 255, 255)) << "the scale bar's box is white";
+    EXPECT_EQ(image.pixel(100, 170), qRgb(255, 255, 255)) << "a point's dot is white";
 }
 
 TEST(ReportParts, TheCreationDateIsReplacedInPlace) {
