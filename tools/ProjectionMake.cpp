@@ -53,12 +53,10 @@ int MakeProjection(const std::string& strPicture, const std::string& strOut,
     const Bytes bitmap = MakeBitmap24(w, h, pixels);
     if (bitmap.empty())
         return Fail("the picture '" + strPicture + "' is too large for a bitmap");
-    Bytes stream;
-    std::string strError;
-    if (!EncodeStream(bitmap, stream, strError)) {
-        std::fprintf(stderr, "wabrin-tool: %s\n", strError.c_str());
-        return 1;
-    }
+    const Result<Bytes> coded = EncodeStream(bitmap);
+    if (!coded)
+        return Fail(coded.error());
+    const Bytes& stream = coded.value();
     if (Status written = WriteFile(strOut, MakeProjectionFile(reference, stream)); !written)
         return Fail(written.error());
     std::printf("%s: %d x %d picture, %zu bytes coded into %zu\n",

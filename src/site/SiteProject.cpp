@@ -282,4 +282,20 @@ std::string RelativeSitePath(const std::string& projectPath, const std::string& 
     return relative.empty() ? target : relative.string();
 }
 
+bool SamePath(const std::string& a, const std::string& b) {
+    std::error_code ec1, ec2;
+    const fs::path ca = fs::weakly_canonical(a, ec1);
+    const fs::path cb = fs::weakly_canonical(b, ec2);
+    return !ec1 && !ec2 ? ca == cb : a == b;
+}
+
+const SiteFloor* FloorOfSurvey(const std::string& projectPath, const SiteProject& project,
+                               const std::string& surveyPath) {
+    for (const SiteFloor& floor : project.floors)
+        for (const SiteSurvey& survey : floor.surveys)
+            if (SamePath(ResolveSitePath(projectPath, survey.path), surveyPath))
+                return &floor;
+    return nullptr;
+}
+
 } // namespace wabrin

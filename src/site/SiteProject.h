@@ -55,5 +55,11 @@ Status WriteSiteProject(const std::string& path, const SiteProject& project);
 std::string ResolveSitePath(const std::string& projectPath, const std::string& path);
 // The other way, for writing: target relative to the project file's folder.
 std::string RelativeSitePath(const std::string& projectPath, const std::string& target);
+// Both paths name the same file (through links and ".." as well).
+bool SamePath(const std::string& a, const std::string& b);
+// The floor of the project at projectPath that lists the survey at surveyPath; null when
+// none does.
+const SiteFloor* FloorOfSurvey(const std::string& projectPath, const SiteProject& project,
+                               const std::string& surveyPath);
 
 } // namespace wabrin

@@ -14,16 +14,10 @@
 #include <QStatusBar>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace wabrin {
 namespace {
-
-bool SamePath(const std::string& a, const std::string& b) {
-    std::error_code ec1, ec2;
-    const auto ca = std::filesystem::weakly_canonical(a, ec1);
-    const auto cb = std::filesystem::weakly_canonical(b, ec2);
-    return !ec1 && !ec2 ? ca == cb : a == b;
-}
 
 std::string FileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
@@ -39,12 +33,11 @@ void CSiteView::ShowStatus(const QString& strText) {
 bool CSiteView::OpenSiteProject(const std::string& strPath) {
     Result<SiteProject> project = ReadSiteProject(strPath);
     if (!project) {
-        Prompts().MessageBox(project.error().Text(), MsgButtons::Ok);
+        ShowFailure(project.error());
         return false;
     }
     if (project->floors.empty()) {
-        Prompts().MessageBox(Refusal("open", strPath, "the site project has no floors").Text(),
-                             MsgButtons::Ok);
+        ShowFailure(Refusal("open", strPath, "the site project has no floors"));
         return false;
     }
     m_site = std::move(project.value());
@@ -59,6 +52,14 @@ bool CSiteView::OpenSiteProject(const std::string& strPath) {
 bool CSiteView::OpenFloor(int nFloor, int nSurvey) {
     if (!m_site || nFloor < 0 || nFloor >= static_cast<int>(m_site->floors.size()))
         return false;
+    // Leaving the floor closes its survey: one the project does not hold yet is offered
+    // to it first, so that nothing is dropped without a question.
+    if (OpenSurveyOutsideFloor() && nFloor != m_nFloor &&
+        Prompts().MessageBox(
+            FileName(m_pSiteData->m_strPath) + " is not in the site project. Add it to floor '" +
+                m_site->floors[static_cast<std::size_t>(m_nFloor)].name + "' before leaving it?",
+            MsgButtons::YesNo) == MsgResult::Yes)
+        OfferSurveyToFloor();
     const SiteFloor& floor = m_site->floors[static_cast<std::size_t>(nFloor)];
     const int nShown = m_nFloor;
     m_nFloor = nFloor; // the projection opened below is this floor's
@@ -124,7 +125,7 @@ void CSiteView::SyncSiteWithOpenFiles() {
 bool CSiteView::WriteSite() {
     const Status status = WriteSiteProject(m_strSitePath, *m_site);
     if (!status) {
-        Prompts().MessageBox(status.error().Text(), MsgButtons::Ok);
+        ShowFailure(status.error());
         return false;
     }
     return true;
@@ -147,7 +148,7 @@ bool CSiteView::NewSiteProject(const std::string& strPath, const std::string& st
     }
     const Status status = WriteSiteProject(strPath, project);
     if (!status) {
-        Prompts().MessageBox(status.error().Text(), MsgButtons::Ok);
+        ShowFailure(status.error());
         return false;
     }
     m_site = std::move(project);
@@ -190,8 +191,52 @@ bool CSiteView::AddOpenSurvey(const std::string& strLabel) {
     return bWritten;
 }
 
+bool CSiteView::OpenSurveyOutsideFloor() const {
+    return m_site && m_nFloor >= 0 && m_nSurvey < 0 && m_bDataFileOpen && m_pSiteData;
+}
+
+void CSiteView::OfferSurveyToFloor() {
+    if (!OpenSurveyOutsideFloor())
+        return;
+    const SiteFloor& floor = m_site->floors[static_cast<std::size_t>(m_nFloor)];
+    const std::optional<InputAnswer> label =
+        Prompts().Input({"Add Survey to Floor",
+                         FileName(m_pSiteData->m_strPath) + " on floor '" + floor.name +
+                             "': label of the survey (before, after, ...):",
+                         "after",
+                         {}});
+    if (label)
+        AddOpenSurvey(label->strText);
+}
+
+bool CSiteView::RenameFloor(int nFloor, const std::string& strName) {
+    if (!m_site || nFloor < 0 || nFloor >= static_cast<int>(m_site->floors.size()) ||
+        strName.empty())
+        return false;
+    std::string& name = m_site->floors[static_cast<std::size_t>(nFloor)].name;
+    const std::string previous = std::exchange(name, strName);
+    if (!WriteSite()) {
+        name = previous;
+        return false;
+    }
+    emit siteChanged();
+    return true;
+}
+
+void CSiteView::OnRenameFloor() {
+    if (!m_site || m_nFloor < 0) {
+        Prompts().MessageBox("Please open a site project.", MsgButtons::Ok);
+        return;
+    }
+    const std::optional<InputAnswer> name = Prompts().Input(
+        {"Rename Floor", "Floor name:", m_site->floors[static_cast<std::size_t>(m_nFloor)].name, {}});
+    if (name && !QString::fromStdString(name->strText).trimmed().isEmpty())
+        RenameFloor(m_nFloor, QString::fromStdString(name->strText).trimmed().toStdString());
+}
+
 void CSiteView::OnNewSiteProject() {
     FileDialogRequest request;
+    request.strTitle = "New Site Project";
     request.bSave = true;
     request.strDefaultExt = DefaultExtension(FileKind::SiteProject);
     request.strInitialName = "site";
@@ -216,6 +261,7 @@ void CSiteView::OnNewSiteProject() {
 
 void CSiteView::OnOpenSiteProject() {
     FileDialogRequest request;
+    request.strTitle = "Open Site Project";
     request.nFlags = kOfnFileMustExist;
     const std::optional<std::string> path =
         AskForFile(FileKind::SiteProject, request, DialogFolder());
@@ -234,6 +280,7 @@ void CSiteView::OnAddFloor() {
     if (!name)
         return;
     FileDialogRequest request;
+    request.strTitle = "Add Floor: Choose the Floor's Projection";
     request.nFlags = kOfnFileMustExist;
     const std::optional<std::string> path = AskForFile(
         FileKind::Projection, request, std::filesystem::path(m_strSitePath).parent_path().string());
@@ -293,7 +340,7 @@ void CSiteView::OnSetScaleMode() {
         return;
     }
     m_bInfoMode = false;
-    m_bDetailsMode = false;
+    SetDetailsMode(false);
     m_bScaleMode = true;
     m_scaleTaps.clear();
     ShowStatus(QStringLiteral("Set Scale: tap one end of a known distance on the plan."));
@@ -310,6 +357,11 @@ void CSiteView::EndScaleMode() {
 
 void CSiteView::ScaleAtTap(QPoint point) {
     const PlanPoint plan = TapToPlan(point);
+    if (m_scaleTaps.size() == 1 && m_scaleTaps[0] == PlanPixel{plan.x, plan.y}) {
+        // No distance can be measured from a point to itself: wait for the other end.
+        ShowStatus(QStringLiteral("Set Scale: that is the first end; tap the other end."));
+        return;
+    }
     m_scaleTaps.push_back({plan.x, plan.y});
     if (m_scaleTaps.size() < 2) {
         ShowStatus(QStringLiteral("Set Scale: tap the other end."));

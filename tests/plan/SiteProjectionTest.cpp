@@ -27,9 +27,9 @@ Projection MakeProjection(int w, int h, unsigned seed, const std::array<double, 
     const auto pixels = test::FloorPlanPixels(w, h, seed);
     Projection p;
     p.bitmap = MakeBitmap24(w, h, pixels.data());
-    Bytes stream;
-    std::string strError;
-    EXPECT_TRUE(EncodeStream(p.bitmap, stream, strError));
+    Result<Bytes> coded = EncodeStream(p.bitmap);
+    EXPECT_TRUE(coded);
+    const Bytes stream = coded ? coded.value() : Bytes{};
     p.file = MakeProjectionFile(reference, stream);
     return p;
 }

@@ -142,10 +142,9 @@ TEST_F(SiteViewLayers, AReadingRepaintsOnlyTheReadoutPanelAndTheStatusBand) {
 }
 
 Bytes ProjectionOf(const Bytes& bitmap) {
-    Bytes stream;
-    std::string strError;
-    EXPECT_TRUE(EncodeStream(bitmap, stream, strError));
-    return MakeProjectionFile({}, stream);
+    Result<Bytes> coded = EncodeStream(bitmap);
+    EXPECT_TRUE(coded);
+    return coded ? MakeProjectionFile({}, coded.value()) : Bytes{};
 }
 
 Bytes Bitmap24(int w, int h) {
