@@ -7,10 +7,10 @@
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
+#include "report/PlanImage.h"
 #include "survey/SiteData.h"
 #include "ui/DialogFolders.h"
 #include "ui/Info.h"
-#include "ui/PlanImage.h"
 #include "ui/ScanList.h"
 #include "ui/SnapshotCommand.h"
 
@@ -91,9 +91,10 @@ bool CSiteView::OpenProjection(const std::string& strPath) {
 }
 
 void CSiteView::ReportLastError(int nError, const std::string& strText) {
-    char text[1200];
-    std::snprintf(text, sizeof text, "Error: %d: %s", nError, strText.c_str());
-    Prompts().MessageBox(text, MsgButtons::Ok);
+    Failure fault;
+    fault.code = nError;
+    fault.reason = strText;
+    Prompts().MessageBox(PictureFaultText(fault), MsgButtons::Ok);
 }
 
 void CSiteView::OnOpenDataFile() {

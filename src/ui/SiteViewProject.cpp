@@ -25,6 +25,22 @@ bool SamePath(const std::string& a, const std::string& b) {
     return !ec1 && !ec2 ? ca == cb : a == b;
 }
 
+// Whether the folder that holds path, where its work files go, lies outside folder (links
+// followed, as the system follows them when it writes).
+bool FolderOutside(const std::string& path, const std::filesystem::path& folder) {
+    std::error_code ec1, ec2;
+    const auto inner = std::filesystem::weakly_canonical(
+        std::filesystem::absolute(path, ec1).parent_path(), ec1);
+    const auto outer = std::filesystem::weakly_canonical(folder, ec2);
+    if (ec1 || ec2)
+        return true;
+    auto o = outer.begin();
+    for (auto i = inner.begin(); o != outer.end(); ++i, ++o)
+        if (i == inner.end() || *i != *o)
+            return true;
+    return false;
+}
+
 std::string FileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
@@ -60,9 +76,23 @@ bool CSiteView::OpenFloor(int nFloor, int nSurvey) {
     if (!m_site || nFloor < 0 || nFloor >= static_cast<int>(m_site->floors.size()))
         return false;
     const SiteFloor& floor = m_site->floors[static_cast<std::size_t>(nFloor)];
+    const std::string plan = ResolveSitePath(m_strSitePath, floor.projection);
+    // Nothing a project names may make the collector write outside the project's folder
+    // unasked: opening a plan writes its work files beside it.
+    const std::filesystem::path projectFolder =
+        std::filesystem::absolute(m_strSitePath).parent_path();
+    if (FolderOutside(plan, projectFolder) &&
+        Prompts().MessageBox("The plan of floor '" + floor.name + "' is '" + plan +
+                                 "', outside the site project's folder '" +
+                                 projectFolder.string() +
+                                 "'. Opening it writes its work files (" + FileName(plan) +
+                                 "c and " + FileName(plan) +
+                                 "b) in that folder. Open it?",
+                             MsgButtons::YesNo) != MsgResult::Yes)
+        return false;
     const int nShown = m_nFloor;
     m_nFloor = nFloor; // the projection opened below is this floor's
-    if (!OpenProjection(ResolveSitePath(m_strSitePath, floor.projection))) {
+    if (!OpenProjection(plan)) {
         m_nFloor = nShown;
         emit siteChanged();
         return false;

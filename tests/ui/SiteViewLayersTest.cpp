@@ -13,7 +13,7 @@
 #include "ui/Markers.h"
 #include "ui/Notifier.h"
 #include "ui/Panels.h"
-#include "ui/PlanImage.h"
+#include "report/PlanImage.h"
 
 #include <QFile>
 #include <QPaintEvent>
