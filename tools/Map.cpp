@@ -136,8 +136,8 @@ Status WriteCsv(const std::string& path, const std::vector<double>& values, cons
         return begun;
     std::string text = "x,y,value\n";
     const auto flush = [&] {
-        const Status written = out.Write(
-            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        const Status written =
+            out.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
         text.clear();
         return written;
     };

@@ -116,8 +116,9 @@ int Info(const std::string& strPath) {
 
 int Decode(const std::string& strPath, const std::string& strOut) {
     CSiteProjection projection;
-    const Status loaded = projection.Load(
-        strPath, [&](std::span<const std::uint8_t> picture) { return ReplaceFileWith(strOut, picture); });
+    const Status loaded = projection.Load(strPath, [&](std::span<const std::uint8_t> picture) {
+        return ReplaceFileWith(strOut, picture);
+    });
     return loaded ? 0 : Fail(loaded.error());
 }
 

@@ -2,9 +2,9 @@
 // prompts, then the application object.
 #include "app/Options.h"
 #include "app/WabrinApp.h"
+#include "platform/NumberLocale.h"
 #include "platform/QtPrompts.h"
 #include "platform/SettingsProfile.h"
-#include "platform/NumberLocale.h"
 #include "platform/Signals.h"
 
 #include <QApplication>

@@ -67,8 +67,7 @@ Status CSiteProjection::Load(const std::string& strPath, const PictureReader& re
 }
 
 Status CSiteProjection::ExtractPictureBlock(const std::string& strPath,
-                                            std::vector<std::uint8_t>& block,
-                                            WorkFiles workFiles) {
+                                            std::vector<std::uint8_t>& block, WorkFiles workFiles) {
     std::uint8_t field[4] = {};
     const std::int64_t got = m_file.ReadAt(kHeaderBytes, field, sizeof field);
     if (got < 0)
@@ -92,8 +91,7 @@ Status CSiteProjection::ExtractPictureBlock(const std::string& strPath,
 
 Status CSiteProjection::DecompressPicture(const std::string& strPath,
                                           std::vector<std::uint8_t>& block,
-                                          std::vector<std::uint8_t>& picture,
-                                          WorkFiles workFiles) {
+                                          std::vector<std::uint8_t>& picture, WorkFiles workFiles) {
     Result<std::uint32_t> result = [&] {
         auto pCompression = std::make_unique<CCompression>(strPath + "c", strPath + "b");
         return pCompression->DecompressInMemory(block, picture);

@@ -23,8 +23,8 @@ int CreateTemporary(const std::string& strPath, std::string& strTemp) {
                   std::to_string(s_nSerial++) + ".tmp";
         int fd;
         do {
-            fd = ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0666);
+            fd =
+                ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0 || errno != EEXIST)
             return fd;

@@ -16,9 +16,9 @@
 namespace wabrin {
 
 // Reads the picture into an image; a picture that is not valid, or that CheckPlanSize
-// refuses, is refused with the picture reader's code and text and leaves file as it was. An uncompressed 24-bit picture is taken without a copy: file
-// is moved into the image, which keeps the bytes (rows top first) for as long as it lives;
-// other pictures leave file as it was.
+// refuses, is refused with the picture reader's code and text and leaves file as it was. An
+// uncompressed 24-bit picture is taken without a copy: file is moved into the image, which keeps
+// the bytes (rows top first) for as long as it lives; other pictures leave file as it was.
 Result<QImage> ReadPlanImage(std::vector<std::uint8_t>& file);
 
 // The plan image of the projection file at path, decoded in memory without work files

@@ -146,8 +146,7 @@ SiteFloor ParseFloor(const Json& value, const std::string& where) {
         const Json& surveys = Array(value["surveys"], where + ".surveys");
         for (std::size_t i = 0; i < surveys.size(); ++i)
             floor.surveys.push_back(
-                ParseSurvey(surveys[i], where + ".surveys[" + std::to_string(i) + "]",
-                            floor.name));
+                ParseSurvey(surveys[i], where + ".surveys[" + std::to_string(i) + "]", floor.name));
     }
     floor.otherKeys = OtherKeys(value, {"name", "projection", "metresPerPixel", "surveys"});
     return floor;
@@ -268,8 +267,8 @@ std::string SiteProjectText(const SiteProject& project) {
 
 Status WriteSiteProject(const std::string& path, const SiteProject& project) {
     const std::string text = SiteProjectText(project);
-    return ReplaceFileWith(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                           text.size()));
+    return ReplaceFileWith(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 const SiteSurvey* MappedSurvey(const SiteFloor& floor) {

@@ -236,6 +236,29 @@ TEST_F(SiteProjectTest, APlanOutsideTheProjectsFolderIsOpenedOnlyWhenTheSurveyor
     EXPECT_TRUE(std::filesystem::exists(plan + "c"));
 }
 
+TEST_F(SiteProjectTest, ASurveyToBeCreatedOutsideTheProjectsFolderIsCreatedOnlyWhenAgreed) {
+    const std::filesystem::path site = std::filesystem::path(Dir()) / "site";
+    std::filesystem::create_directories(site);
+    WritePlan((site / "hall.qpf").string(), 120, 80);
+    SiteProject project;
+    project.name = "Received";
+    project.floors.push_back(
+        {"Hall", "hall.qpf", std::nullopt, {{"../outside.wsd", "after", {}}}, {}});
+    const std::string path = (site / "site.wabrin").string();
+    ASSERT_TRUE(WriteSiteProject(path, project));
+    const std::string survey = (std::filesystem::path(Dir()) / "outside.wsd").string();
+
+    CSiteView& view = OpenSite(path); // answered No
+    EXPECT_EQ(m_prompts.m_messages,
+              std::vector<std::string>{"The survey '" + survey +
+                                       "' of floor 'Hall', outside the site project's folder '" +
+                                       site.string() +
+                                       "'. It does not exist yet. Create it there?"});
+    EXPECT_TRUE(view.m_bProjectionLoaded); // the plan lies in the folder
+    EXPECT_FALSE(view.m_bDataFileOpen);
+    EXPECT_FALSE(std::filesystem::exists(survey));
+}
+
 TEST_F(SiteProjectTest, AProjectNestedTooDeeplyIsRefusedWithItsMessage) {
     const std::string path = (std::filesystem::path(Dir()) / "deep.wabrin").string();
     {

@@ -1,7 +1,7 @@
 #include "plan/SiteProjection.h"
 #include "PlanTestSupport.h"
-#include "plan/Compression.h"
 #include "bitmap/BitmapFile.h"
+#include "plan/Compression.h"
 #include "plan/Encoder.h"
 #include "platform/FileError.h"
 #include "platform/Prompts.h"
@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace wabrin {
 namespace {

@@ -1,8 +1,8 @@
 // Replacing a file: the new bytes appear under the name all at once, a link at the name
 // is replaced and never written through, and a failure leaves the old file whole and no
 // new file behind.
-#include "platform/FileError.h"
 #include "platform/ReplaceFile.h"
+#include "platform/FileError.h"
 
 #include "FullDisk.h"
 

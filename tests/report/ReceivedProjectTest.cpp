@@ -53,7 +53,7 @@ protected:
     void SetFloor(const std::string& key, const std::string& json) {
         std::string text = m_original;
         const std::string from = key == "projection" ? "\"projection\": \"floor0.qpf\""
-                                                      : "\"path\": \"floor0-after.wsd\"";
+                                                     : "\"path\": \"floor0-after.wsd\"";
         const std::size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << text;
         text.replace(at, from.size(), from.substr(0, from.find(':') + 2) + json);
@@ -74,7 +74,8 @@ TEST_F(ReceivedProject, NestingPastTheLimitIsRefusedNotACrash) {
                              std::string(100000, ']') + "}");
     const ToolResult r = Report(m_project);
     EXPECT_EQ(r.status, 1) << r.Output();
-    EXPECT_EQ(LastLine(r.err), "wabrin-tool: Cannot read '" + m_project + "': nested too deeply.\n");
+    EXPECT_EQ(LastLine(r.err),
+              "wabrin-tool: Cannot read '" + m_project + "': nested too deeply.\n");
 }
 
 TEST_F(ReceivedProject, AFifoAsTheProjectOrAsAPlanIsRefusedAtOnce) {
@@ -82,14 +83,16 @@ TEST_F(ReceivedProject, AFifoAsTheProjectOrAsAPlanIsRefusedAtOnce) {
     ASSERT_EQ(::mkfifo(fifoProject.c_str(), 0600), 0);
     ToolResult r = Report(fifoProject);
     EXPECT_EQ(r.status, 1) << r.Output();
-    EXPECT_EQ(LastLine(r.err), "wabrin-tool: Cannot open '" + fifoProject + "': not a regular file.\n");
+    EXPECT_EQ(LastLine(r.err),
+              "wabrin-tool: Cannot open '" + fifoProject + "': not a regular file.\n");
 
     const std::string fifoPlan = (m_site / "fifo.qpf").string();
     ASSERT_EQ(::mkfifo(fifoPlan.c_str(), 0600), 0);
     SetFloor("projection", "\"fifo.qpf\"");
     r = Report(m_project);
     EXPECT_EQ(r.status, 1) << r.Output();
-    EXPECT_EQ(LastLine(r.err), "wabrin-tool: Cannot open '" + fifoPlan + "': not a regular file.\n");
+    EXPECT_EQ(LastLine(r.err),
+              "wabrin-tool: Cannot open '" + fifoPlan + "': not a regular file.\n");
 }
 
 TEST_F(ReceivedProject, APathWithAControlCharacterIsRefusedNamingTheFloor) {
@@ -109,7 +112,7 @@ TEST_F(ReceivedProject, APathWithAControlCharacterIsRefusedNamingTheFloor) {
         const ToolResult r = Report(m_project);
         EXPECT_EQ(r.status, 1) << r.Output();
         EXPECT_EQ(LastLine(r.err), "wabrin-tool: Cannot read '" + m_project + "': " + c.where +
-                             " of floor 'Ground floor' holds a control character.\n");
+                                       " of floor 'Ground floor' holds a control character.\n");
     }
 }
 

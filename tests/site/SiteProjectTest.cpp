@@ -161,9 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"version": 1, "name": "S",
                     "floors": [{"name": "Hall", "projection": "f.qpf\u0000.png"}]})",
                 "floors[0].projection of floor 'Hall' holds a control character"},
-        BadCase{"LineBreakInAProjection",
-                R"({"version": 1, "name": "S", "floors": [{"name": "Hall", "projection": "f\n.qpf"}]})",
-                "floors[0].projection of floor 'Hall' holds a control character"},
+        BadCase{
+            "LineBreakInAProjection",
+            R"({"version": 1, "name": "S", "floors": [{"name": "Hall", "projection": "f\n.qpf"}]})",
+            "floors[0].projection of floor 'Hall' holds a control character"},
         BadCase{"DeleteInASurveyPath",
                 R"({"version": 1, "name": "S", "floors": [{"name": "Hall", "projection": "f.qpf",
                     "surveys": [{"path": "a\u007f.wsd"}]}]})",

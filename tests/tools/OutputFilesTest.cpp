@@ -106,16 +106,16 @@ TEST_P(ToolOutputs, AFullDiskLeavesTheOldOutputWholeAndFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryCommand, ToolOutputs,
-    ::testing::Values(Command{"projection decode", "projection decode {plan.qpf} {out}", "out.bmp"},
-                      Command{"projection make", "projection make {plan.png} {out}", "out.qpf"},
-                      Command{"survey export CSV", "survey export {survey.wsd} -o {out}", "out.csv"},
-                      Command{"survey export JSON",
-                              "survey export {survey.wsd} --format json -o {out}", "out.json"},
-                      Command{"survey stats", "survey stats {survey.wsd} -o {out}", "stats.csv"},
-                      Command{"map CSV", "map {survey.wsd} -o {out}", "map.csv"},
-                      Command{"map PNG", "map {survey.wsd} --projection {plan.qpf} -o {out}",
-                              "map.png"},
-                      Command{"report", "report {site/site.wabrin} -o {out}", "report.pdf"}),
+    ::testing::Values(
+        Command{"projection decode", "projection decode {plan.qpf} {out}", "out.bmp"},
+        Command{"projection make", "projection make {plan.png} {out}", "out.qpf"},
+        Command{"survey export CSV", "survey export {survey.wsd} -o {out}", "out.csv"},
+        Command{"survey export JSON", "survey export {survey.wsd} --format json -o {out}",
+                "out.json"},
+        Command{"survey stats", "survey stats {survey.wsd} -o {out}", "stats.csv"},
+        Command{"map CSV", "map {survey.wsd} -o {out}", "map.csv"},
+        Command{"map PNG", "map {survey.wsd} --projection {plan.qpf} -o {out}", "map.png"},
+        Command{"report", "report {site/site.wabrin} -o {out}", "report.pdf"}),
     [](const ::testing::TestParamInfo<Command>& info) {
         std::string name = info.param.what;
         for (char& c : name)

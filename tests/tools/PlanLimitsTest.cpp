@@ -51,9 +51,9 @@ TEST_F(PlanLimits, APlanTooWideForTheCollectorIsRefusedByEveryCommand) {
     // The same plan made without the tool, as another program could.
     const std::string plan = m_dir.File("wide.qpf");
     test::WritePlan(plan, 70000, 2);
-    const test::ToolResult map = test::RunTool("map " + m_dir.File("survey.wsd") +
-                                               " --projection " + plan + " -o " +
-                                               m_dir.File("map.png"));
+    const test::ToolResult map =
+        test::RunTool("map " + m_dir.File("survey.wsd") + " --projection " + plan + " -o " +
+                      m_dir.File("map.png"));
     EXPECT_EQ(map.status, 1) << map.Output();
     EXPECT_EQ(LastLine(map.err), kTooWide);
 
@@ -70,9 +70,9 @@ TEST_F(PlanLimits, APlanTooWideForTheCollectorIsRefusedByEveryCommand) {
 TEST_F(PlanLimits, MapReadsThePlanWithoutWorkFiles) {
     const std::string plan = m_dir.File("plan.qpf");
     test::WritePlan(plan, 300, 200);
-    const test::ToolResult map = test::RunTool("map " + m_dir.File("survey.wsd") +
-                                               " --projection " + plan + " -o " +
-                                               m_dir.File("map.png"));
+    const test::ToolResult map =
+        test::RunTool("map " + m_dir.File("survey.wsd") + " --projection " + plan + " -o " +
+                      m_dir.File("map.png"));
     ASSERT_EQ(map.status, 0) << map.Output();
     EXPECT_EQ(QImage(QString::fromStdString(m_dir.File("map.png"))).size(), QSize(300, 200));
     EXPECT_FALSE(fs::exists(plan + "c"));
