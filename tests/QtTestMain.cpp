@@ -1,5 +1,5 @@
 // Runs the tests inside one Qt application on the offscreen platform.
-#include "platform/NumberLocale.h"
+#include "platform/TextLocale.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    wabrin::KeepNumbersInTheCLocale(); // as the collector does
+    wabrin::KeepNumbersAndMessagesInTheCLocale(); // as the collector does
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -9,8 +9,8 @@
 #include "coverage/Grid.h"
 #include "coverage/SurveyPoints.h"
 #include "link/ChannelTable.h"
-#include "platform/NumberLocale.h"
 #include "platform/ReplaceFile.h"
+#include "platform/TextLocale.h"
 #include "report/PlanImage.h"
 
 #include <QBuffer>
@@ -201,7 +201,7 @@ bool WritePng(const Options& o, const std::vector<double>& values, const GridSiz
         char name[] = "wabrin-tool";
         char* argv[] = {name, nullptr};
         QGuiApplication app(argc, argv);
-        KeepNumbersInTheCLocale();
+        KeepNumbersAndMessagesInTheCLocale();
         image = pPlan->convertToFormat(QImage::Format_ARGB32);
         QPainter(&image).drawImage(0, 0, map);
         DrawLegend(image, scale, title, unit);

@@ -5,7 +5,7 @@
 #include "ToolCommands.h"
 
 #include "link/ChannelTable.h"
-#include "platform/NumberLocale.h"
+#include "platform/TextLocale.h"
 #include "report/Report.h"
 
 #include <QGuiApplication>
@@ -90,7 +90,7 @@ int RunReport(int argc, char** argv) {
     char name[] = "wabrin-tool";
     char* qtArgv[] = {name, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
-    KeepNumbersInTheCLocale();
+    KeepNumbersAndMessagesInTheCLocale();
     return WriteSiteReport(project, options, out) ? 0 : 1;
 }
 

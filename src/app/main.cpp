@@ -2,10 +2,10 @@
 // prompts, then the application object.
 #include "app/Options.h"
 #include "app/WabrinApp.h"
-#include "platform/NumberLocale.h"
 #include "platform/QtPrompts.h"
 #include "platform/SettingsProfile.h"
 #include "platform/Signals.h"
+#include "platform/TextLocale.h"
 
 #include <QApplication>
 #include <QHashFunctions>
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     // Qt's PDF writer orders fonts by hash; a fixed seed keeps exported reports identical.
     QHashSeed::setDeterministicGlobalSeed();
     QApplication application(argc, argv);
-    KeepNumbersInTheCLocale();
+    KeepNumbersAndMessagesInTheCLocale();
     const AppOptions options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.strError.empty()) {
         std::fprintf(stderr, "wabrin: %s\n%s", options.strError.c_str(), UsageText().c_str());

@@ -143,8 +143,11 @@ Status WriteBitmapFile(const PackedBitmap* pPacked, const std::string& path) {
         return Coded(Refusal("write", path, "there is no picture"), kWriteNoBlock);
     // An existing file is replaced, never written through a link at its name.
     CFileReplacement file(path);
-    if (Status begun = file.Begin(); !begun)
-        return Coded(begun.error(), kWriteFileFailed);
+    if (Status begun = file.Begin(); !begun) {
+        Failure failure = begun.error();
+        failure.action = "write"; // the snapshot's own word for a file it could not make
+        return Coded(failure, kWriteFileFailed);
+    }
     const PackedBitmap& block = *pPacked;
     FileFrame frame;
     const bool bFramed = FrameBlock(block, frame);
