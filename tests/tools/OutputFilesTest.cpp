@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <filesystem>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace wabrin {
@@ -34,46 +35,46 @@ void PrintTo(const Command& c, std::ostream* os) {
     *os << c.what;
 }
 
-// The inputs of every command in a folder of their own: a survey, a plan picture, its
-// projection and a site project.
-class ToolInputs : public ::testing::Environment {
+// Runs each command with its inputs made once in a folder of their own: a survey, a plan
+// picture, its projection and a site project.
+class ToolOutputs : public ::testing::TestWithParam<Command> {
 public:
-    void SetUp() override {
+    static void SetUpTestSuite() {
+        s_pInputs = std::make_unique<test::CTempDir>();
         test::Bytes survey = test::FileStart();
         test::AddPointWithPowers(survey, 8, 4, 2, 2, {-960, -1280, -1440, -1600});
         test::AddPointWithPowers(survey, 20, 12, 1, 1, {-1121});
-        test::WriteBytes(File("survey.wsd"), survey);
+        test::WriteBytes(Input("survey.wsd"), survey);
         QImage picture(120, 80, QImage::Format_RGB32);
         picture.fill(Qt::white);
-        picture.save(QString::fromStdString(File("plan.png")));
-        test::WritePlan(File("plan.qpf"), 120, 80);
+        picture.save(QString::fromStdString(Input("plan.png")));
+        test::WritePlan(Input("plan.qpf"), 120, 80);
         test::SiteShape shape;
         shape.width = 120;
         shape.height = 80;
         shape.points = 6;
-        fs::create_directory(File("site"));
-        test::WriteSite(File("site"), shape);
+        fs::create_directory(Input("site"));
+        test::WriteSite(Input("site"), shape);
     }
-    void TearDown() override { m_dir.reset(); }
-    static std::string File(const std::string& name) { return m_dir->File(name); }
+    static void TearDownTestSuite() { s_pInputs.reset(); }
+
+protected:
+    static std::string Input(const std::string& name) { return s_pInputs->File(name); }
+    // The command's arguments with its inputs and out in place.
+    static std::string Args(const Command& c, const std::string& out) {
+        std::string args = c.args;
+        for (const char* name : {"survey.wsd", "plan.png", "plan.qpf", "site/site.wabrin"}) {
+            const std::string token = std::string("{") + name + "}";
+            for (std::size_t at; (at = args.find(token)) != std::string::npos;)
+                args.replace(at, token.size(), Input(name));
+        }
+        args.replace(args.find("{out}"), 5, out);
+        return args;
+    }
 
 private:
-    static inline std::unique_ptr<test::CTempDir> m_dir = std::make_unique<test::CTempDir>();
+    static inline std::unique_ptr<test::CTempDir> s_pInputs;
 };
-const auto* const g_pInputs = ::testing::AddGlobalTestEnvironment(new ToolInputs);
-
-std::string Args(const Command& c, const std::string& out) {
-    std::string args = c.args;
-    for (const char* name : {"survey.wsd", "plan.png", "plan.qpf", "site/site.wabrin"}) {
-        const std::string token = std::string("{") + name + "}";
-        for (std::size_t at; (at = args.find(token)) != std::string::npos;)
-            args.replace(at, token.size(), ToolInputs::File(name));
-    }
-    args.replace(args.find("{out}"), 5, out);
-    return args;
-}
-
-class ToolOutputs : public ::testing::TestWithParam<Command> {};
 
 TEST_P(ToolOutputs, ALinkAtTheOutputIsReplacedNotWrittenThrough) {
     test::CTempDir dir;
