@@ -1,10 +1,20 @@
 #include "plan/SitePlan.h"
 
+#include "bitmap/Picture.h"
+
 #include <algorithm>
 
 namespace wabrin {
 
 CSitePlan g_plan;
+
+Status CheckPlanSize(std::int64_t nWidth, std::int64_t nHeight) {
+    if (nWidth > CSitePlan::kMaxPlanSide || nHeight > CSitePlan::kMaxPlanSide)
+        return PictureFailure(kPictureTooWide,
+                              "The picture is 65536 pixels or more wide or high; survey "
+                              "points on it could not be stored.");
+    return {};
+}
 
 namespace {
 

@@ -2,6 +2,8 @@
 // rectangle, centre, centre bounds, zoom factor) and the mappings between plan and screen.
 #pragma once
 
+#include "platform/Result.h"
+
 #include <cstdint>
 
 namespace wabrin {
@@ -23,6 +25,11 @@ struct PlanPoint {
     std::int32_t y = 0;
     friend bool operator==(const PlanPoint&, const PlanPoint&) = default;
 };
+
+// Whether a picture of nWidth x nHeight pixels can be a plan: every reader and maker of
+// plans applies this, so that a plan one refuses is refused by all with the same fault
+// (kPictureTooWide, a picture reader's fault).
+Status CheckPlanSize(std::int64_t nWidth, std::int64_t nHeight);
 
 class CSitePlan {
 public:

@@ -16,10 +16,6 @@ std::string FileErrorText(const std::string& verb, const std::string& path, int 
     return "Cannot " + verb + " '" + path + "': " + SystemErrorText(err) + ".";
 }
 
-std::string ErrorCodeText(int code, const std::string& text) {
-    return "Error: " + std::to_string(code) + ": " + text;
-}
-
 std::string Failure::Text() const {
     if (sysErr != 0)
         return FileErrorText(action, subject, sysErr);

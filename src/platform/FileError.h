@@ -9,10 +9,6 @@ namespace wabrin {
 // verb is what was attempted ("open", "create", "read", "write", ...), err an errno value.
 std::string FileErrorText(const std::string& verb, const std::string& path, int err);
 
-// "Error: 8: Not enough memory": a failed system call's number and text, as the
-// collector shows it.
-std::string ErrorCodeText(int code, const std::string& text);
-
 // The system's text for an errno value, as strerror gives it.
 std::string SystemErrorText(int err);
 

@@ -2,17 +2,17 @@
 // zoom, and recording or inspecting a survey point.
 #include "ui/SiteView.h"
 
+#include "bitmap/Picture.h"
 #include "link/BoardSession.h"
 #include "link/Com.h"
 #include "link/Sweep.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
-#include "platform/FileError.h"
 #include "platform/Prompts.h"
+#include "report/PlanImage.h"
 #include "survey/SiteData.h"
 #include "ui/DialogFolders.h"
 #include "ui/Info.h"
-#include "ui/PlanImage.h"
 #include "ui/ScanList.h"
 #include "ui/SnapshotCommand.h"
 
@@ -70,10 +70,9 @@ bool CSiteView::OpenProjection(const std::string& strPath) {
     if (!loaded) {
         // The picture reader's faults carry their number; the file's own failures do not.
         const Failure& failure = loaded.error();
-        ShowFailure(failure.code ? Verdict(failure.subject,
-                                           ErrorCodeText(failure.code, failure.reason),
-                                           failure.code)
-                                 : failure);
+        ShowFailure(failure.code
+                        ? Verdict(failure.subject, PictureFaultText(failure), failure.code)
+                        : failure);
         return false;
     }
     m_bmpPlan = std::move(plan);

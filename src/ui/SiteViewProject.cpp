@@ -19,6 +19,35 @@
 namespace wabrin {
 namespace {
 
+// Whether the folder that holds path, where its work files go, lies outside folder (links
+// followed, as the system follows them when it writes).
+bool FolderOutside(const std::string& path, const std::filesystem::path& folder) {
+    std::error_code ec1, ec2;
+    const auto inner =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec1).parent_path(), ec1);
+    const auto outer = std::filesystem::weakly_canonical(folder, ec2);
+    if (ec1 || ec2)
+        return true;
+    auto o = outer.begin();
+    for (auto i = inner.begin(); o != outer.end(); ++i, ++o)
+        if (i == inner.end() || *i != *o)
+            return true;
+    return false;
+}
+
+// Whether writing at strPath, something the project at strProject names, may go ahead:
+// inside the project's folder it may; outside only when the surveyor says Yes to strWhat,
+// where the folder is, and strQuestion.
+bool AgreedToWriteOutside(const std::string& strProject, const std::string& strPath,
+                          const std::string& strWhat, const std::string& strQuestion) {
+    const std::filesystem::path folder = std::filesystem::absolute(strProject).parent_path();
+    if (!FolderOutside(strPath, folder))
+        return true;
+    return Prompts().MessageBox(strWhat + "', outside the site project's folder '" +
+                                    folder.string() + "'. " + strQuestion,
+                                MsgButtons::YesNo) == MsgResult::Yes;
+}
+
 std::string FileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
@@ -61,9 +90,17 @@ bool CSiteView::OpenFloor(int nFloor, int nSurvey) {
             MsgButtons::YesNo) == MsgResult::Yes)
         OfferSurveyToFloor();
     const SiteFloor& floor = m_site->floors[static_cast<std::size_t>(nFloor)];
+    const std::string plan = ResolveSitePath(m_strSitePath, floor.projection);
+    // Nothing a project names may make the collector write outside the project's folder
+    // unasked: opening a plan writes its work files beside it.
+    if (!AgreedToWriteOutside(m_strSitePath, plan,
+                              "The plan of floor '" + floor.name + "' is '" + plan,
+                              "Opening it writes its work files (" + FileName(plan) + "c and " +
+                                  FileName(plan) + "b) in that folder. Open it?"))
+        return false;
     const int nShown = m_nFloor;
     m_nFloor = nFloor; // the projection opened below is this floor's
-    if (!OpenProjection(ResolveSitePath(m_strSitePath, floor.projection))) {
+    if (!OpenProjection(plan)) {
         m_nFloor = nShown;
         emit siteChanged();
         return false;
@@ -96,8 +133,15 @@ bool CSiteView::OpenFloorSurvey(int nSurvey) {
         ResolveSitePath(m_strSitePath, floor.surveys[static_cast<std::size_t>(nSurvey)].path);
     std::error_code ec;
     // A survey named in the project but not yet taken is created, as a data file named on
-    // the command line is.
-    const bool bOpened = OpenDataFile(path, std::filesystem::exists(path, ec));
+    // the command line is; outside the project's folder only when the surveyor agrees.
+    const bool bExists = std::filesystem::exists(path, ec);
+    if (!bExists && !AgreedToWriteOutside(m_strSitePath, path,
+                                          "The survey '" + path + "' of floor '" + floor.name,
+                                          "It does not exist yet. Create it there?")) {
+        emit siteChanged();
+        return false;
+    }
+    const bool bOpened = OpenDataFile(path, bExists);
     emit siteChanged();
     return bOpened;
 }

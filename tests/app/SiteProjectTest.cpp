@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <cmath>
+#include <fstream>
 
 namespace wabrin::test {
 namespace {
@@ -265,6 +266,75 @@ INSTANTIATE_TEST_SUITE_P(Units, SetScale,
                                            ScaleCase{"Feet", "41", 1, 41 * 0.3048},
                                            ScaleCase{"DecimalComma", " 7,5 ", 0, 7.5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SiteProjectTest, APlanOutsideTheProjectsFolderIsOpenedOnlyWhenTheSurveyorAgrees) {
+    const std::filesystem::path site = std::filesystem::path(Dir()) / "site";
+    const std::filesystem::path outside = std::filesystem::path(Dir()) / "outside";
+    std::filesystem::create_directories(site);
+    std::filesystem::create_directories(outside);
+    WritePlan((outside / "other.qpf").string(), 120, 80);
+    SiteProject project;
+    project.name = "Received";
+    project.floors.push_back({"Hall", "../outside/other.qpf", std::nullopt, {}, {}});
+    const std::string path = (site / "site.wabrin").string();
+    ASSERT_TRUE(WriteSiteProject(path, project));
+    const std::string plan = (outside / "other.qpf").string();
+    const std::string question =
+        "The plan of floor 'Hall' is '" + plan + "', outside the site project's folder '" +
+        site.string() +
+        "'. Opening it writes its work files (other.qpfc and other.qpfb) in that folder. "
+        "Open it?";
+
+    CSiteView& view = OpenSite(path); // answered No: the scripted prompts' default
+    EXPECT_EQ(m_prompts.m_messages, std::vector<std::string>{question});
+    EXPECT_FALSE(view.m_bProjectionLoaded);
+    EXPECT_FALSE(std::filesystem::exists(plan + "c"));
+    EXPECT_FALSE(std::filesystem::exists(plan + "b"));
+
+    m_prompts.m_messages.clear();
+    m_prompts.m_answers.push_back(MsgResult::Yes);
+    m_prompts.m_files.push_back(path);
+    Command(ID_OPEN_SITE_PROJECT);
+    EXPECT_EQ(m_prompts.m_messages, std::vector<std::string>{question});
+    EXPECT_TRUE(view.m_bProjectionLoaded);
+    EXPECT_EQ(g_projection.Path(), plan);
+    EXPECT_TRUE(std::filesystem::exists(plan + "c"));
+}
+
+TEST_F(SiteProjectTest, ASurveyToBeCreatedOutsideTheProjectsFolderIsCreatedOnlyWhenAgreed) {
+    const std::filesystem::path site = std::filesystem::path(Dir()) / "site";
+    std::filesystem::create_directories(site);
+    WritePlan((site / "hall.qpf").string(), 120, 80);
+    SiteProject project;
+    project.name = "Received";
+    project.floors.push_back(
+        {"Hall", "hall.qpf", std::nullopt, {{"../outside.wsd", "after", {}}}, {}});
+    const std::string path = (site / "site.wabrin").string();
+    ASSERT_TRUE(WriteSiteProject(path, project));
+    const std::string survey = (std::filesystem::path(Dir()) / "outside.wsd").string();
+
+    CSiteView& view = OpenSite(path); // answered No
+    EXPECT_EQ(m_prompts.m_messages,
+              std::vector<std::string>{"The survey '" + survey +
+                                       "' of floor 'Hall', outside the site project's folder '" +
+                                       site.string() +
+                                       "'. It does not exist yet. Create it there?"});
+    EXPECT_TRUE(view.m_bProjectionLoaded); // the plan lies in the folder
+    EXPECT_FALSE(view.m_bDataFileOpen);
+    EXPECT_FALSE(std::filesystem::exists(survey));
+}
+
+TEST_F(SiteProjectTest, AProjectNestedTooDeeplyIsRefusedWithItsMessage) {
+    const std::string path = (std::filesystem::path(Dir()) / "deep.wabrin").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << R"({"version": 1, "name": "S", "floors": [], "x": )" << std::string(100000, '[')
+            << std::string(100000, ']') << "}";
+    }
+    OpenSite(path);
+    EXPECT_EQ(m_prompts.m_messages,
+              std::vector<std::string>{"Cannot read '" + path + "': nested too deeply."});
+}
 
 TEST_F(SiteProjectTest, WithoutAProjectTheScaleIsKeptForTheSessionAndABadDistanceIsRefused) {
     Start();

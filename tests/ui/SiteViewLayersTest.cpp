@@ -9,11 +9,11 @@
 #include "plan/Encoder.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
+#include "report/PlanImage.h"
 #include "survey/SiteData.h"
 #include "ui/Markers.h"
 #include "ui/Notifier.h"
 #include "ui/Panels.h"
-#include "ui/PlanImage.h"
 
 #include <QFile>
 #include <QPaintEvent>
