@@ -40,13 +40,12 @@ const Fixture& Data() {
         Fixture f;
         const auto pixels = bench::FloorPlan(kWidth, kHeight);
         f.bitmap = MakeBitmap24(kWidth, kHeight, pixels.data());
-        std::string strError;
-        EncodeStream(f.bitmap, f.stream, strError);
+        f.stream = EncodeStream(f.bitmap).value();
         std::mt19937 random(7);
         f.random.resize(f.bitmap.size());
         for (auto& b : f.random)
             b = static_cast<std::uint8_t>(random());
-        EncodeStream(f.random, f.randomStream, strError);
+        f.randomStream = EncodeStream(f.random).value();
         return f;
     }();
     return fixture;

@@ -41,9 +41,7 @@ struct OpenScene {
             const auto pixels = bench::FloorPlan(kWidth, kHeight);
             bitmap = MakeBitmap24(kWidth, kHeight, pixels.data());
         }
-        Bytes stream;
-        std::string strError;
-        EncodeStream(bitmap, stream, strError);
+        const Bytes stream = EncodeStream(bitmap).value();
         nPictureBytes = bitmap.size();
         const Bytes file = MakeProjectionFile({}, stream);
         nFileBytes = file.size();

@@ -1,4 +1,6 @@
 // Runs the tests inside one Qt application on the offscreen platform.
+#include "platform/TextLocale.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -6,6 +8,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    wabrin::KeepNumbersAndMessagesInTheCLocale(); // as the collector does
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,7 +6,6 @@
 #include "link/ChannelTable.h"
 #include "link/ReceiverState.h"
 #include "platform/Profile.h"
-#include "platform/Prompts.h"
 #include "sim/SimBoardRunner.h"
 #include "survey/SiteData.h"
 
@@ -162,22 +161,10 @@ std::string Printable(const char* text) {
     return out;
 }
 
-// The collector's link used from the command line: the messages it would show in
-// dialogs are collected and printed after the tool's own; the link closes at the end.
+// The collector's link used from the command line; it closes at the end.
 class CToolLink {
 public:
     ~CToolLink() { g_board.Close(); }
-
-    // Print the failure with what the collector would have shown; returns 1.
-    int Fail(const std::string& strWhat) {
-        std::string shown;
-        for (const std::string& message : m_prompts.m_messages)
-            shown += " [" + message + "]";
-        std::fprintf(stderr, "wabrin-tool: %s%s\n", strWhat.c_str(), shown.c_str());
-        m_prompts.m_messages.clear();
-        return 1;
-    }
-    int Fail(const Failure& failure) { return Fail(failure.Text()); }
 
     // Open the device, start the link and run the handshake.
     Status Connect(const std::string& strPort) {
@@ -185,10 +172,6 @@ public:
             return opened;
         return g_board.Handshake(kHandshakeTimeout);
     }
-
-private:
-    CScriptedPrompts m_prompts;
-    CPromptsScope m_scope{m_prompts};
 };
 
 int Probe(int argc, char** argv) {
@@ -201,7 +184,7 @@ int Probe(int argc, char** argv) {
                      o.strPort.empty() ? "probe needs --port DEV" : "unexpected option");
     CToolLink link;
     if (Status connected = link.Connect(o.strPort); !connected)
-        return link.Fail(connected.error());
+        return Fail(connected.error());
     const ReceiverReadout readout = g_receiverState.Readout();
     std::printf("firmware: %s\nserial: %s\n", Printable(readout.firmwareVersion).c_str(),
                 Printable(readout.serialNumber).c_str());
@@ -230,14 +213,14 @@ int Record(int argc, char** argv) {
     const bool bExists = std::filesystem::exists(o.strFile, ec);
     CSiteData data(o.strFile, bExists);
     if (data.m_bOpenFailed)
-        return link.Fail(data.m_openStatus.error());
+        return Fail(data.m_openStatus.error());
     auto removeCreated = [&] {
         if (!bExists)
             std::filesystem::remove(o.strFile, ec);
         return 1;
     };
     if (Status connected = link.Connect(o.strPort); !connected) {
-        link.Fail(connected.error());
+        Fail(connected.error());
         return removeCreated();
     }
     // Exactly these channels, as if ticked in the Scan List dialog; the surveyor's
@@ -248,13 +231,13 @@ int Record(int argc, char** argv) {
     CProfileScope scope(selection);
     Result<CompletedSweep> sweep = g_board.Sweep(kSweepTimeout);
     if (!sweep) {
-        link.Fail(sweep.error());
+        Fail(sweep.error());
         return removeCreated();
     }
     data.m_nPointX = static_cast<std::int32_t>(x);
     data.m_nPointY = static_cast<std::int32_t>(y);
     if (Status stored = data.StoreSweep(sweep.value()); !stored) {
-        link.Fail(stored.error());
+        Fail(stored.error());
         return removeCreated();
     }
     std::printf("stored point %d at (%ld,%ld) in %s: %d channel%s x %d records, peak %d dBm\n",

@@ -10,9 +10,11 @@
 #include "mapview/Legend.h"
 #include "mapview/MapPicture.h"
 #include "mapview/ScaleBar.h"
-#include "plan/SiteProjection.h"
-#include "platform/FileError.h"
+#include "platform/ReplaceFile.h"
+#include "platform/TextLocale.h"
+#include "report/PlanImage.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -129,29 +131,28 @@ std::string FormatValue(double v) {
     return s == "-0" ? "0" : s;
 }
 
-bool WriteCsv(const std::string& path, const std::vector<double>& values, const GridSize& size) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) {
-        std::fprintf(stderr, "wabrin-tool: %s\n", FileErrorText("create", path, errno).c_str());
-        return false;
-    }
+Status WriteCsv(const std::string& path, const std::vector<double>& values, const GridSize& size) {
+    CFileReplacement out(path);
+    if (Status begun = out.Begin(); !begun)
+        return begun;
     std::string text = "x,y,value\n";
+    const auto flush = [&] {
+        const Status written =
+            out.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        text.clear();
+        return written;
+    };
     for (int j = 0; j < size.rows; ++j)
         for (int i = 0; i < size.columns; ++i) {
             text += std::to_string(i * size.cell) + ',' + std::to_string(j * size.cell) + ',' +
                     FormatValue(values[static_cast<std::size_t>(j) * size.columns + i]) + '\n';
-            if (text.size() > (1 << 16)) {
-                std::fwrite(text.data(), 1, text.size(), out);
-                text.clear();
-            }
+            if (text.size() > (1 << 16))
+                if (Status written = flush(); !written)
+                    return written;
         }
-    std::fwrite(text.data(), 1, text.size(), out);
-    const bool bFailed = std::ferror(out) != 0;
-    if (std::fclose(out) != 0 || bFailed) {
-        std::fprintf(stderr, "wabrin-tool: %s\n", FileErrorText("write", path, errno).c_str());
-        return false;
-    }
-    return true;
+    if (Status written = flush(); !written)
+        return written;
+    return out.Commit();
 }
 
 // The legend in the bottom-left corner on a white box; the scale bar, when the plan's scale
@@ -193,6 +194,7 @@ bool WritePng(const Options& o, const std::vector<double>& values, const GridSiz
         char name[] = "wabrin-tool";
         char* argv[] = {name, nullptr};
         QGuiApplication app(argc, argv);
+        KeepNumbersAndMessagesInTheCLocale();
         image = RenderFloorMap(*pPlan, values, size, scale, pPlan->size())
                     .convertToFormat(QImage::Format_ARGB32);
         {
@@ -201,8 +203,19 @@ bool WritePng(const Options& o, const std::vector<double>& values, const GridSiz
         }
         DrawLegendAndScale(image, scale, title, unit, o.map.metresPerPixel);
     }
-    if (!image.save(QString::fromStdString(o.strOut), "PNG")) {
+    // Encoded in memory, then put in the output's place by the one file replacer.
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    if (!image.save(&png, "PNG")) {
         std::fprintf(stderr, "wabrin-tool: cannot write the picture '%s'\n", o.strOut.c_str());
+        return false;
+    }
+    const QByteArray& bytes = png.data();
+    if (Status written = ReplaceFileWith(
+            o.strOut, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                static_cast<std::size_t>(bytes.size())));
+        !written) {
+        Fail(written.error());
         return false;
     }
     return true;
@@ -223,16 +236,10 @@ int RunMap(const Options& o) {
     QImage plan;
     GridSize size;
     if (!o.strProjection.empty()) {
-        CSiteProjection projection;
-        const Status loaded =
-            projection.Load(o.strProjection, [&](std::span<const std::uint8_t> picture) {
-                plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
-                return Status{};
-            });
-        if (!loaded)
-            return Fail(loaded.error());
-        if (plan.isNull())
-            return Fail("cannot read the picture of '" + o.strProjection + "'");
+        Result<QImage> read = ReadPlan(o.strProjection);
+        if (!read)
+            return Fail(read.error().code ? PictureFaultText(read.error()) : read.error().Text());
+        plan = std::move(read.value());
         size = GridOnPlan(plan.width(), plan.height(), o.map.CellPixels());
     } else {
         int maxX = 0, maxY = 0;
@@ -252,7 +259,10 @@ int RunMap(const Options& o) {
     }
     bool bOk = true;
     if (!o.bPng) {
-        bOk = WriteCsv(o.strOut, values, size);
+        if (Status written = WriteCsv(o.strOut, values, size); !written) {
+            Fail(written.error());
+            bOk = false;
+        }
     } else {
         const CColourScale scale = MapScale(o.map, summary.has_value(), values);
         const std::string unit = summary ? summary->unit.unit : MetricUnit(o.map.metric);

@@ -10,6 +10,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/FileError.h"
 #include "platform/PosixFile.h"
+#include "platform/ReplaceFile.h"
 
 #include <algorithm>
 #include <array>
@@ -58,11 +59,10 @@ constexpr const char* kMakeHelp =
 int Info(const std::string& strPath) {
     CPosixFile file;
     std::uint64_t nLength = 0;
-    if (!file.Open(strPath, CPosixFile::Mode::Read) || !file.Length(nLength)) {
-        std::fprintf(stderr, "wabrin-tool: %s\n",
-                     FileErrorText("open", strPath, file.Error()).c_str());
-        return 1;
-    }
+    if (Status opened = file.OpenRegular(strPath); !opened)
+        return Fail(opened.error());
+    if (!file.Length(nLength))
+        return Fail(FileErrorText("read", strPath, file.Error()));
     // The header, the stream's head and enough coded bits for the picture's headers.
     Bytes head(CSiteProjection::kHeaderBytes + CCompression::kHeadBytes + 64 * 1024);
     const std::int64_t got = file.Read(head.data(), head.size());
@@ -116,8 +116,9 @@ int Info(const std::string& strPath) {
 
 int Decode(const std::string& strPath, const std::string& strOut) {
     CSiteProjection projection;
-    const Status loaded = projection.Load(
-        strPath, [&](std::span<const std::uint8_t> picture) { return WriteFile(strOut, picture); });
+    const Status loaded = projection.Load(strPath, [&](std::span<const std::uint8_t> picture) {
+        return ReplaceFileWith(strOut, picture);
+    });
     return loaded ? 0 : Fail(loaded.error());
 }
 

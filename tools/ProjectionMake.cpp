@@ -6,8 +6,10 @@
 #include "bitmap/BitmapFile.h"
 #include "bitmap/Picture.h"
 #include "plan/Encoder.h"
+#include "plan/SitePlan.h"
 #include "platform/FileError.h"
 #include "platform/PosixFile.h"
+#include "platform/ReplaceFile.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -48,18 +50,19 @@ int MakeProjection(const std::string& strPicture, const std::string& strOut,
     image.convertTo(QImage::Format_RGB32);
     const int w = image.width();
     const int h = image.height();
+    // A plan the collector would refuse is not made.
+    if (Status fits = CheckPlanSize(w, h); !fits)
+        return Fail(PictureFaultText(fits.error()));
     // 32-bit rows have no padding: the image's pixels are the rows one after the other.
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(image.constBits());
     const Bytes bitmap = MakeBitmap24(w, h, pixels);
     if (bitmap.empty())
         return Fail("the picture '" + strPicture + "' is too large for a bitmap");
-    Bytes stream;
-    std::string strError;
-    if (!EncodeStream(bitmap, stream, strError)) {
-        std::fprintf(stderr, "wabrin-tool: %s\n", strError.c_str());
-        return 1;
-    }
-    if (Status written = WriteFile(strOut, MakeProjectionFile(reference, stream)); !written)
+    const Result<Bytes> coded = EncodeStream(bitmap);
+    if (!coded)
+        return Fail(coded.error());
+    const Bytes& stream = coded.value();
+    if (Status written = ReplaceFileWith(strOut, MakeProjectionFile(reference, stream)); !written)
         return Fail(written.error());
     std::printf("%s: %d x %d picture, %zu bytes coded into %zu\n",
                 LastPathComponent(strOut).c_str(), w, h, bitmap.size(), stream.size());

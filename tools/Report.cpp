@@ -4,6 +4,7 @@
 #include "ToolCommands.h"
 
 #include "link/ChannelTable.h"
+#include "platform/TextLocale.h"
 #include "report/Report.h"
 
 #include <QGuiApplication>
@@ -78,6 +79,7 @@ int RunReport(int argc, char** argv) {
     char name[] = "wabrin-tool";
     char* qtArgv[] = {name, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
+    KeepNumbersAndMessagesInTheCLocale();
     return WriteSiteReport(project, options, out) ? 0 : 1;
 }
 

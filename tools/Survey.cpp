@@ -6,6 +6,7 @@
 #include "ToolCommands.h"
 
 #include "platform/FileError.h"
+#include "platform/ReplaceFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -110,18 +111,21 @@ int RunSurvey(int argc, char** argv) {
         return WriteSurveyInfo(file, layout, options.bJson, stdout) ? 0 : 1;
 
     std::FILE* out = stdout;
+    CFileReplacement replacement(options.strOut);
     if (!options.strOut.empty()) {
-        out = std::fopen(options.strOut.c_str(), "wb");
-        if (!out)
-            return Fail(FileErrorText("create", options.strOut, errno));
+        if (Status begun = replacement.Begin(); !begun)
+            return Fail(begun.error());
+        if (!(out = replacement.Stream()))
+            return Fail(FileErrorText("write", options.strOut, errno));
     }
     const std::string outName = options.strOut.empty() ? "standard output" : options.strOut;
-    bool bOk = WriteSurveyExport(file, layout, options.format, out, outName);
-    if (out != stdout && std::fclose(out) != 0 && bOk) {
-        Fail(FileErrorText("write", outName, errno));
-        bOk = false;
+    if (!WriteSurveyExport(file, layout, options.format, out, outName))
+        return 1; // the new file goes, the old output stays whole
+    if (out != stdout) {
+        if (Status committed = replacement.Commit(); !committed)
+            return Fail(committed.error());
     }
-    return bOk ? 0 : 1;
+    return 0;
 }
 
 } // namespace wabrin::tool

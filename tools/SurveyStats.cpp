@@ -11,6 +11,7 @@
 #include "link/ChannelTable.h"
 #include "platform/FileError.h"
 #include "platform/Prompts.h"
+#include "platform/ReplaceFile.h"
 #include "survey/PointWalk.h"
 
 #include <algorithm>
@@ -327,10 +328,12 @@ int RunSurveyStats(int argc, char** argv) {
         return Fail(opened.error());
 
     std::FILE* out = stdout;
-    if (!options.strOut.empty() && !(out = std::fopen(options.strOut.c_str(), "wb"))) {
-        std::fprintf(stderr, "wabrin-tool: %s\n",
-                     FileErrorText("create", options.strOut, errno).c_str());
-        return 1;
+    CFileReplacement replacement(options.strOut);
+    if (!options.strOut.empty()) {
+        if (Status begun = replacement.Begin(); !begun)
+            return Fail(begun.error());
+        if (!(out = replacement.Stream()))
+            return Fail(FileErrorText("write", options.strOut, errno));
     }
     const std::string outName = options.strOut.empty() ? "standard output" : options.strOut;
     // The points go through two threads where there are two cores, each with its own
@@ -347,13 +350,15 @@ int RunSurveyStats(int argc, char** argv) {
                     rows[thread].Row(point, channel);
         },
         [&](int thread) { writer.Write(rows[thread]); });
-    int nError = writer.Finish();
-    if (out != stdout && std::fclose(out) != 0 && !nError)
-        nError = errno;
+    const int nError = writer.Finish();
     if (!read)
         return Fail(read.error());
     if (nError)
         return Fail(FileErrorText("write", outName, nError));
+    if (out != stdout) {
+        if (Status committed = replacement.Commit(); !committed)
+            return Fail(committed.error());
+    }
     return 0;
 }
 

@@ -48,7 +48,5 @@ std::string TakeSurveyFile(const std::string& arg, std::string& file,
                            const std::string& optionSuffix = {});
 // --reference V1,V2,V3,V4,V5,V6 of projection make: false unless exactly six numbers.
 bool ParseReference(const char* pText, std::array<double, 6>& values);
-// The bytes as the whole new content of the file.
-Status WriteFile(const std::string& strPath, std::span<const std::uint8_t> bytes);
 
 } // namespace wabrin::tool

@@ -1,7 +1,5 @@
 #include "ToolCommands.h"
 
-#include "platform/PosixFile.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,15 +53,6 @@ bool ParseReference(const char* pText, std::array<double, 6>& values) {
         p = end + 1;
     }
     return true;
-}
-
-Status WriteFile(const std::string& strPath, std::span<const std::uint8_t> bytes) {
-    CPosixFile file;
-    if (!file.Open(strPath, CPosixFile::Mode::Create))
-        return SystemFailure("create", strPath, file.Error());
-    if (!file.Write(bytes.data(), bytes.size()) || !file.Close())
-        return SystemFailure("write", strPath, file.Error());
-    return {};
 }
 
 } // namespace wabrin::tool

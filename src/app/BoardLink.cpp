@@ -30,16 +30,21 @@ CBoardLink::~CBoardLink() {
 void CBoardLink::Start() {
     bool bOpen = false;
     if (!m_bSimulate) {
-        // A port that cannot be opened has shown its message; the collector then runs
+        // A port that cannot be opened gets its message; the collector then runs
         // without a board.
         const Status opened = g_board.Open(m_strPort);
         bOpen = opened.ok();
         // The dialog keeps the collector's own text; a terminal also gets the device
         // and the system's reason.
-        if (!bOpen)
+        if (!bOpen) {
+            ShowFailure(PortVerdict(opened.error()));
             std::fprintf(stderr, "wabrin: %s\n", opened.error().Text().c_str());
+        }
     } else if (const std::optional<std::string> device = m_pImpl->simulator.Start(m_bPaced)) {
-        bOpen = g_board.Open(*device).ok();
+        const Status opened = g_board.Open(*device);
+        bOpen = opened.ok();
+        if (!bOpen)
+            ShowFailure(PortVerdict(opened.error()));
     } else {
         // Then the collector runs without a board, as with a port that is missing.
         Prompts().MessageBox("The simulated board could not be started: " +

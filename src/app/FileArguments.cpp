@@ -36,11 +36,9 @@ void OpenFileArguments(CSiteView& view, const std::vector<std::string>& files) {
         else if (ext == kSiteProjectExtension)
             view.OpenSiteProject(strPath);
         else
-            Prompts().MessageBox(Refusal("open", strPath,
-                                         "it is not a projection (.qpf), a data file (.wsd) "
-                                         "or a site project (.wabrin)")
-                                     .Text(),
-                                 MsgButtons::Ok);
+            ShowFailure(Refusal("open", strPath,
+                                "it is not a projection (.qpf), a data file (.wsd) "
+                                "or a site project (.wabrin)"));
     }
 }
 

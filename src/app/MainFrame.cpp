@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QWhatsThis>
 
+#include "plan/SitePlan.h"
 #include "platform/Profile.h"
 #include "platform/Prompts.h"
 
@@ -25,6 +26,7 @@ namespace wabrin {
 namespace {
 constexpr const char* kSettingsSection = "Settings";
 constexpr const char* kLargeIconsEntry = "LargeIcons";
+constexpr const char* kKeepProportionsEntry = "KeepProportions";
 // Commands the site view handles: off while the start-up view is shown.
 constexpr int kSiteCommands[] = {ID_OPEN_PROJECTION,  ID_OPEN_DATA_FILE,    ID_SCAN_LIST,
                                  ID_ZOOM_IN,          ID_ZOOM_OUT,          ID_SNAPSHOT,
@@ -171,6 +173,7 @@ void CMainFrame::CreateMenus() {
         Profile().WriteProfileInt(kSettingsSection, kLargeIconsEntry, bLarge ? 1 : 0);
     });
     m_commands[ID_VIEW_LARGE_ICONS] = pLarge;
+    CreateWholePlanCommands(pView);
     CreateInsightMenu(pView);
     pView->addAction(m_commands.at(ID_SET_SCALE));
 
@@ -194,6 +197,30 @@ void CMainFrame::CreateMenus() {
     pAbout->setStatusTip(m_commands[ID_APP_ABOUT]->statusTip());
 }
 
+void CMainFrame::CreateWholePlanCommands(QMenu* pView) {
+    QAction* pFit = pView->addAction(QStringLiteral("Fit &Whole Plan"));
+    pFit->setStatusTip(QStringLiteral("Show the whole plan in the view"));
+    m_commands[ID_FIT_WHOLE_PLAN] = pFit;
+    QAction* pFurther = pView->addAction(QStringLiteral("Zoom Out &Below 100 %"));
+    pFurther->setStatusTip(
+        QStringLiteral("Zoom out past 100 %, a step at a time, down to the whole plan"));
+    m_commands[ID_ZOOM_OUT_FURTHER] = pFurther;
+    QAction* pKeep = pView->addAction(QStringLiteral("&Keep Proportions"));
+    pKeep->setCheckable(true);
+    pKeep->setStatusTip(
+        QStringLiteral("Draw the plan undistorted: a plan pixel as wide as it is high"));
+    pKeep->setChecked(Profile().GetProfileInt(kSettingsSection, kKeepProportionsEntry, 0) != 0);
+    g_plan.SetKeepProportions(pKeep->isChecked(), PlanRect{});
+    connect(pKeep, &QAction::toggled, this, [this](bool bKeep) {
+        Profile().WriteProfileInt(kSettingsSection, kKeepProportionsEntry, bKeep ? 1 : 0);
+        if (m_pSiteView)
+            m_pSiteView->SetKeepProportions(bKeep);
+        else
+            g_plan.SetKeepProportions(bKeep, PlanRect{});
+    });
+    m_commands[ID_KEEP_PROPORTIONS] = pKeep;
+}
+
 void CMainFrame::OnLargeIcons(bool bLarge) {
     const int nSize = bLarge ? 32 : 16;
     m_pToolBar->setIconSize(QSize(nSize, nSize));
@@ -207,7 +234,18 @@ void CMainFrame::OnHelpTopics() {
         "4. Open a data file, or create a new one.\n"
         "5. Tap the plan where you stand: the board sweeps and the point is stored.\n"
         "6. Location Information, then a tap near a point: inspect or delete it.\n"
-        "Zoom with the toolbar; scroll with the scroll bars or the arrow keys.",
+        "Zoom with the toolbar; scroll with the scroll bars or the arrow keys.\n"
+        "\n"
+        "View menu:\n"
+        "- Coverage Map: a map of one metric over the plan, with its panel.\n"
+        "- Point Details: every tap near a point shows its stored readings; Esc or the\n"
+        "  menu item again ends it (a tap away from every point records nothing).\n"
+        "- Live Spectrum: each channel's latest, maximum and average reading.\n"
+        "- Channels: each channel over the survey, and which channels to use.\n"
+        "- Compare With: the difference from a BEFORE survey of the same plan.\n"
+        "- Set Scale: tap both ends of a known distance, then type it; Esc cancels.\n"
+        "File menu: site projects (floors, their plans, scales and surveys) and\n"
+        "Export Report, a PDF of every floor.",
         MsgButtons::Ok);
 }
 
@@ -273,6 +311,8 @@ void CMainFrame::SwitchToSiteView() {
             {ID_SCAN_LIST, &CSiteView::OnScanList},
             {ID_ZOOM_IN, &CSiteView::OnZoomIn},
             {ID_ZOOM_OUT, &CSiteView::OnZoomOut},
+            {ID_FIT_WHOLE_PLAN, &CSiteView::OnFitWholePlan},
+            {ID_ZOOM_OUT_FURTHER, &CSiteView::OnZoomOutFurther},
             {ID_SNAPSHOT, &CSiteView::OnSnapshot},
             {ID_INFO_MODE, &CSiteView::OnInfoMode}};
         for (const auto& [nId, handler] : handlers)

@@ -69,6 +69,8 @@ private:
     // View > Large Icons: 32-pixel toolbar icons for fingers on a tablet, kept in the
     // profile; off, the 16-pixel icons of the toolbar.
     void OnLargeIcons(bool bLarge);
+    // View > Fit Whole Plan, Zoom Out Below 100 % and Keep Proportions (kept in the profile).
+    void CreateWholePlanCommands(QMenu* pView);
     // The view the frame shows, for Print and Print Preview.
     std::pair<QSize, CPrintCommand::ViewPainter> ActiveViewForPrinting() const;
     // The added views of the survey in the View menu (MainFrameInsight.cpp).

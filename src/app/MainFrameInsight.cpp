@@ -25,6 +25,7 @@ void CMainFrame::CreateInsightMenu(QMenu* pView) {
     QAction* pDetails = pView->addAction(QStringLiteral("&Point Details"));
     pDetails->setStatusTip(
         QStringLiteral("Tap near a point to see the data stored for it in the data file"));
+    pDetails->setCheckable(true); // checked while the mode is on
     m_commands[ID_POINT_DETAILS] = pDetails;
 
     m_pSpectrum = new CLiveSpectrum(g_receiverState);
@@ -57,8 +58,9 @@ void CMainFrame::CreateInsightMenu(QMenu* pView) {
 }
 
 void CMainFrame::ConnectInsightCommands() {
-    connect(m_commands.at(ID_POINT_DETAILS), &QAction::triggered, m_pSiteView,
-            &CSiteView::OnPointDetailsMode);
+    QAction* pDetails = m_commands.at(ID_POINT_DETAILS);
+    connect(pDetails, &QAction::triggered, m_pSiteView, &CSiteView::OnPointDetailsMode);
+    connect(m_pSiteView, &CSiteView::detailsModeChanged, pDetails, &QAction::setChecked);
     connect(m_pSiteView, &CSiteView::boardNotified, m_pSpectrum, &CLiveSpectrum::OnBoardNotify);
 }
 
@@ -85,6 +87,7 @@ void CMainFrame::OnCompareWith() {
         return;
     }
     FileDialogRequest request;
+    request.strTitle = "Compare With: Choose the BEFORE Survey";
     request.nFlags = kOfnFileMustExist;
     const std::optional<std::string> before =
         AskForFile(FileKind::Data, request, m_strDialogFolder);

@@ -1,5 +1,5 @@
 // The site project in the frame: File > New Site Project..., Open Site Project...,
-// Add Floor..., Add Survey to Floor..., View > Set Scale, and the floor switcher, a
+// Add Floor..., Add Survey to Floor..., Rename Floor..., View > Set Scale, and the floor switcher, a
 // small dock shown while a project is open.
 #include "app/MainFrame.h"
 
@@ -27,6 +27,7 @@ void CMainFrame::CreateSiteCommands(QMenu* pFile, QMenu* pView) {
         {ID_ADD_FLOOR, "&Add Floor...", "Add a floor with its projection to the site project"},
         {ID_ADD_SURVEY, "Add &Survey to Floor...",
          "Add the open data file to the floor shown, with a label such as before or after"},
+        {ID_RENAME_FLOOR, "&Rename Floor...", "Give the floor shown another name"},
     };
     for (const auto& c : commands) {
         QAction* pAction = pFile->addAction(QString::fromUtf8(c.text));
@@ -55,6 +56,7 @@ void CMainFrame::ConnectSiteCommands() {
         {ID_OPEN_SITE_PROJECT, &CSiteView::OnOpenSiteProject},
         {ID_ADD_FLOOR, &CSiteView::OnAddFloor},
         {ID_ADD_SURVEY, &CSiteView::OnAddSurvey},
+        {ID_RENAME_FLOOR, &CSiteView::OnRenameFloor},
         {ID_SET_SCALE, &CSiteView::OnSetScaleMode}};
     for (const auto& [nId, handler] : handlers)
         connect(m_commands.at(nId), &QAction::triggered, m_pSiteView, handler);

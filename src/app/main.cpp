@@ -5,6 +5,7 @@
 #include "platform/QtPrompts.h"
 #include "platform/SettingsProfile.h"
 #include "platform/Signals.h"
+#include "platform/TextLocale.h"
 
 #include <QApplication>
 #include <QHashFunctions>
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     // Qt's PDF writer orders fonts by hash; a fixed seed keeps exported reports identical.
     QHashSeed::setDeterministicGlobalSeed();
     QApplication application(argc, argv);
+    KeepNumbersAndMessagesInTheCLocale();
     const AppOptions options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.strError.empty()) {
         std::fprintf(stderr, "wabrin: %s\n%s", options.strError.c_str(), UsageText().c_str());

@@ -1,6 +1,7 @@
 #include "bitmap/BitmapFile.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/ReplaceFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -140,36 +141,35 @@ std::optional<PackedBitmap> MakePackedBitmap(const std::uint32_t* pPixels, int n
 Status WriteBitmapFile(const PackedBitmap* pPacked, const std::string& path) {
     if (pPacked == nullptr)
         return Coded(Refusal("write", path, "there is no picture"), kWriteNoBlock);
-    std::FILE* pFile = std::fopen(path.c_str(), "wb"); // an existing file is replaced
-    if (pFile == nullptr)
-        return Coded(SystemFailure("write", path, errno), kWriteFileFailed);
+    // An existing file is replaced, never written through a link at its name.
+    CFileReplacement file(path);
+    if (Status begun = file.Begin(); !begun) {
+        Failure failure = begun.error();
+        failure.action = "write"; // the snapshot's own word for a file it could not make
+        return Coded(failure, kWriteFileFailed);
+    }
     const PackedBitmap& block = *pPacked;
     FileFrame frame;
     const bool bFramed = FrameBlock(block, frame);
-    if (!bFramed || frame.nBody == 0) {
-        std::fclose(pFile); // the file stays empty
-        if (!bFramed)
-            return Coded(Refusal("write", path, "the picture is shorter than its header declares"),
-                         kWriteLockFailed);
-        return {};
+    if (!bFramed) {
+        if (Status empty = file.Commit(); !empty) // the file stays empty
+            return Coded(empty.error(), kWriteFileFailed);
+        return Coded(Refusal("write", path, "the picture is shorter than its header declares"),
+                     kWriteLockFailed);
     }
-
-    const std::size_t nRest = frame.nBody - kBitmapInfoHeaderSize;
-    errno = 0;
-    bool bWritten =
-        std::fwrite(frame.fileHeader, 1, sizeof frame.fileHeader, pFile) ==
-            sizeof frame.fileHeader &&
-        std::fwrite(frame.infoHeader, 1, sizeof frame.infoHeader, pFile) ==
-            sizeof frame.infoHeader &&
-        (nRest == 0 || std::fwrite(block.data() + kBitmapInfoHeaderSize, 1, nRest, pFile) == nRest);
+    if (frame.nBody != 0) {
+        const std::size_t nRest = frame.nBody - kBitmapInfoHeaderSize;
+        Status written = file.Write(frame.fileHeader);
+        if (written)
+            written = file.Write(frame.infoHeader);
+        if (written)
+            written = file.Write(std::span(block.data() + kBitmapInfoHeaderSize, nRest));
+        if (!written)
+            return Coded(written.error(), kWriteFileFailed);
+    }
     // A short file is reported, not passed off as written.
-    const int nWriteErrno = errno;
-    if (std::fclose(pFile) != 0)
-        bWritten = false;
-    if (!bWritten)
-        return Coded(SystemFailure("write", path,
-                                   nWriteErrno != 0 ? nWriteErrno : (errno != 0 ? errno : EIO)),
-                     kWriteFileFailed);
+    if (Status committed = file.Commit(); !committed)
+        return Coded(committed.error(), kWriteFileFailed);
     return {};
 }
 

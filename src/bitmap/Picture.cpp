@@ -249,6 +249,10 @@ Result<PictureInfo> ReadHeaders(std::span<const std::uint8_t> file, bool bPixelB
 
 } // namespace
 
+std::string PictureFaultText(const Failure& failure) {
+    return "Error: " + std::to_string(failure.code) + ": " + failure.reason;
+}
+
 Failure PictureFailure(PictureFault fault, const char* pText) {
     Failure failure = Refusal("read", "", pText);
     failure.code = fault;

@@ -52,6 +52,9 @@ enum PictureFault {
 
 // A picture fault: its number and its sentence, shown as "Error: %d: %s".
 Failure PictureFailure(PictureFault fault, const char* pText);
+// "Error: %d: %s" with a picture fault's number and sentence: how the collector and the
+// tool show it.
+std::string PictureFaultText(const Failure& failure);
 
 // The most pixels a picture may have (512 MiB of 32-bit pixels). Run-length coded
 // pictures are held to 1024 pixels per byte of coded bits as well (at least 2^20), so a

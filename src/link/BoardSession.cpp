@@ -2,6 +2,7 @@
 
 #include "link/Com.h"
 #include "link/CommThread.h"
+#include "link/Protocol.h"
 #include "link/ReceiverState.h"
 #include "link/Sweep.h"
 #include "link/TransmitBuffer.h"
@@ -49,7 +50,7 @@ Status CBoardSession::Open(const std::string& strPort) {
 }
 
 Status CBoardSession::Handshake(std::chrono::milliseconds timeout) {
-    SendCommand(0, nullptr, 1, m_transmit);
+    SendCommand(0, nullptr, kCmdHello, m_transmit);
     if (!IsOpen())
         return Refusal("reach the board on", m_com.PortName(), "the port is not open");
     const bool bAnswered =
@@ -72,8 +73,7 @@ Result<CompletedSweep> CBoardSession::Sweep(std::chrono::milliseconds timeout) {
     };
     bool bStarted = false;
     for (int attempt = 0; attempt < kSweepAttempts && !bStarted && !Lost(); ++attempt) {
-        StartSweep(m_receiverState, m_transmit);
-        if (own() == OwnSweep::None)
+        if (!StartSweep(m_receiverState, m_transmit))
             return Refusal("start", "a sweep", "no channel is selected");
         bStarted =
             PollUntil([&] { return Lost() || own() != OwnSweep::Requested; }, kSweepStartTimeout) &&

@@ -1,7 +1,6 @@
 #include "link/Com.h"
 
 #include "platform/Profile.h"
-#include "platform/Prompts.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -20,6 +19,9 @@ std::mutex g_overrideMutex;
 std::string g_strPortOverride;
 
 constexpr int kExitWaitMs = 1000;
+
+constexpr const char* kOpenAction = "open";
+constexpr const char* kSetUpAction = "set up";
 
 // The board's line: 115200 baud, 8 data bits, no parity, one stop bit, raw bytes
 // (zero bytes and 0x11/0x13 are frame bytes, not flow control), no flow control.
@@ -96,14 +98,11 @@ Status CCom::OpenPort() {
         errno = err;
     }
     if (fd < 0) {
-        Failure failure = SystemFailure("open", m_strPortName, errno);
-        Prompts().MessageBox("Cannot Open Connection To Board.", MsgButtons::Ok);
-        return failure;
+        return SystemFailure(kOpenAction, m_strPortName, errno);
     }
     if (!SetLine(fd)) {
-        Failure failure = SystemFailure("set up", m_strPortName, errno);
+        Failure failure = SystemFailure(kSetUpAction, m_strPortName, errno);
         close(fd);
-        Prompts().MessageBox("Could not SetCommState", MsgButtons::Ok);
         return failure;
     }
     SetModemLines(fd);
@@ -127,6 +126,14 @@ void CCom::ThreadStarted() {
 void CCom::ThreadStopped() {
     m_bThreadUsesPort = false;
     (void)eventfd_write(m_hDoneEvent, 1);
+}
+
+Failure PortVerdict(const Failure& failure) {
+    if (failure.action == kOpenAction)
+        return Verdict(failure.subject, "Cannot Open Connection To Board.", 0);
+    if (failure.action == kSetUpAction)
+        return Verdict(failure.subject, "Could not SetCommState", 0);
+    return failure;
 }
 
 } // namespace wabrin

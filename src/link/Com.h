@@ -27,9 +27,8 @@ public:
 
     // The --port option, else the stored setting Settings/Port, else /dev/ttyUSB0.
     std::string PortNameFromRegistry() const;
-    // Open and set up the port. On failure the collector's message has been shown
-    // ("Cannot Open Connection To Board." or "Could not SetCommState") and the
-    // Failure names the device and the system's reason.
+    // Open and set up the port. The Failure names the device and the system's reason;
+    // PortVerdict gives the collector's own words for it.
     Status OpenPort();
     // Close the port now (the communication thread must not be using it).
     void ClosePort();
@@ -50,5 +49,10 @@ private:
 };
 
 extern CCom g_com;
+
+// The collector's words for a port that OpenPort could not use: "Cannot Open
+// Connection To Board." when it could not be opened, "Could not SetCommState" when it
+// refused the board's line settings. Any other failure is given back as it is.
+Failure PortVerdict(const Failure& failure);
 
 } // namespace wabrin

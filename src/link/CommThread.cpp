@@ -93,6 +93,11 @@ void CCommThread::CommThreadProc() {
                 // owner hears of it (the notification only queues).
                 fdPort = -1;
                 m_bPortLost = true;
+                // A sweep under way has ended with the board: nothing more of it comes.
+                m_receiverState.WithLock([](ReceiverState& s) {
+                    s.sweepRunning = false;
+                    s.currentFrequency = 0;
+                });
                 m_receiverState.Notify(kNotifyConnectionLost);
             }
             continue;

@@ -2,6 +2,7 @@
 // date from board messages, answers the handshake and notifies the site view.
 #include "link/Dispatch.h"
 
+#include "link/Protocol.h"
 #include "link/ReceiverState.h"
 #include "link/TransmitBuffer.h"
 
@@ -10,13 +11,6 @@
 
 namespace wabrin {
 namespace {
-
-constexpr std::uint8_t kMsgFirmware = 1;
-constexpr std::uint8_t kMsgSerial = 2;
-constexpr std::uint8_t kMsgStatus = 8;
-constexpr std::uint8_t kMsgRecord = 11;
-constexpr std::uint8_t kMsgFrequency = 12;
-constexpr std::uint8_t kMsgSweepStart = 13;
 
 // The payload without its check byte; a field it is too short to hold reads as zeros.
 struct Payload {
@@ -109,15 +103,15 @@ void Act(ReceiverState& s, CTransmitBuffer& buffer, std::uint8_t type, const Pay
     switch (type) {
     case kMsgFirmware:
         data.Text(s.firmwareVersion, sizeof s.firmwareVersion, sizeof s.firmwareVersion - 1);
-        SendCommand(0, nullptr, 2, buffer);
+        SendCommand(0, nullptr, kCmdSerial, buffer);
         break;
     case kMsgSerial:
         data.Text(s.serialNumber, sizeof s.serialNumber, 8);
-        SendCommand(0, nullptr, 8, buffer);
+        SendCommand(0, nullptr, kCmdStatus, buffer);
         break;
     case kMsgStatus: {
-        const std::uint8_t reply = 0x03;
-        SendCommand(1, &reply, 3, buffer);
+        const std::uint8_t reply = kStatusReplyByte;
+        SendCommand(1, &reply, kCmdStatusReply, buffer);
         break;
     }
     case kMsgRecord:

@@ -1,17 +1,17 @@
 #include "link/Sweep.h"
 
 #include "link/ChannelTable.h"
+#include "link/Protocol.h"
 #include "link/ReceiverState.h"
 #include "link/TransmitBuffer.h"
 #include "platform/ByteOrder.h"
-#include "platform/Prompts.h"
 
 #include <array>
 #include <vector>
 
 namespace wabrin {
 
-void StartSweep(CReceiverState& receiverState, CTransmitBuffer& buffer) {
+Status StartSweep(CReceiverState& receiverState, CTransmitBuffer& buffer) {
     // Read the stored selection before taking the lock: the profile may touch disk.
     std::array<bool, 26> selected{};
     for (std::size_t i = 0; i < ChannelTable.size(); ++i)
@@ -37,15 +37,14 @@ void StartSweep(CReceiverState& receiverState, CTransmitBuffer& buffer) {
         // asked for and not yet ended is replaced by this one.
         s.ownSweep = OwnSweep::Requested;
     });
-    if (data.empty()) {
-        Prompts().MessageBox("No Channels Selected. Go to Scan List Dialog.", MsgButtons::Ok);
-        return;
-    }
-    SendCommand(static_cast<std::uint32_t>(data.size()), data.data(), 13, buffer);
+    if (data.empty())
+        return Verdict({}, "No Channels Selected. Go to Scan List Dialog.", 0);
+    SendCommand(static_cast<std::uint32_t>(data.size()), data.data(), kCmdSweep, buffer);
+    return {};
 }
 
-void StartSweep() {
-    StartSweep(g_receiverState, g_transmit);
+Status StartSweep() {
+    return StartSweep(g_receiverState, g_transmit);
 }
 
 } // namespace wabrin

@@ -35,14 +35,14 @@ private:
 
 } // namespace
 
-bool EncodeStream(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& stream,
-                  std::string& strError) {
-    if (data.size() > CCompression::kMaxPictureBytes) {
-        strError = "The picture is " + std::to_string(data.size()) + " bytes, more than the " +
-                   std::to_string(CCompression::kMaxPictureBytes) +
-                   " bytes a projection picture may have.";
-        return false;
-    }
+Result<std::vector<std::uint8_t>> EncodeStream(std::span<const std::uint8_t> data) {
+    if (data.size() > CCompression::kMaxPictureBytes)
+        return Verdict({},
+                       "The picture is " + std::to_string(data.size()) + " bytes, more than the " +
+                           std::to_string(CCompression::kMaxPictureBytes) +
+                           " bytes a projection picture may have.",
+                       0);
+    std::vector<std::uint8_t> stream;
     std::uint32_t frequencies[256] = {};
     for (std::uint8_t byte : data)
         ++frequencies[byte];
@@ -85,12 +85,10 @@ bool EncodeStream(std::span<const std::uint8_t> data, std::vector<std::uint8_t>&
     // path pass only internal nodes: the decoder takes them as an unfinished code.
     for (int i = 0; writer.Pending() != 0; ++i)
         writer.Put(codes[deepest][i], 1);
-    if (stream.size() > UINT32_MAX) {
-        strError = "The coded picture is too large for a projection file.";
-        return false;
-    }
+    if (stream.size() > UINT32_MAX)
+        return Verdict({}, "The coded picture is too large for a projection file.", 0);
     le::PutU32(stream.data(), static_cast<std::uint32_t>(stream.size()));
-    return true;
+    return stream;
 }
 
 std::vector<std::uint8_t> MakeProjectionFile(const std::array<double, 6>& reference,

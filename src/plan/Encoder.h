@@ -3,6 +3,8 @@
 // itself comes from the bitmap writer (MakeBitmap24).
 #pragma once
 
+#include "platform/Result.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -13,9 +15,8 @@ namespace wabrin {
 
 // The coded stream of data: block length, L, the 256 frequencies and the coded bits.
 // The last byte is filled with bits that complete no code, so decoding gives back
-// exactly data. Fails (with the text) when data is larger than a picture may be.
-bool EncodeStream(std::span<const std::uint8_t> data, std::vector<std::uint8_t>& stream,
-                  std::string& strError);
+// exactly data. Fails when data is larger than a picture may be.
+Result<std::vector<std::uint8_t>> EncodeStream(std::span<const std::uint8_t> data);
 
 // A projection file: the 146-byte header (zero but for the six reference values, in the
 // order the projection keeps them) followed by the stream.

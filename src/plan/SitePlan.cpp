@@ -1,10 +1,20 @@
 #include "plan/SitePlan.h"
 
+#include "bitmap/Picture.h"
+
 #include <algorithm>
 
 namespace wabrin {
 
 CSitePlan g_plan;
+
+Status CheckPlanSize(std::int64_t nWidth, std::int64_t nHeight) {
+    if (nWidth > CSitePlan::kMaxPlanSide || nHeight > CSitePlan::kMaxPlanSide)
+        return PictureFailure(kPictureTooWide,
+                              "The picture is 65536 pixels or more wide or high; survey "
+                              "points on it could not be stored.");
+    return {};
+}
 
 namespace {
 
@@ -36,9 +46,105 @@ void CSitePlan::Reset(std::int32_t nWidth, std::int32_t nHeight, const PlanRect&
     m_nMinCentreY = 0;
     m_nMaxCentreY = nHeight;
     m_nZoom = 1;
+    m_bOffTheFactors = false;
+    m_nFullSide = s;
+    m_client = client;
+    if (m_bKeepProportions)
+        ApplyProportions(client);
+}
+
+void CSitePlan::SetViewExtents(std::int64_t nWidth, std::int64_t nHeight) {
+    const std::int64_t w = std::clamp<std::int64_t>(nWidth, kMinViewSize, INT32_MAX / 2);
+    const std::int64_t h = std::clamp<std::int64_t>(nHeight, kMinViewSize, INT32_MAX / 2);
+    m_nViewLeft = Clamp64(m_nCentreX - w / 2);
+    m_nViewRight = Clamp64(std::int64_t{m_nViewLeft} + w);
+    m_nViewTop = Clamp64(m_nCentreY - h / 2);
+    m_nViewBottom = Clamp64(std::int64_t{m_nViewTop} + h);
+}
+
+void CSitePlan::ApplyProportions(const PlanRect& client) {
+    const std::int64_t cw = client.Width(), ch = client.Height();
+    if (cw <= 0 || ch <= 0)
+        return;
+    const std::int64_t vw = m_nViewRight - m_nViewLeft, vh = m_nViewBottom - m_nViewTop;
+    if (cw >= ch)
+        SetViewExtents((vh * cw + ch / 2) / ch, vh);
+    else
+        SetViewExtents(vw, (vw * ch + cw / 2) / cw);
+}
+
+void CSitePlan::ZoomOutBelowFull() {
+    if (m_nZoom > 1) {
+        ZoomOut();
+        return;
+    }
+    const std::int64_t vw = m_nViewRight - m_nViewLeft, vh = m_nViewBottom - m_nViewTop;
+    const bool bHoldsPlan = m_nViewLeft <= 0 && m_nViewTop <= 0 && m_nViewRight >= m_nMaxCentreX &&
+                            m_nViewBottom >= m_nMaxCentreY;
+    if (bHoldsPlan || vw >= INT32_MAX / 4 || vh >= INT32_MAX / 4)
+        return;
+    SetViewExtents(2 * vw, 2 * vh);
+    m_bOffTheFactors = true;
+}
+
+void CSitePlan::FitWhole(const PlanRect& client) {
+    m_client = client;
+    const std::int64_t W = std::max(m_nMaxCentreX, kMinViewSize);
+    const std::int64_t H = std::max(m_nMaxCentreY, kMinViewSize);
+    m_nZoom = 1;
+    m_bOffTheFactors = true;
+    m_nCentreX = m_nMaxCentreX / 2;
+    m_nCentreY = m_nMaxCentreY / 2;
+    const std::int64_t cw = client.Width(), ch = client.Height();
+    if (m_bKeepProportions && cw > 0 && ch > 0) {
+        // The plan's scale on the screen: the smaller of the two that fit it.
+        if (W * ch >= H * cw)
+            SetViewExtents(W, (W * ch + cw - 1) / cw);
+        else
+            SetViewExtents((H * cw + ch - 1) / ch, H);
+    } else {
+        SetViewExtents(std::max(W, H), std::max(W, H));
+    }
+}
+
+void CSitePlan::SetKeepProportions(bool bKeep, const PlanRect& client) {
+    m_bKeepProportions = bKeep;
+    m_client = client;
+    if (bKeep) {
+        ApplyProportions(client);
+    } else {
+        // Back to the square view of the same extent across the client's shorter side.
+        const std::int64_t side = client.Width() >= client.Height()
+                                      ? m_nViewBottom - m_nViewTop
+                                      : m_nViewRight - m_nViewLeft;
+        SetViewExtents(side, side);
+    }
+}
+
+void CSitePlan::FitClient(const PlanRect& client) {
+    m_client = client;
+    if (m_bKeepProportions)
+        ApplyProportions(client);
+}
+
+std::int32_t CSitePlan::ZoomPercent(const PlanRect& client) const {
+    if (!m_bOffTheFactors)
+        return m_nZoom * 100;
+    const std::int64_t shorter = std::min(client.Width(), client.Height());
+    const std::int64_t extent = client.Width() >= client.Height() ? m_nViewBottom - m_nViewTop
+                                                                  : m_nViewRight - m_nViewLeft;
+    return extent > 0 ? static_cast<std::int32_t>(shorter * 100 / extent) : 100;
 }
 
 void CSitePlan::ZoomIn() {
+    if (m_bOffTheFactors) {
+        // Below 100 %: back to the 100 % view about the same centre.
+        m_bOffTheFactors = false;
+        SetViewExtents(m_nFullSide, m_nFullSide);
+        if (m_bKeepProportions)
+            ApplyProportions(m_client);
+        return;
+    }
     if (m_nZoom >= kMaxZoom)
         return;
     const std::int32_t left = (m_nViewLeft + m_nCentreX) / 2;

@@ -2,6 +2,8 @@
 // rectangle, centre, centre bounds, zoom factor) and the mappings between plan and screen.
 #pragma once
 
+#include "platform/Result.h"
+
 #include <cstdint>
 
 namespace wabrin {
@@ -24,6 +26,11 @@ struct PlanPoint {
     friend bool operator==(const PlanPoint&, const PlanPoint&) = default;
 };
 
+// Whether a picture of nWidth x nHeight pixels can be a plan: every reader and maker of
+// plans applies this, so that a plan one refuses is refused by all with the same fault
+// (kPictureTooWide, a picture reader's fault).
+Status CheckPlanSize(std::int64_t nWidth, std::int64_t nHeight);
+
 class CSitePlan {
 public:
     // ZoomIn stops at this factor (m_nZoom is a 16-bit field) and also refuses a step that
@@ -40,6 +47,27 @@ public:
     void Reset(std::int32_t nWidth, std::int32_t nHeight, const PlanRect& client);
     void ZoomIn();
     void ZoomOut();
+
+    // Views beyond the toolbar's zoom factors, each reached by its own command. From such
+    // a view the toolbar's Zoom In goes back to the 100 % view about the same centre and
+    // its Zoom Out keeps its rule (nothing below factor 1).
+    // From a factor above 1 a ZoomOut; at 1, the view doubles about its centre until it
+    // holds the whole plan.
+    void ZoomOutBelowFull();
+    // The whole plan, centred, as large as the client allows (above 100 % for a plan
+    // smaller than the client).
+    void FitWhole(const PlanRect& client);
+    // Keep Proportions: the view takes the client's shape, so that a plan pixel is as wide
+    // as it is high on the screen (the extent across the client's shorter side stays).
+    void SetKeepProportions(bool bKeep, const PlanRect& client);
+    bool KeepProportions() const { return m_bKeepProportions; }
+    // The client changed size: with Keep Proportions the view follows its shape.
+    void FitClient(const PlanRect& client);
+    // The view is one the toolbar's factors do not give (below 100 %, or fitted).
+    bool OffTheFactors() const { return m_bOffTheFactors; }
+    // The zoom as the readout shows it: the factor × 100, or off the factors the screen
+    // pixels per 100 plan pixels across the client's shorter side.
+    std::int32_t ZoomPercent(const PlanRect& client) const;
     void ScrollLeft(std::int32_t n);
     void ScrollRight(std::int32_t n);
     void ScrollUp(std::int32_t n);
@@ -73,6 +101,11 @@ public:
 private:
     void RebuildX();
     void RebuildY();
+    // The view about the centre with these extents.
+    void SetViewExtents(std::int64_t nWidth, std::int64_t nHeight);
+    // With Keep Proportions: the view's extent across the client's shorter side stays and
+    // the other follows the client's shape.
+    void ApplyProportions(const PlanRect& client);
 
     std::uint8_t m_bShowPath = 1;
     std::int32_t m_nMinCentreX = 0;
@@ -86,6 +119,10 @@ private:
     std::int32_t m_nCentreX = 0;
     std::int32_t m_nCentreY = 0;
     std::int16_t m_nZoom = 1;
+    bool m_bKeepProportions = false;
+    bool m_bOffTheFactors = false;
+    std::int32_t m_nFullSide = 0; // the view's side at 100 %, from the client at Reset
+    PlanRect m_client;            // the client of the last Reset or fit
 };
 
 // The one site plan geometry of the program.

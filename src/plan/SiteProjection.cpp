@@ -31,10 +31,11 @@ std::array<double, 6> CSiteProjection::ReferenceOf(const std::uint8_t* pHeader) 
     return values;
 }
 
-Status CSiteProjection::Load(const std::string& strPath, const PictureReader& readPicture) {
+Status CSiteProjection::Load(const std::string& strPath, const PictureReader& readPicture,
+                             WorkFiles workFiles) {
     CloseOnExit closer{m_file};
-    if (!m_file.Open(strPath, CPosixFile::Mode::Read))
-        return SystemFailure("open", strPath, m_file.Error());
+    if (Status opened = m_file.OpenRegular(strPath); !opened)
+        return opened;
     std::uint64_t nLength = 0;
     if (!m_file.Length(nLength))
         return SystemFailure("read", strPath, m_file.Error());
@@ -45,9 +46,9 @@ Status CSiteProjection::Load(const std::string& strPath, const PictureReader& re
     std::vector<std::uint8_t> picture;
     {
         std::vector<std::uint8_t> block;
-        if (Status extracted = ExtractPictureBlock(strPath, block); !extracted)
+        if (Status extracted = ExtractPictureBlock(strPath, block, workFiles); !extracted)
             return extracted;
-        if (Status decoded = DecompressPicture(strPath, block, picture); !decoded)
+        if (Status decoded = DecompressPicture(strPath, block, picture, workFiles); !decoded)
             return decoded;
     } // the coded block goes before the picture is read
     if (readPicture) {
@@ -60,13 +61,13 @@ Status CSiteProjection::Load(const std::string& strPath, const PictureReader& re
     m_strFileName = LastPathComponent(strPath);
     m_nFileLength = nLength;
     m_header = header;
-    m_strPicturePath = strPath + "b";
+    m_strPicturePath = workFiles == WorkFiles::Write ? strPath + "b" : std::string();
     m_dReference = ReferenceOf(header.data());
     return {};
 }
 
 Status CSiteProjection::ExtractPictureBlock(const std::string& strPath,
-                                            std::vector<std::uint8_t>& block) {
+                                            std::vector<std::uint8_t>& block, WorkFiles workFiles) {
     std::uint8_t field[4] = {};
     const std::int64_t got = m_file.ReadAt(kHeaderBytes, field, sizeof field);
     if (got < 0)
@@ -83,12 +84,14 @@ Status CSiteProjection::ExtractPictureBlock(const std::string& strPath,
     if (n < 0)
         return SystemFailure("read", strPath, m_file.Error());
     block.resize(static_cast<std::size_t>(n));
+    if (workFiles == WorkFiles::None)
+        return {};
     return ReplaceFileWith(strPath + "c", block);
 }
 
 Status CSiteProjection::DecompressPicture(const std::string& strPath,
                                           std::vector<std::uint8_t>& block,
-                                          std::vector<std::uint8_t>& picture) {
+                                          std::vector<std::uint8_t>& picture, WorkFiles workFiles) {
     Result<std::uint32_t> result = [&] {
         auto pCompression = std::make_unique<CCompression>(strPath + "c", strPath + "b");
         return pCompression->DecompressInMemory(block, picture);
@@ -96,6 +99,8 @@ Status CSiteProjection::DecompressPicture(const std::string& strPath,
     std::vector<std::uint8_t>().swap(block);
     if (!result)
         return result.error();
+    if (workFiles == WorkFiles::None)
+        return {};
     return ReplaceFileWith(strPath + "b", picture);
 }
 

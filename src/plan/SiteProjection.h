@@ -1,7 +1,8 @@
 // The projection that is open: its file's name, path, length, raw header and reference
-// values, and the path of its decoded picture. Loading decodes the picture in memory and
-// writes two work files beside the projection file: the picture block (path + "c") and
-// the decoded picture (path + "b"), each as a new file renamed into place.
+// values, and the path of its decoded picture. Loading decodes the picture in memory and,
+// as Open Projection does, writes two work files beside the projection file: the picture
+// block (path + "c") and the decoded picture (path + "b"), each by replacing the file.
+// Readers that only draw the plan (the report, wabrin-tool map) load it without them.
 #pragma once
 
 #include <array>
@@ -35,11 +36,15 @@ public:
     // after, so the reader may take them (a reader of a span is called with a view of them).
     using PictureReader = std::function<Status(std::vector<std::uint8_t>& picture)>;
 
-    // Loads the projection file at strPath, writes its block and picture files and hands
-    // the decoded picture to readPicture, if given. The members change only when every
-    // step succeeded. The failures of the file and its work files carry no code; the
-    // reader's own failure is returned as it is.
-    Status Load(const std::string& strPath, const PictureReader& readPicture = {});
+    enum class WorkFiles { Write, None };
+
+    // Loads the projection file at strPath (a regular file, opened without waiting on it),
+    // writes its block and picture files unless told None, and hands the decoded picture
+    // to readPicture, if given. The members change only when every step succeeded; without
+    // work files the picture path stays empty. The failures of the file and its work files
+    // carry no code; the reader's own failure is returned as it is.
+    Status Load(const std::string& strPath, const PictureReader& readPicture = {},
+                WorkFiles workFiles = WorkFiles::Write);
 
     std::string FileName() const { return m_strFileName; }
     std::uint64_t FileLength() const { return m_nFileLength; }
@@ -54,9 +59,10 @@ public:
 
 private:
     // The steps of Load on the projection file at strPath.
-    Status ExtractPictureBlock(const std::string& strPath, std::vector<std::uint8_t>& block);
+    Status ExtractPictureBlock(const std::string& strPath, std::vector<std::uint8_t>& block,
+                               WorkFiles workFiles);
     Status DecompressPicture(const std::string& strPath, std::vector<std::uint8_t>& block,
-                             std::vector<std::uint8_t>& picture);
+                             std::vector<std::uint8_t>& picture, WorkFiles workFiles);
 
     std::array<double, 6> m_dReference = {};
     CPosixFile m_file;

@@ -72,6 +72,44 @@ bool CPosixFile::Open(const std::string& strPath, Mode mode) {
     return true;
 }
 
+Status CPosixFile::OpenRegular(const std::string& strPath) {
+    Close();
+    Result<int> fd = OpenRegularFile(strPath, O_RDONLY);
+    if (!fd) {
+        m_nError = fd.error().sysErr;
+        return fd.error();
+    }
+    m_fd = fd.value();
+    return {};
+}
+
+Result<int> OpenRegularFile(const std::string& strPath, int nFlags) {
+    int fd;
+    do {
+        fd = ::open(strPath.c_str(), nFlags | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return SystemFailure("open", strPath, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return SystemFailure("open", strPath, err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(st.st_mode))
+            return SystemFailure("open", strPath, EISDIR);
+        return NotRegularFile(strPath);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+Failure NotRegularFile(const std::string& strPath) {
+    return Refusal("open", strPath, "not a regular file");
+}
+
 bool CPosixFile::Lock(bool bShared) {
     int rc;
     do {

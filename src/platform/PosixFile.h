@@ -2,6 +2,8 @@
 // with the operating system's error number kept for the collector's file error texts.
 #pragma once
 
+#include "platform/Result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +26,8 @@ public:
 
     // A folder does not open (EISDIR).
     bool Open(const std::string& strPath, Mode mode);
+    // An existing regular file, read only, as OpenRegularFile opens it.
+    Status OpenRegular(const std::string& strPath);
     bool IsOpen() const { return m_fd >= 0; }
     int Fd() const { return m_fd; }
     // An advisory lock on the whole file, shared or exclusive, without waiting: EBUSY
@@ -48,6 +52,14 @@ private:
     int m_fd = -1;
     int m_nError = 0;
 };
+
+// Opens an existing file (flags: O_RDONLY or O_RDWR, O_CLOEXEC is added) without waiting
+// on it, as opening a FIFO or a device would, and refuses anything but a regular file: a
+// folder with the system's EISDIR, anything else as NotRegularFile says. The descriptor
+// is left blocking.
+Result<int> OpenRegularFile(const std::string& strPath, int nFlags);
+// "Cannot open 'PATH': not a regular file." for a FIFO, a device or a socket.
+Failure NotRegularFile(const std::string& strPath);
 
 // The last path component: "plans/hall.qpf" gives "hall.qpf".
 std::string LastPathComponent(const std::string& strPath);

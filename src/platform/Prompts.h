@@ -22,6 +22,7 @@ constexpr unsigned kOfnPathMustExist = 0x0800;
 constexpr unsigned kOfnFileMustExist = 0x1000;
 
 struct FileDialogRequest {
+    std::string strTitle;       // what the dialog is for: its caption
     bool bSave = false;         // Save As dialog, else Open
     std::string strDefaultExt;  // appended when the typed name has no extension
     std::string strInitialName; // suggested file name

@@ -49,7 +49,9 @@ MsgResult CQtPrompts::MessageBox(const std::string& text, MsgButtons buttons) {
 }
 
 std::optional<std::string> CQtPrompts::FileDialog(const FileDialogRequest& request) {
-    QFileDialog dialog(QApplication::activeWindow(), m_strCaption);
+    QFileDialog dialog(QApplication::activeWindow(),
+                       request.strTitle.empty() ? m_strCaption
+                                                : QString::fromStdString(request.strTitle));
     dialog.setAcceptMode(request.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (request.nFlags & kOfnFileMustExist)
         dialog.setFileMode(QFileDialog::ExistingFile);

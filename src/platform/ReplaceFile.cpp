@@ -21,8 +21,11 @@ int CreateTemporary(const std::string& strPath, std::string& strTemp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         strTemp = folder + "." + name + "." + std::to_string(::getpid()) + "." +
                   std::to_string(s_nSerial++) + ".tmp";
-        const int fd =
-            ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        int fd;
+        do {
+            fd =
+                ::open(strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -30,40 +33,103 @@ int CreateTemporary(const std::string& strPath, std::string& strTemp) {
     return -1;
 }
 
-int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return 0;
-}
-
 } // namespace
 
+Status CFileReplacement::Fail(const char* action, int err) {
+    Abandon();
+    return SystemFailure(action, m_strPath, err);
+}
+
+Status CFileReplacement::Begin() {
+    Abandon();
+    m_fd = CreateTemporary(m_strPath, m_strTemp);
+    if (m_fd < 0) {
+        m_strTemp.clear();
+        return SystemFailure("create", m_strPath, errno);
+    }
+    return {};
+}
+
+Status CFileReplacement::Write(std::span<const std::uint8_t> bytes) {
+    if (m_pStream != nullptr && std::fflush(m_pStream) != 0)
+        return Fail("write", errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        // A write that moves nothing without a reason found no room.
+        if (put <= 0)
+            return Fail("write", put < 0 ? errno : ENOSPC);
+        done += static_cast<std::size_t>(put);
+    }
+    return {};
+}
+
+std::FILE* CFileReplacement::Stream() {
+    if (m_pStream == nullptr && m_fd >= 0) {
+        // The stream gets its own descriptor, so that closing it leaves m_fd to Commit.
+        const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        if (fd >= 0 && !(m_pStream = ::fdopen(fd, "wb")))
+            ::close(fd);
+    }
+    return m_pStream;
+}
+
+Status CFileReplacement::Commit() {
+    if (m_fd < 0)
+        return SystemFailure("write", m_strPath, EBADF);
+    if (m_pStream != nullptr) {
+        errno = 0;
+        const bool bFailed = std::fflush(m_pStream) != 0 || std::ferror(m_pStream) != 0;
+        const int err = errno != 0 ? errno : EIO;
+        std::fclose(m_pStream);
+        m_pStream = nullptr;
+        if (bFailed)
+            return Fail("write", err);
+    }
+    if (::fsync(m_fd) != 0 && errno != EINVAL)
+        return Fail("write", errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+        const int err = errno;
+        ::unlink(m_strTemp.c_str());
+        m_strTemp.clear();
+        return SystemFailure("write", m_strPath, err);
+    }
+    if (::rename(m_strTemp.c_str(), m_strPath.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(m_strTemp.c_str());
+        m_strTemp.clear();
+        return SystemFailure("create", m_strPath, err);
+    }
+    m_strTemp.clear();
+    return SyncFolderOf(m_strPath);
+}
+
+void CFileReplacement::Abandon() {
+    if (m_pStream != nullptr) {
+        std::fclose(m_pStream);
+        m_pStream = nullptr;
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_strTemp.empty()) {
+        ::unlink(m_strTemp.c_str());
+        m_strTemp.clear();
+    }
+}
+
 Status ReplaceFileWith(const std::string& strPath, std::span<const std::uint8_t> bytes) {
-    std::string strTemp;
-    const int fd = CreateTemporary(strPath, strTemp);
-    if (fd < 0)
-        return SystemFailure("create", strPath, errno);
-    int err = WriteAll(fd, bytes);
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(strTemp.c_str());
-        return SystemFailure("write", strPath, err);
-    }
-    if (::rename(strTemp.c_str(), strPath.c_str()) != 0) {
-        err = errno;
-        ::unlink(strTemp.c_str());
-        return SystemFailure("create", strPath, err);
-    }
-    return SyncFolderOf(strPath);
+    CFileReplacement replacement(strPath);
+    if (Status begun = replacement.Begin(); !begun)
+        return begun;
+    if (Status written = replacement.Write(bytes); !written)
+        return written;
+    return replacement.Commit();
 }
 
 } // namespace wabrin

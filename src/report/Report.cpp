@@ -3,17 +3,16 @@
 #include "coverage/Compare.h"
 #include "coverage/MapArea.h"
 #include "mapview/MapPicture.h"
-#include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
+#include "platform/ReplaceFile.h"
 #include "report/FloorDigest.h"
 #include "report/PdfDate.h"
+#include "report/PlanImage.h"
 #include "report/ReportPages.h"
 #include "site/SiteProject.h"
 #include "site/SiteScale.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace wabrin {
@@ -46,15 +45,14 @@ std::string SurveyName(const SiteSurvey& survey) {
 }
 
 bool LoadPlan(const std::string& path, QImage& plan) {
-    CSiteProjection projection;
-    const Status loaded = projection.Load(path, [&](std::span<const std::uint8_t> picture) {
-        plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
-        return Status{};
-    });
-    if (!loaded)
-        return Show(loaded.error());
-    if (plan.isNull())
-        return Show(Refusal("read the picture of", path, "not a picture"));
+    Result<QImage> read = ReadPlan(path);
+    if (!read) {
+        const Failure& failure = read.error();
+        // A picture's fault is shown as the collector's Open Projection shows it.
+        return failure.code ? Show(Verdict(path, PictureFaultText(failure), failure.code))
+                            : Show(failure);
+    }
+    plan = std::move(read.value());
     return true;
 }
 
@@ -100,10 +98,10 @@ public:
         // The stamp is the newest point's time, so the same project gives the same bytes.
         const PointTime t = latest.value_or(PointTime{1, 1, 0, 0, 0, 0});
         SetPdfCreationDate(pdf, t.FullYear(), t.month, t.day, t.hour, t.minute, t.second);
-        QSaveFile file(QString::fromStdString(pdfPath));
-        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
-            return Show(Refusal("write", pdfPath, file.errorString().toStdString()));
-        return true;
+        const Status written = ReplaceFileWith(
+            pdfPath, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()),
+                               static_cast<std::size_t>(pdf.size())));
+        return written || Show(written.error());
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "sim/SimBoard.h"
 
 #include "link/Frame.h"
+#include "link/Protocol.h"
 #include "platform/ByteOrder.h"
 #include "survey/BoardRecord.h"
 
@@ -48,22 +49,22 @@ void CSimBoard::OnCommand(std::uint8_t type, const std::uint8_t* data, std::size
         return std::vector<std::uint8_t>(chosen.c_str(), chosen.c_str() + chosen.size() + 1);
     };
     switch (type) {
-    case 1:
-        m_answers.push_back(Frame(1, text(m_quirks.strFirmwareVersion, kFirmwareVersion)));
+    case kCmdHello:
+        m_answers.push_back(Frame(kMsgFirmware, text(m_quirks.strFirmwareVersion, kFirmwareVersion)));
         break;
-    case 2:
-        m_answers.push_back(Frame(2, text(m_quirks.strSerialNumber, kSerialNumber)));
+    case kCmdSerial:
+        m_answers.push_back(Frame(kMsgSerial, text(m_quirks.strSerialNumber, kSerialNumber)));
         break;
-    case 8:
+    case kCmdStatus:
         m_answers.push_back(StatusMessage());
         break;
-    case 13:
+    case kCmdSweep:
         if (m_quirks.bHangUpOnSweep)
             m_bHungUp = true;
         else
             StartSweep(data, n);
         break;
-    default: // command 3 and anything unknown: taken without an answer
+    default: // the status reply and anything unknown: taken without an answer
         break;
     }
 }
@@ -110,20 +111,20 @@ std::vector<std::uint8_t> CSimBoard::NextSweepFrame() {
     switch (s.phase) {
     case Phase::Start:
         s.phase = s.frequencies.empty() ? Phase::End : Phase::Announce;
-        return Frame(13, {});
+        return Frame(kMsgSweepStart, {});
     case Phase::Announce:
         le::PutU32(frequency.data(), s.frequencies[s.channel]);
         s.record = 0;
         s.phase = s.recordsPerChannel ? Phase::Records : Phase::Announce;
         if (!s.recordsPerChannel && ++s.channel == s.frequencies.size())
             s.phase = Phase::End;
-        return Frame(12, frequency);
+        return Frame(kMsgFrequency, frequency);
     case Phase::Records: {
         std::vector<std::uint8_t> reading =
             Reading(s.channel, s.frequencies[s.channel], static_cast<std::uint16_t>(s.record));
         if (++s.record == s.recordsPerChannel)
             s.phase = ++s.channel == s.frequencies.size() ? Phase::End : Phase::Announce;
-        return Frame(11, reading);
+        return Frame(kMsgRecord, reading);
     }
     case Phase::End:
     case Phase::Idle:
@@ -131,8 +132,8 @@ std::vector<std::uint8_t> CSimBoard::NextSweepFrame() {
     }
     s = Sweep{};
     for (int i = 0; i < m_quirks.nExtraSweepEnds; ++i)
-        m_answers.push_back(Frame(12, frequency));
-    return Frame(12, frequency);
+        m_answers.push_back(Frame(kMsgFrequency, frequency));
+    return Frame(kMsgFrequency, frequency);
 }
 
 // Count byte, then entries of 8 bytes: uint16 entry number, int16 value, uint32
@@ -146,7 +147,7 @@ std::vector<std::uint8_t> CSimBoard::StatusMessage() {
     le::PutU16(&data[9], 2);
     le::PutI16(&data[11], static_cast<std::int16_t>(kNoiseFloor));
     le::PutU32(&data[13], m_nSweeps);
-    return Frame(8, data);
+    return Frame(kMsgStatus, data);
 }
 
 // One 33-byte board record. Bytes 2-12 carry the slot, the frequency, the noise floor

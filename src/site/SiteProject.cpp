@@ -1,5 +1,8 @@
 #include "site/SiteProject.h"
 
+#include "platform/PosixFile.h"
+#include "platform/ReplaceFile.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
@@ -18,6 +21,10 @@ namespace fs = std::filesystem;
 // being read whole.
 constexpr std::size_t kMaxProjectBytes = 16 * 1024 * 1024;
 
+// Deeper than any project this program writes (five levels) or a script would; refusing
+// more before parsing keeps every walk over the value (copy, dump, destruction) shallow.
+constexpr int kMaxNesting = 64;
+
 // The reason a value is refused, with where it sits ("floors[1].name").
 struct Refused {
     std::string reason;
@@ -34,6 +41,40 @@ std::string Text(const Json& value, const std::string& where) {
     if (!value.is_string())
         throw Refused{where + " must be a string"};
     return value.get<std::string>();
+}
+
+// A path to open: a NUL or any other control character would make the system open another
+// file than the one written (the name is cut at a NUL), so such a path is refused.
+std::string PathText(const Json& value, const std::string& where, const std::string& floor) {
+    std::string path = Text(value, where);
+    for (const char c : path)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            throw Refused{where + " of floor '" + floor + "' holds a control character"};
+    return path;
+}
+
+// Whether the text's arrays and objects nest deeper than kMaxNesting, counted outside
+// strings; the text need not be valid JSON.
+bool NestedTooDeeply(std::string_view text) {
+    int depth = 0;
+    bool bInString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (bInString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                bInString = false;
+        } else if (c == '"') {
+            bInString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
 }
 
 const Json& Object(const Json& value, const std::string& where) {
@@ -78,10 +119,10 @@ void AddOtherKeys(Json& object, const std::string& otherKeys) {
             object[it.key()] = it.value();
 }
 
-SiteSurvey ParseSurvey(const Json& value, const std::string& where) {
+SiteSurvey ParseSurvey(const Json& value, const std::string& where, const std::string& floor) {
     Object(value, where);
     SiteSurvey survey;
-    survey.path = Text(Member(value, "path", where), where + ".path");
+    survey.path = PathText(Member(value, "path", where), where + ".path", floor);
     if (value.contains("label"))
         survey.label = Text(value["label"], where + ".label");
     survey.otherKeys = OtherKeys(value, {"path", "label"});
@@ -92,7 +133,8 @@ SiteFloor ParseFloor(const Json& value, const std::string& where) {
     Object(value, where);
     SiteFloor floor;
     floor.name = Text(Member(value, "name", where), where + ".name");
-    floor.projection = Text(Member(value, "projection", where), where + ".projection");
+    floor.projection =
+        PathText(Member(value, "projection", where), where + ".projection", floor.name);
     if (value.contains("metresPerPixel") && !value["metresPerPixel"].is_null()) {
         const Json& scale = value["metresPerPixel"];
         const double mpp = scale.is_number() ? scale.get<double>() : -1;
@@ -104,7 +146,7 @@ SiteFloor ParseFloor(const Json& value, const std::string& where) {
         const Json& surveys = Array(value["surveys"], where + ".surveys");
         for (std::size_t i = 0; i < surveys.size(); ++i)
             floor.surveys.push_back(
-                ParseSurvey(surveys[i], where + ".surveys[" + std::to_string(i) + "]"));
+                ParseSurvey(surveys[i], where + ".surveys[" + std::to_string(i) + "]", floor.name));
     }
     floor.otherKeys = OtherKeys(value, {"name", "projection", "metresPerPixel", "surveys"});
     return floor;
@@ -144,22 +186,11 @@ std::string Position(std::string_view text, std::size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-Status WriteAll(int fd, const std::string& text, const std::string& path) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return SystemFailure("write", path, n < 0 ? errno : ENOSPC);
-        done += static_cast<std::size_t>(n);
-    }
-    return {};
-}
-
 } // namespace
 
 Result<SiteProject> ParseSiteProject(std::string_view text, const std::string& subject) {
+    if (NestedTooDeeply(text))
+        return Refusal("read", subject, "nested too deeply");
     Json root;
     try {
         root = Json::parse(text.begin(), text.end());
@@ -178,9 +209,11 @@ Result<SiteProject> ParseSiteProject(std::string_view text, const std::string& s
 }
 
 Result<SiteProject> ReadSiteProject(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return SystemFailure("open", path, errno);
+    // A FIFO or a device named like a project is refused, not waited on.
+    const Result<int> opened = OpenRegularFile(path, O_RDONLY);
+    if (!opened)
+        return opened.error();
+    const int fd = opened.value();
     std::string text;
     char buffer[65536];
     for (;;) {
@@ -234,32 +267,8 @@ std::string SiteProjectText(const SiteProject& project) {
 
 Status WriteSiteProject(const std::string& path, const SiteProject& project) {
     const std::string text = SiteProjectText(project);
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string temp =
-        (folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + ".tmp"))
-            .string();
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return SystemFailure("create", temp, errno);
-    Status status = WriteAll(fd, text, temp);
-    if (status && ::fsync(fd) < 0)
-        status = SystemFailure("write", temp, errno);
-    if (::close(fd) < 0 && status)
-        status = SystemFailure("write", temp, errno);
-    if (status && ::rename(temp.c_str(), path.c_str()) < 0)
-        status = SystemFailure("replace", path, errno);
-    if (!status) {
-        ::unlink(temp.c_str());
-        return status;
-    }
-    // The rename itself is durable only once the folder is flushed.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return {};
+    return ReplaceFileWith(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 const SiteSurvey* MappedSurvey(const SiteFloor& floor) {
@@ -280,6 +289,22 @@ std::string RelativeSitePath(const std::string& projectPath, const std::string& 
     const fs::path base = fs::absolute(fs::path(projectPath)).parent_path();
     const fs::path relative = fs::absolute(fs::path(target)).lexically_relative(base);
     return relative.empty() ? target : relative.string();
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+    std::error_code ec1, ec2;
+    const fs::path ca = fs::weakly_canonical(a, ec1);
+    const fs::path cb = fs::weakly_canonical(b, ec2);
+    return !ec1 && !ec2 ? ca == cb : a == b;
+}
+
+const SiteFloor* FloorOfSurvey(const std::string& projectPath, const SiteProject& project,
+                               const std::string& surveyPath) {
+    for (const SiteFloor& floor : project.floors)
+        for (const SiteSurvey& survey : floor.surveys)
+            if (SamePath(ResolveSitePath(projectPath, survey.path), surveyPath))
+                return &floor;
+    return nullptr;
 }
 
 } // namespace wabrin

@@ -40,14 +40,17 @@ struct SiteProject {
 // "after", else the last one; null for a floor without surveys.
 const SiteSurvey* MappedSurvey(const SiteFloor& floor);
 
-// The project in a text; subject names its file in the failure.
+// The project in a text; subject names its file in the failure. A text nested deeper
+// than 64 levels is refused ("nested too deeply"), and so is a path holding a control
+// character (a NUL would cut it short), with the floor it belongs to.
 Result<SiteProject> ParseSiteProject(std::string_view text, const std::string& subject);
+// The file at path, which must be a regular file (a FIFO is refused, not waited on).
 Result<SiteProject> ReadSiteProject(const std::string& path);
 
 // The file's text: known keys first in a fixed order, then the kept ones.
 std::string SiteProjectText(const SiteProject& project);
-// Written to a temporary file in the same folder, flushed, and renamed into place, so
-// that the file on disk is always either the old or the new project.
+// Written by replacing the file (platform/ReplaceFile.h), so that the file on disk is
+// always either the old or the new project.
 Status WriteSiteProject(const std::string& path, const SiteProject& project);
 
 // A path of the project (a projection or survey) as a path to open: relative paths
@@ -55,5 +58,11 @@ Status WriteSiteProject(const std::string& path, const SiteProject& project);
 std::string ResolveSitePath(const std::string& projectPath, const std::string& path);
 // The other way, for writing: target relative to the project file's folder.
 std::string RelativeSitePath(const std::string& projectPath, const std::string& target);
+// Both paths name the same file (through links and ".." as well).
+bool SamePath(const std::string& a, const std::string& b);
+// The floor of the project at projectPath that lists the survey at surveyPath; null when
+// none does.
+const SiteFloor* FloorOfSurvey(const std::string& projectPath, const SiteProject& project,
+                               const std::string& surveyPath);
 
 } // namespace wabrin

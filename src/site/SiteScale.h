@@ -14,6 +14,7 @@ inline constexpr double kMetresPerFoot = 0.3048;
 struct PlanPixel {
     std::int32_t x = 0;
     std::int32_t y = 0;
+    friend bool operator==(const PlanPixel&, const PlanPixel&) = default;
 };
 
 double ToMetres(double length, LengthUnit unit);

@@ -1,6 +1,7 @@
 #include "survey/SurveyFile.h"
 
 #include "platform/Folder.h"
+#include "platform/PosixFile.h"
 
 #include <cerrno>
 #include <chrono>
@@ -196,7 +197,7 @@ Failure CSurveyFile::Error(const char* verb, int err) const {
 Failure CSurveyFile::NotRegular(const struct stat& st) const {
     if (S_ISDIR(st.st_mode))
         return Error("open", EISDIR);
-    return Refusal("open", m_strPath, "not a regular file");
+    return NotRegularFile(m_strPath);
 }
 
 Status CSurveyFile::SyncFolder() {

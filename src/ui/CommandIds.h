@@ -24,6 +24,7 @@ enum CommandId : int {
     ID_OPEN_SITE_PROJECT = 32812,
     ID_ADD_FLOOR = 32813,
     ID_ADD_SURVEY = 32814,
+    ID_RENAME_FLOOR = 32820,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_FILE_PRINT_SETUP = 57606,
@@ -35,6 +36,9 @@ enum CommandId : int {
     ID_VIEW_STATUS_BAR = 59393,
     // Our own commands, beyond the collector's resources.
     ID_VIEW_LARGE_ICONS = 33001,
+    ID_FIT_WHOLE_PLAN = 33010,   // View > Fit Whole Plan
+    ID_ZOOM_OUT_FURTHER = 33011, // View > Zoom Out Below 100 %
+    ID_KEEP_PROPORTIONS = 33012, // View > Keep Proportions
 };
 
 } // namespace wabrin

@@ -99,7 +99,7 @@ std::vector<std::string> DrawReadoutPanel(QPainter& dc, int W, const PanelValues
     DrawCellText(dc, Cell(c1, 20, c2, 35), PowerText("Range Pwr", r.lastRangePower), drawn);
     if (values.bDataFileOpen)
         DrawCellText(dc, Cell(c2, 20, c3, 35), Format("Scans = %lld", values.nPointCount), drawn);
-    DrawCellText(dc, Cell(c3, 20, c4, 35), Format("ZOOM = %lld%%", values.nZoom * 100LL), drawn);
+    DrawCellText(dc, Cell(c3, 20, c4, 35), Format("ZOOM = %lld%%", static_cast<long long>(values.nZoomPercent)), drawn);
     return drawn;
 }
 

@@ -23,7 +23,7 @@ struct PanelValues {
     bool bProjectionLoaded = false;
     std::string strProjectionName;
     std::uint64_t nProjectionLength = 0;
-    int nZoom = 1;
+    int nZoomPercent = 100;
 };
 
 constexpr int kReadoutPanelHeight = 40;

@@ -12,11 +12,13 @@
 namespace wabrin {
 
 bool OnExportReport(const std::string& strFolder, const MapSettings& map) {
-    const std::optional<std::string> project =
-        AskForFile(FileKind::SiteProject, FileDialogRequest{}, strFolder);
+    FileDialogRequest open;
+    open.strTitle = "Export Report: Choose the Site Project";
+    const std::optional<std::string> project = AskForFile(FileKind::SiteProject, open, strFolder);
     if (!project)
         return false;
     FileDialogRequest save;
+    save.strTitle = "Export Report: Save the PDF As";
     save.bSave = true;
     save.strDefaultExt = "pdf";
     save.strInitialName = std::filesystem::path(*project).stem().string() + "-report.pdf";

@@ -1,5 +1,6 @@
 #include "ui/SiteView.h"
 
+#include "link/Protocol.h"
 #include "link/ReceiverState.h"
 #include "link/TransmitBuffer.h"
 #include "plan/SitePlan.h"
@@ -17,6 +18,8 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimerEvent>
+#include <cmath>
+#include <filesystem>
 
 namespace wabrin {
 namespace {
@@ -101,6 +104,8 @@ void CSiteView::OnBoardNotify(unsigned wParam) {
     // data file, so that a later end cannot store it.
     if (wParam == kNotifySweepDone) {
         std::optional<CompletedSweep> sweep = g_receiverState.TakeCompletedSweep();
+        if (sweep)
+            BoardRestored(); // a whole sweep came: the board is back, whatever the handshake said
         if (sweep && m_pSiteData) {
             if (Status stored = m_pSiteData->StoreSweep(*sweep); !stored)
                 ShowFailure(stored.error());
@@ -108,6 +113,7 @@ void CSiteView::OnBoardNotify(unsigned wParam) {
         }
         viewport()->update();
     } else if (wParam == kNotifyConnectionLost) {
+        m_bBoardLost = true;
         if (auto* pFrame = qobject_cast<QMainWindow*>(window()))
             pFrame->statusBar()->showMessage(QStringLiteral("Connection to board lost."));
     } else {
@@ -144,6 +150,22 @@ void CSiteView::SetCoverageSettings(const MapSettings& settings) {
 }
 
 bool CSiteView::CompareWith(const std::string& strBefore) {
+    if (!strBefore.empty()) {
+        const std::string name = std::filesystem::path(strBefore).filename().string();
+        if (m_pSiteData && SamePath(strBefore, m_pSiteData->m_strPath)) {
+            ShowFailure(Refusal("compare with", name,
+                                "it is the open survey; choose the BEFORE survey"));
+            return false;
+        }
+        // A survey the project keeps on a floor of another plan cannot be its before.
+        const SiteFloor* pFloor = m_site ? FloorOfSurvey(m_strSitePath, *m_site, strBefore) : nullptr;
+        if (pFloor && m_bProjectionLoaded &&
+            !SamePath(ResolveSitePath(m_strSitePath, pFloor->projection), g_projection.Path())) {
+            ShowFailure(Refusal("compare with", name,
+                                "it was taken on floor '" + pFloor->name + "', another plan"));
+            return false;
+        }
+    }
     // The grid of the open survey first, also while the layer is off.
     const QSize plan = m_bProjectionLoaded ? m_bmpPlan.size() : QSize();
     m_coverage.Sync(m_pSiteData.get(), plan, m_bmpPlan.cacheKey());
@@ -152,6 +174,13 @@ bool CSiteView::CompareWith(const std::string& strBefore) {
     emit coverageChanged();
     viewport()->update();
     return bOk;
+}
+
+void CSiteView::BoardRestored() {
+    if (!m_bBoardLost)
+        return;
+    m_bBoardLost = false;
+    ShowStatus(QStringLiteral("Connection to board restored."));
 }
 
 void CSiteView::UpdateCoverage() {
@@ -175,7 +204,7 @@ void CSiteView::OnTimer() {
     const bool bSweepRunning =
         g_receiverState.WithLock([](const ReceiverState& state) { return state.sweepRunning; });
     if (!bSweepRunning)
-        SendCommand(0, nullptr, 8);
+        SendCommand(0, nullptr, kCmdStatus);
 }
 
 void CSiteView::paintEvent(QPaintEvent* pEvent) {
@@ -189,6 +218,8 @@ void CSiteView::paintEvent(QPaintEvent* pEvent) {
 
 void CSiteView::resizeEvent(QResizeEvent* pEvent) {
     QAbstractScrollArea::resizeEvent(pEvent);
+    const QSize client = ClientSize();
+    g_plan.FitClient(PlanRect{0, 0, client.width(), client.height()});
     viewport()->update();
 }
 
@@ -298,7 +329,13 @@ void CSiteView::DrawScale(QPainter& dc, int W, int H) {
     // scale, each of which draws the layer again anyway.
     const std::optional<double> scale = MetresPerPixel();
     const int viewWidth = g_plan.ViewRight() - g_plan.ViewLeft();
-    if (!scale || viewWidth <= 0)
+    const int viewHeight = g_plan.ViewBottom() - g_plan.ViewTop();
+    if (!scale || viewWidth <= 0 || viewHeight <= 0)
+        return;
+    // A bar is a length in every direction: none while the plan is stretched more one way
+    // than the other (Keep Proportions draws it undistorted).
+    const double across = double(W) / viewWidth, down = double(H) / viewHeight;
+    if (std::abs(across - down) > 0.01 * across)
         return;
     const std::optional<ScaleBarShape> bar = ScaleBarFor(*scale * viewWidth / W);
     if (bar)
@@ -317,7 +354,7 @@ void CSiteView::DrawPanels(QPainter& dc, int W, int H) {
     values.bProjectionLoaded = m_bProjectionLoaded;
     values.strProjectionName = g_projection.FileName();
     values.nProjectionLength = g_projection.FileLength();
-    values.nZoom = g_plan.Zoom();
+    values.nZoomPercent = g_plan.ZoomPercent(PlanRect{0, 0, W, H});
     dc.setBackgroundMode(Qt::OpaqueMode);
     m_panelTexts = DrawReadoutPanel(dc, W, values);
     const std::vector<std::string> status = DrawStatusBand(dc, W, H, values);

@@ -78,6 +78,11 @@ public:
     void OnInfoMode();
     void OnZoomIn();
     void OnZoomOut();
+    // Views beyond the toolbar's zoom: the whole plan, steps below 100 %, and a plan drawn
+    // undistorted (Keep Proportions).
+    void OnFitWholePlan();
+    void OnZoomOutFurther();
+    void SetKeepProportions(bool bKeep);
     void OnHScroll(int nCode, int nPos);
     void OnVScroll(int nCode, int nPos);
     void OnLButtonDown(QPoint point);
@@ -85,8 +90,11 @@ public:
     void OnTimer();
     void RecordAtTap(QPoint point);
     void InspectAtTap(QPoint point);
-    // Point Details: the next tap near a point opens its stored data.
+    // Point Details: each tap near a point opens its stored data, and a tap away from
+    // every point records nothing. The command turns the mode on, or off when it is on;
+    // Esc and the other tap modes end it.
     void OnPointDetailsMode();
+    void SetDetailsMode(bool bOn);
     void DetailsAtTap(QPoint point);
     CPointDetails* PointDetailsWindow() const; // the last one opened, while it is open
 
@@ -107,10 +115,12 @@ public:
     bool NewSiteProject(const std::string& strPath, const std::string& strName);
     bool AddFloor(const std::string& strName, const std::string& strProjection);
     bool AddOpenSurvey(const std::string& strLabel);
+    bool RenameFloor(int nFloor, const std::string& strName);
     void OnNewSiteProject();
     void OnOpenSiteProject();
     void OnAddFloor();
     void OnAddSurvey();
+    void OnRenameFloor();
     // The plan's scale: the floor's, else the one set in this session; none until set.
     std::optional<double> MetresPerPixel() const;
     // Keeps the scale: in the floor and its project file, else for the session only.
@@ -120,7 +130,6 @@ public:
     void ScaleAtTap(QPoint point);
     bool ScaleMode() const { return m_bScaleMode; }
     const std::vector<PlanPixel>& ScaleTaps() const { return m_scaleTaps; }
-    void ReportLastError(int nError, const std::string& strText);
 
     // The view's state; the commands and the paint read and set it.
     bool m_bDataFileOpen = false;
@@ -143,6 +152,8 @@ signals:
     void boardNotified(unsigned wParam);
     // The site project, the floor or survey shown, or the scale changed.
     void siteChanged();
+    // Point Details began or ended.
+    void detailsModeChanged(bool bOn);
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -182,7 +193,13 @@ private:
     bool PointAtTap(QPoint point, _scandata& found);
     PlanPoint TapToPlan(QPoint point) const;
     void ShowStatus(const QString& strText);
+    // After "Connection to board lost.": the board answers again, and the status bar says so.
+    void BoardRestored();
     bool WriteSite();
+    // The open survey is not in the project's floor shown: the surveyor is asked for its
+    // label there (cancel keeps it out of the project).
+    bool OpenSurveyOutsideFloor() const;
+    void OfferSurveyToFloor();
     void EndScaleMode();
     void SyncSiteWithOpenFiles();
     // Repaints only the readout panel and the status band.
@@ -226,6 +243,7 @@ private:
     int m_nSurvey = -1;
     std::optional<double> m_sessionScale; // Set Scale without a project floor shown
     bool m_bScaleMode = false;
+    bool m_bBoardLost = false; // since "Connection to board lost.", until it answers again
     std::vector<PlanPixel> m_scaleTaps; // plan pixels tapped in Set Scale
 };
 

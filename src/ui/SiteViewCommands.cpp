@@ -2,15 +2,17 @@
 // zoom, and recording or inspecting a survey point.
 #include "ui/SiteView.h"
 
+#include "bitmap/Picture.h"
 #include "link/BoardSession.h"
+#include "link/Com.h"
 #include "link/Sweep.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
+#include "report/PlanImage.h"
 #include "survey/SiteData.h"
 #include "ui/DialogFolders.h"
 #include "ui/Info.h"
-#include "ui/PlanImage.h"
 #include "ui/ScanList.h"
 #include "ui/SnapshotCommand.h"
 
@@ -20,7 +22,6 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <chrono>
-#include <cstdio>
 
 namespace wabrin {
 namespace {
@@ -41,6 +42,7 @@ constexpr int kBoardAnswerMs = 2000;
 
 void CSiteView::OnOpenProjection() {
     FileDialogRequest request;
+    request.strTitle = "Open Projection";
     request.strInitialName = "DEFAULT";
     request.nFlags = kOfnFileMustExist;
     const std::optional<std::string> path =
@@ -68,10 +70,9 @@ bool CSiteView::OpenProjection(const std::string& strPath) {
     if (!loaded) {
         // The picture reader's faults carry their number; the file's own failures do not.
         const Failure& failure = loaded.error();
-        if (failure.code)
-            ReportLastError(failure.code, failure.reason);
-        else
-            ShowFailure(failure);
+        ShowFailure(failure.code
+                        ? Verdict(failure.subject, PictureFaultText(failure), failure.code)
+                        : failure);
         return false;
     }
     m_bmpPlan = std::move(plan);
@@ -90,12 +91,6 @@ bool CSiteView::OpenProjection(const std::string& strPath) {
     return true;
 }
 
-void CSiteView::ReportLastError(int nError, const std::string& strText) {
-    char text[1200];
-    std::snprintf(text, sizeof text, "Error: %d: %s", nError, strText.c_str());
-    Prompts().MessageBox(text, MsgButtons::Ok);
-}
-
 void CSiteView::OnOpenDataFile() {
     FileDialogRequest request;
     request.strInitialName = "Data";
@@ -103,6 +98,7 @@ void CSiteView::OnOpenDataFile() {
     const bool bExisting = Prompts().MessageBox("Do you wish to open an existing data file?",
                                                 MsgButtons::YesNo) == MsgResult::Yes;
     request.bSave = !bExisting;
+    request.strTitle = bExisting ? "Open Data File" : "New Data File";
     const std::optional<std::string> path = AskForFile(FileKind::Data, request, DialogFolder());
     if (!path) {
         if (!bExisting)
@@ -111,25 +107,28 @@ void CSiteView::OnOpenDataFile() {
         viewport()->update();
         return;
     }
-    OpenDataFile(*path, bExisting);
+    if (OpenDataFile(*path, bExisting))
+        OfferSurveyToFloor(); // a survey made while a project is open belongs to it
 }
 
 bool CSiteView::OpenDataFile(const std::string& strPath, bool bExisting) {
-    // The previous survey goes before the new file is tried: a failure leaves the
-    // failed object, which holds no points.
+    // The previous survey goes before the new file is tried. After a failure no survey
+    // is open, and the view, the map and the panels say so at once: a tap then asks
+    // for a data file instead of storing a point into nothing.
     m_pSiteData.reset();
     m_pSiteData = std::make_unique<CSiteData>(strPath, bExisting);
-    if (m_pSiteData->m_bOpenFailed)
+    const bool bOpened = !m_pSiteData->m_bOpenFailed;
+    if (!bOpened) {
         ShowFailure(m_pSiteData->m_openStatus.error());
+        m_pSiteData.reset();
+    }
+    m_bDataFileOpen = bOpened;
     InvalidatePlanLayer();
-    if (!m_pSiteData->m_bOpenFailed)
-        m_bDataFileOpen = true;
     SyncSiteWithOpenFiles();
     UpdateCoverage();
-    if (m_pSiteData->m_bOpenFailed && bExisting)
-        return false; // its message has been shown; no repaint
     viewport()->update();
-    return m_bDataFileOpen && !m_pSiteData->m_bOpenFailed;
+    emit siteChanged();
+    return bOpened;
 }
 
 void CSiteView::OnScanList() {
@@ -143,8 +142,8 @@ void CSiteView::OnSnapshot() {
 
 void CSiteView::OnInfoMode() {
     EndScaleMode();
+    SetDetailsMode(false);
     m_bInfoMode = true;
-    m_bDetailsMode = false;
     viewport()->update();
 }
 
@@ -155,6 +154,26 @@ void CSiteView::OnZoomIn() {
 
 void CSiteView::OnZoomOut() {
     g_plan.ZoomOut();
+    viewport()->update();
+}
+
+void CSiteView::OnFitWholePlan() {
+    if (!m_bProjectionLoaded)
+        return;
+    const QSize client = ClientSize();
+    g_plan.FitWhole(PlanRect{0, 0, client.width(), client.height()});
+    SetScrollPositions();
+    viewport()->update();
+}
+
+void CSiteView::OnZoomOutFurther() {
+    g_plan.ZoomOutBelowFull();
+    viewport()->update();
+}
+
+void CSiteView::SetKeepProportions(bool bKeep) {
+    const QSize client = ClientSize();
+    g_plan.SetKeepProportions(bKeep, PlanRect{0, 0, client.width(), client.height()});
     viewport()->update();
 }
 
@@ -182,10 +201,8 @@ void CSiteView::OnLButtonDown(QPoint point) {
         return;
     }
     if (m_bDetailsMode) {
-        if (!m_bDataFileOpen)
-            return; // as Location Information: the mode waits for a data file
-        m_bDetailsMode = false;
-        DetailsAtTap(point);
+        if (m_bDataFileOpen)
+            DetailsAtTap(point); // the mode stays on, hit or miss
         return;
     }
     if (m_bDataFileOpen) {
@@ -211,11 +228,16 @@ void CSiteView::RecordAtTap(QPoint point) {
     // back in) and run the handshake before asking for the sweep.
     if (g_board.Lost()) {
         CWaitCursor wait;
-        if (g_board.Reopen(std::chrono::milliseconds(kBoardAnswerMs)).ok())
-            if (auto* pFrame = qobject_cast<QMainWindow*>(window()))
-                pFrame->statusBar()->clearMessage();
+        const Status reopened = g_board.Reopen(std::chrono::milliseconds(kBoardAnswerMs));
+        if (reopened.ok()) {
+            BoardRestored();
+        } else if (const Failure verdict = PortVerdict(reopened.error());
+                   verdict.action.empty()) {
+            ShowFailure(verdict); // the port itself could not be used
+        }
     }
-    StartSweep();
+    if (const Status started = StartSweep(); !started)
+        ShowFailure(started.error());
 }
 
 PlanPoint CSiteView::TapToPlan(QPoint point) const {

@@ -10,9 +10,25 @@
 namespace wabrin {
 
 void CSiteView::OnPointDetailsMode() {
-    EndScaleMode();
-    m_bDetailsMode = true;
-    m_bInfoMode = false;
+    SetDetailsMode(!m_bDetailsMode);
+}
+
+void CSiteView::SetDetailsMode(bool bOn) {
+    if (bOn) {
+        EndScaleMode();
+        m_bInfoMode = false;
+    }
+    if (bOn == m_bDetailsMode)
+        return;
+    m_bDetailsMode = bOn;
+    if (bOn) {
+        viewport()->setCursor(Qt::WhatsThisCursor);
+        ShowStatus(QStringLiteral("Point Details: tap a point to see its data; Esc ends it."));
+    } else {
+        viewport()->unsetCursor();
+        ShowStatus(QString());
+    }
+    emit detailsModeChanged(bOn);
     viewport()->update();
 }
 

@@ -14,15 +14,38 @@
 #include <QStatusBar>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace wabrin {
 namespace {
 
-bool SamePath(const std::string& a, const std::string& b) {
+// Whether the folder that holds path, where its work files go, lies outside folder (links
+// followed, as the system follows them when it writes).
+bool FolderOutside(const std::string& path, const std::filesystem::path& folder) {
     std::error_code ec1, ec2;
-    const auto ca = std::filesystem::weakly_canonical(a, ec1);
-    const auto cb = std::filesystem::weakly_canonical(b, ec2);
-    return !ec1 && !ec2 ? ca == cb : a == b;
+    const auto inner =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec1).parent_path(), ec1);
+    const auto outer = std::filesystem::weakly_canonical(folder, ec2);
+    if (ec1 || ec2)
+        return true;
+    auto o = outer.begin();
+    for (auto i = inner.begin(); o != outer.end(); ++i, ++o)
+        if (i == inner.end() || *i != *o)
+            return true;
+    return false;
+}
+
+// Whether writing at strPath, something the project at strProject names, may go ahead:
+// inside the project's folder it may; outside only when the surveyor says Yes to strWhat,
+// where the folder is, and strQuestion.
+bool AgreedToWriteOutside(const std::string& strProject, const std::string& strPath,
+                          const std::string& strWhat, const std::string& strQuestion) {
+    const std::filesystem::path folder = std::filesystem::absolute(strProject).parent_path();
+    if (!FolderOutside(strPath, folder))
+        return true;
+    return Prompts().MessageBox(strWhat + "', outside the site project's folder '" +
+                                    folder.string() + "'. " + strQuestion,
+                                MsgButtons::YesNo) == MsgResult::Yes;
 }
 
 std::string FileName(const std::string& path) {
@@ -39,12 +62,11 @@ void CSiteView::ShowStatus(const QString& strText) {
 bool CSiteView::OpenSiteProject(const std::string& strPath) {
     Result<SiteProject> project = ReadSiteProject(strPath);
     if (!project) {
-        Prompts().MessageBox(project.error().Text(), MsgButtons::Ok);
+        ShowFailure(project.error());
         return false;
     }
     if (project->floors.empty()) {
-        Prompts().MessageBox(Refusal("open", strPath, "the site project has no floors").Text(),
-                             MsgButtons::Ok);
+        ShowFailure(Refusal("open", strPath, "the site project has no floors"));
         return false;
     }
     m_site = std::move(project.value());
@@ -59,10 +81,26 @@ bool CSiteView::OpenSiteProject(const std::string& strPath) {
 bool CSiteView::OpenFloor(int nFloor, int nSurvey) {
     if (!m_site || nFloor < 0 || nFloor >= static_cast<int>(m_site->floors.size()))
         return false;
+    // Leaving the floor closes its survey: one the project does not hold yet is offered
+    // to it first, so that nothing is dropped without a question.
+    if (OpenSurveyOutsideFloor() && nFloor != m_nFloor &&
+        Prompts().MessageBox(
+            FileName(m_pSiteData->m_strPath) + " is not in the site project. Add it to floor '" +
+                m_site->floors[static_cast<std::size_t>(m_nFloor)].name + "' before leaving it?",
+            MsgButtons::YesNo) == MsgResult::Yes)
+        OfferSurveyToFloor();
     const SiteFloor& floor = m_site->floors[static_cast<std::size_t>(nFloor)];
+    const std::string plan = ResolveSitePath(m_strSitePath, floor.projection);
+    // Nothing a project names may make the collector write outside the project's folder
+    // unasked: opening a plan writes its work files beside it.
+    if (!AgreedToWriteOutside(m_strSitePath, plan,
+                              "The plan of floor '" + floor.name + "' is '" + plan,
+                              "Opening it writes its work files (" + FileName(plan) + "c and " +
+                                  FileName(plan) + "b) in that folder. Open it?"))
+        return false;
     const int nShown = m_nFloor;
     m_nFloor = nFloor; // the projection opened below is this floor's
-    if (!OpenProjection(ResolveSitePath(m_strSitePath, floor.projection))) {
+    if (!OpenProjection(plan)) {
         m_nFloor = nShown;
         emit siteChanged();
         return false;
@@ -95,8 +133,15 @@ bool CSiteView::OpenFloorSurvey(int nSurvey) {
         ResolveSitePath(m_strSitePath, floor.surveys[static_cast<std::size_t>(nSurvey)].path);
     std::error_code ec;
     // A survey named in the project but not yet taken is created, as a data file named on
-    // the command line is.
-    const bool bOpened = OpenDataFile(path, std::filesystem::exists(path, ec));
+    // the command line is; outside the project's folder only when the surveyor agrees.
+    const bool bExists = std::filesystem::exists(path, ec);
+    if (!bExists && !AgreedToWriteOutside(m_strSitePath, path,
+                                          "The survey '" + path + "' of floor '" + floor.name,
+                                          "It does not exist yet. Create it there?")) {
+        emit siteChanged();
+        return false;
+    }
+    const bool bOpened = OpenDataFile(path, bExists);
     emit siteChanged();
     return bOpened;
 }
@@ -124,7 +169,7 @@ void CSiteView::SyncSiteWithOpenFiles() {
 bool CSiteView::WriteSite() {
     const Status status = WriteSiteProject(m_strSitePath, *m_site);
     if (!status) {
-        Prompts().MessageBox(status.error().Text(), MsgButtons::Ok);
+        ShowFailure(status.error());
         return false;
     }
     return true;
@@ -147,7 +192,7 @@ bool CSiteView::NewSiteProject(const std::string& strPath, const std::string& st
     }
     const Status status = WriteSiteProject(strPath, project);
     if (!status) {
-        Prompts().MessageBox(status.error().Text(), MsgButtons::Ok);
+        ShowFailure(status.error());
         return false;
     }
     m_site = std::move(project);
@@ -190,8 +235,52 @@ bool CSiteView::AddOpenSurvey(const std::string& strLabel) {
     return bWritten;
 }
 
+bool CSiteView::OpenSurveyOutsideFloor() const {
+    return m_site && m_nFloor >= 0 && m_nSurvey < 0 && m_bDataFileOpen && m_pSiteData;
+}
+
+void CSiteView::OfferSurveyToFloor() {
+    if (!OpenSurveyOutsideFloor())
+        return;
+    const SiteFloor& floor = m_site->floors[static_cast<std::size_t>(m_nFloor)];
+    const std::optional<InputAnswer> label =
+        Prompts().Input({"Add Survey to Floor",
+                         FileName(m_pSiteData->m_strPath) + " on floor '" + floor.name +
+                             "': label of the survey (before, after, ...):",
+                         "after",
+                         {}});
+    if (label)
+        AddOpenSurvey(label->strText);
+}
+
+bool CSiteView::RenameFloor(int nFloor, const std::string& strName) {
+    if (!m_site || nFloor < 0 || nFloor >= static_cast<int>(m_site->floors.size()) ||
+        strName.empty())
+        return false;
+    std::string& name = m_site->floors[static_cast<std::size_t>(nFloor)].name;
+    const std::string previous = std::exchange(name, strName);
+    if (!WriteSite()) {
+        name = previous;
+        return false;
+    }
+    emit siteChanged();
+    return true;
+}
+
+void CSiteView::OnRenameFloor() {
+    if (!m_site || m_nFloor < 0) {
+        Prompts().MessageBox("Please open a site project.", MsgButtons::Ok);
+        return;
+    }
+    const std::optional<InputAnswer> name = Prompts().Input(
+        {"Rename Floor", "Floor name:", m_site->floors[static_cast<std::size_t>(m_nFloor)].name, {}});
+    if (name && !QString::fromStdString(name->strText).trimmed().isEmpty())
+        RenameFloor(m_nFloor, QString::fromStdString(name->strText).trimmed().toStdString());
+}
+
 void CSiteView::OnNewSiteProject() {
     FileDialogRequest request;
+    request.strTitle = "New Site Project";
     request.bSave = true;
     request.strDefaultExt = DefaultExtension(FileKind::SiteProject);
     request.strInitialName = "site";
@@ -216,6 +305,7 @@ void CSiteView::OnNewSiteProject() {
 
 void CSiteView::OnOpenSiteProject() {
     FileDialogRequest request;
+    request.strTitle = "Open Site Project";
     request.nFlags = kOfnFileMustExist;
     const std::optional<std::string> path =
         AskForFile(FileKind::SiteProject, request, DialogFolder());
@@ -234,6 +324,7 @@ void CSiteView::OnAddFloor() {
     if (!name)
         return;
     FileDialogRequest request;
+    request.strTitle = "Add Floor: Choose the Floor's Projection";
     request.nFlags = kOfnFileMustExist;
     const std::optional<std::string> path = AskForFile(
         FileKind::Projection, request, std::filesystem::path(m_strSitePath).parent_path().string());
@@ -293,7 +384,7 @@ void CSiteView::OnSetScaleMode() {
         return;
     }
     m_bInfoMode = false;
-    m_bDetailsMode = false;
+    SetDetailsMode(false);
     m_bScaleMode = true;
     m_scaleTaps.clear();
     ShowStatus(QStringLiteral("Set Scale: tap one end of a known distance on the plan."));
@@ -310,6 +401,11 @@ void CSiteView::EndScaleMode() {
 
 void CSiteView::ScaleAtTap(QPoint point) {
     const PlanPoint plan = TapToPlan(point);
+    if (m_scaleTaps.size() == 1 && m_scaleTaps[0] == PlanPixel{plan.x, plan.y}) {
+        // No distance can be measured from a point to itself: wait for the other end.
+        ShowStatus(QStringLiteral("Set Scale: that is the first end; tap the other end."));
+        return;
+    }
     m_scaleTaps.push_back({plan.x, plan.y});
     if (m_scaleTaps.size() < 2) {
         ShowStatus(QStringLiteral("Set Scale: tap the other end."));

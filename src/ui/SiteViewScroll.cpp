@@ -140,6 +140,17 @@ void CSiteView::keyPressEvent(QKeyEvent* pEvent) {
         g_plan.ScrollDown(kLineStep);
         verticalScrollBar()->setValue(g_plan.CentreY());
         break;
+    case Qt::Key_Escape: // leaves the tap mode that stays on until left
+        if (!m_bDetailsMode && !m_bScaleMode) {
+            QWidget::keyPressEvent(pEvent);
+            return;
+        }
+        SetDetailsMode(false);
+        if (m_bScaleMode) {
+            EndScaleMode();
+            ShowStatus(QString());
+        }
+        break;
     default:
         QWidget::keyPressEvent(pEvent); // other keys: nothing of ours
         return;

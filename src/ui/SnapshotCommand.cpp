@@ -62,6 +62,7 @@ void TakeSnapshot(QWidget* pView) {
     const QImage snapshot = CaptureView(pView);
 
     FileDialogRequest request;
+    request.strTitle = "Save Snapshot";
     request.bSave = true;
     request.strInitialName = NextSnapshotName(); // the counter advances even if cancelled
     request.nFlags = kOfnHideReadOnly | kOfnAllowMultiSelect;
@@ -82,7 +83,7 @@ void TakeSnapshot(QWidget* pView) {
     // Only a file that could not be written is reported, with the system's reason.
     const Status written = WriteBitmapFile(packed ? &*packed : nullptr, *path);
     if (!written && written.error().code == kWriteFileFailed)
-        Prompts().MessageBox(written.error().Text(), MsgButtons::Ok);
+        ShowFailure(written.error());
 }
 
 } // namespace wabrin

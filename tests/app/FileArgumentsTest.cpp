@@ -74,10 +74,15 @@ TEST_F(FileArguments, ASiteProjectOpensItsFirstFloorsProjectionAndItsAfterSurvey
                    "surveys": [{"path": "ground.wsd", "label": "before"},
                                {"path": "other.wsd", "label": "after"}]},
                   {"name": "First", "projection": "first.qpf"}]})");
+    // The plan lies one folder up, outside the project's: the collector asks before it
+    // writes the plan's work files there, and the surveyor agrees.
+    m_prompts.m_answers.push_back(MsgResult::Yes);
     StartWith({m_dir.filePath(QStringLiteral("project/site.wabrin")).toStdString()});
 
     CSiteView& view = *Frame().SiteView();
-    EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
+    ASSERT_EQ(m_prompts.m_messages.size(), 1u);
+    EXPECT_EQ(m_prompts.m_messages[0].rfind("The plan of floor 'Ground' is '", 0), 0u)
+        << m_prompts.m_messages[0];
     EXPECT_TRUE(view.m_bProjectionLoaded);
     EXPECT_EQ(g_projection.Path(), m_dir.filePath(QStringLiteral("sample.qpf")).toStdString());
     EXPECT_TRUE(view.m_bDataFileOpen);

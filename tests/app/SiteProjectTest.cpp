@@ -10,6 +10,7 @@
 
 #include "mapview/ScaleBar.h"
 #include "plan/SitePlan.h"
+#include "platform/Profile.h"
 #include "survey/SiteData.h"
 #include "ui/CoveragePanel.h"
 #include "ui/Panels.h"
@@ -23,6 +24,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <cmath>
+#include <fstream>
 
 namespace wabrin::test {
 namespace {
@@ -152,6 +154,70 @@ TEST_F(SiteProjectTest, TheFloorSwitcherOpensEachFloorsProjectionAndChosenSurvey
     EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
 }
 
+// A data file made while a project is open is asked for its label and kept on the floor;
+// one the surveyor kept out is offered again before a floor switch would drop it.
+TEST_F(SiteProjectTest, ASurveyMadeWhileAProjectIsOpenIsKeptOnItsFloor) {
+    SiteShape shape;
+    shape.floors = 2;
+    const std::string project = WriteSite(Dir(), shape);
+    CSiteView& view = OpenSite(project);
+    m_prompts.m_messages.clear();
+    m_prompts.m_typed.push_back(InputAnswer{"after", 0});
+    NewDataFile(DataPath("level0-walk2.wsd"));
+    ASSERT_EQ(m_prompts.m_inputs.size(), 1u);
+    EXPECT_EQ(m_prompts.m_inputs.back().strText, "after"); // proposed
+    SiteProject written = Read(project);
+    ASSERT_EQ(written.floors[0].surveys.size(), 3u);
+    EXPECT_EQ(written.floors[0].surveys[2].path, "level0-walk2.wsd");
+    EXPECT_EQ(written.floors[0].surveys[2].label, "after");
+    EXPECT_EQ(view.SurveyIndex(), 2);
+
+    // Kept out at first (the label cancelled), then added when leaving the floor.
+    NewDataFile(DataPath("level0-walk3.wsd")); // no typed answer: cancel
+    EXPECT_EQ(Read(project).floors[0].surveys.size(), 3u);
+    m_prompts.m_answers.push_back(MsgResult::Yes);
+    m_prompts.m_typed.push_back(InputAnswer{"retest", 0});
+    m_prompts.m_messages.clear();
+    emit Frame().SitePanel()->m_pFloors->activated(1);
+    ASSERT_EQ(m_prompts.m_messages.size(), 1u);
+    EXPECT_NE(m_prompts.m_messages[0].find("level0-walk3.wsd is not in the site project"),
+              std::string::npos);
+    written = Read(project);
+    ASSERT_EQ(written.floors[0].surveys.size(), 4u);
+    EXPECT_EQ(written.floors[0].surveys[3].label, "retest");
+    EXPECT_EQ(view.FloorIndex(), 1);
+}
+
+// Its points fit this plan too, but the project knows it was walked on another floor.
+TEST_F(SiteProjectTest, CompareWithASurveyOfAnotherFloorsPlanIsRefused) {
+    SiteShape shape;
+    shape.floors = 2;
+    const std::string project = WriteSite(Dir(), shape);
+    CSiteView& view = OpenSite(project);
+    m_prompts.m_messages.clear();
+    m_prompts.m_files.push_back(m_dir.filePath("floor1-before.wsd").toStdString());
+    Command(ID_COMPARE_WITH);
+    EXPECT_EQ(m_prompts.m_messages,
+              std::vector<std::string>{"Cannot compare with 'floor1-before.wsd': it was taken on "
+                                       "floor 'Floor 1', another plan."});
+    EXPECT_TRUE(view.Coverage().ComparedWith().empty());
+    // The floor's own before survey is what it is compared with.
+    m_prompts.m_messages.clear();
+    m_prompts.m_files.push_back(m_dir.filePath("floor0-before.wsd").toStdString());
+    Command(ID_COMPARE_WITH);
+    EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
+    EXPECT_FALSE(view.Coverage().ComparedWith().empty());
+}
+
+TEST_F(SiteProjectTest, AFloorCanBeRenamedAndTheNameIsKeptInTheProject) {
+    const std::string project = WriteSite(Dir(), SiteShape{});
+    OpenSite(project);
+    m_prompts.m_typed.push_back(InputAnswer{"  Ground floor ", 0});
+    Command(ID_RENAME_FLOOR);
+    EXPECT_EQ(Read(project).floors[0].name, "Ground floor");
+    EXPECT_EQ(Frame().SitePanel()->m_pFloors->currentText(), QStringLiteral("Ground floor"));
+}
+
 struct ScaleCase {
     const char* name;
     std::string typed;
@@ -202,6 +268,75 @@ INSTANTIATE_TEST_SUITE_P(Units, SetScale,
                                            ScaleCase{"DecimalComma", " 7,5 ", 0, 7.5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SiteProjectTest, APlanOutsideTheProjectsFolderIsOpenedOnlyWhenTheSurveyorAgrees) {
+    const std::filesystem::path site = std::filesystem::path(Dir()) / "site";
+    const std::filesystem::path outside = std::filesystem::path(Dir()) / "outside";
+    std::filesystem::create_directories(site);
+    std::filesystem::create_directories(outside);
+    WritePlan((outside / "other.qpf").string(), 120, 80);
+    SiteProject project;
+    project.name = "Received";
+    project.floors.push_back({"Hall", "../outside/other.qpf", std::nullopt, {}, {}});
+    const std::string path = (site / "site.wabrin").string();
+    ASSERT_TRUE(WriteSiteProject(path, project));
+    const std::string plan = (outside / "other.qpf").string();
+    const std::string question =
+        "The plan of floor 'Hall' is '" + plan + "', outside the site project's folder '" +
+        site.string() +
+        "'. Opening it writes its work files (other.qpfc and other.qpfb) in that folder. "
+        "Open it?";
+
+    CSiteView& view = OpenSite(path); // answered No: the scripted prompts' default
+    EXPECT_EQ(m_prompts.m_messages, std::vector<std::string>{question});
+    EXPECT_FALSE(view.m_bProjectionLoaded);
+    EXPECT_FALSE(std::filesystem::exists(plan + "c"));
+    EXPECT_FALSE(std::filesystem::exists(plan + "b"));
+
+    m_prompts.m_messages.clear();
+    m_prompts.m_answers.push_back(MsgResult::Yes);
+    m_prompts.m_files.push_back(path);
+    Command(ID_OPEN_SITE_PROJECT);
+    EXPECT_EQ(m_prompts.m_messages, std::vector<std::string>{question});
+    EXPECT_TRUE(view.m_bProjectionLoaded);
+    EXPECT_EQ(g_projection.Path(), plan);
+    EXPECT_TRUE(std::filesystem::exists(plan + "c"));
+}
+
+TEST_F(SiteProjectTest, ASurveyToBeCreatedOutsideTheProjectsFolderIsCreatedOnlyWhenAgreed) {
+    const std::filesystem::path site = std::filesystem::path(Dir()) / "site";
+    std::filesystem::create_directories(site);
+    WritePlan((site / "hall.qpf").string(), 120, 80);
+    SiteProject project;
+    project.name = "Received";
+    project.floors.push_back(
+        {"Hall", "hall.qpf", std::nullopt, {{"../outside.wsd", "after", {}}}, {}});
+    const std::string path = (site / "site.wabrin").string();
+    ASSERT_TRUE(WriteSiteProject(path, project));
+    const std::string survey = (std::filesystem::path(Dir()) / "outside.wsd").string();
+
+    CSiteView& view = OpenSite(path); // answered No
+    EXPECT_EQ(m_prompts.m_messages,
+              std::vector<std::string>{"The survey '" + survey +
+                                       "' of floor 'Hall', outside the site project's folder '" +
+                                       site.string() +
+                                       "'. It does not exist yet. Create it there?"});
+    EXPECT_TRUE(view.m_bProjectionLoaded); // the plan lies in the folder
+    EXPECT_FALSE(view.m_bDataFileOpen);
+    EXPECT_FALSE(std::filesystem::exists(survey));
+}
+
+TEST_F(SiteProjectTest, AProjectNestedTooDeeplyIsRefusedWithItsMessage) {
+    const std::string path = (std::filesystem::path(Dir()) / "deep.wabrin").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << R"({"version": 1, "name": "S", "floors": [], "x": )" << std::string(100000, '[')
+            << std::string(100000, ']') << "}";
+    }
+    OpenSite(path);
+    EXPECT_EQ(m_prompts.m_messages,
+              std::vector<std::string>{"Cannot read '" + path + "': nested too deeply."});
+}
+
 TEST_F(SiteProjectTest, WithoutAProjectTheScaleIsKeptForTheSessionAndABadDistanceIsRefused) {
     Start();
     CSiteView& view = TapToSiteView();
@@ -228,6 +363,27 @@ TEST_F(SiteProjectTest, WithoutAProjectTheScaleIsKeptForTheSessionAndABadDistanc
     EXPECT_FALSE(view.MetresPerPixel());
 }
 
+// A second tap on the first end is refused at that tap: nothing is asked, the mode
+// waits for the other end, and a tap elsewhere then completes the scale.
+TEST_F(SiteProjectTest, SetScaleRefusesTheFirstEndAsTheSecondAtTheTap) {
+    Start();
+    CSiteView& view = TapToSiteView();
+    OpenProjection(SampleProjection());
+    const QPoint a(200, 200), b(400, 200);
+    Command(ID_SET_SCALE);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, a);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, a);
+    EXPECT_TRUE(m_prompts.m_inputs.empty()); // no distance asked for
+    EXPECT_TRUE(m_prompts.m_messages.empty());
+    EXPECT_TRUE(view.ScaleMode());
+    EXPECT_EQ(view.ScaleTaps().size(), 1u);
+    EXPECT_TRUE(Status(Frame()).contains(QStringLiteral("tap the other end")));
+    m_prompts.m_typed.push_back(InputAnswer{"10", 0});
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, b);
+    EXPECT_EQ(m_prompts.m_inputs.size(), 1u);
+    EXPECT_TRUE(view.MetresPerPixel());
+}
+
 // The bar's row: the length of the black run from the bar's left end.
 int BarPixels(const QImage& image, int H) {
     const int y = H - kStatusBandHeight - 8 - 1 - 4 - 4;
@@ -237,9 +393,32 @@ int BarPixels(const QImage& image, int H) {
     return n;
 }
 
+// A bar is true in every direction only on an undistorted plan: none while the view
+// stretches its square over a window of another shape, one with Keep Proportions.
+TEST_F(SiteProjectTest, TheScaleBarShowsOnlyWhereItIsTrueAcrossAndDown) {
+    Start();
+    CSiteView& view = TapToSiteView();
+    Frame().resize(900, 500);
+    QCoreApplication::processEvents();
+    OpenProjection(SampleProjection());
+    view.SetScale(0.05);
+    QImage shown = view.Render();
+    ASSERT_NE(shown.width(), shown.height());
+    EXPECT_EQ(BarPixels(shown, shown.height()), 0);
+    Command(ID_KEEP_PROPORTIONS);
+    shown = view.Render();
+    const int W = shown.width(), H = shown.height();
+    const double across = double(W) / (g_plan.ViewRight() - g_plan.ViewLeft());
+    const double down = double(H) / (g_plan.ViewBottom() - g_plan.ViewTop());
+    EXPECT_NEAR(across, down, 0.01 * across); // the plan is undistorted
+    EXPECT_GT(BarPixels(shown, H), 0);
+    EXPECT_EQ(Profile().GetProfileInt("Settings", "KeepProportions", 0), 1);
+}
+
 TEST_F(SiteProjectTest, TheScaleBarFollowsTheZoomAndChangesNothingElse) {
     Start();
     CSiteView& view = TapToSiteView();
+    Command(ID_KEEP_PROPORTIONS);
     OpenProjection(SampleProjection());
     const QImage plain = view.Render();
     const int W = plain.width(), H = plain.height();

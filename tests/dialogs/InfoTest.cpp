@@ -125,9 +125,13 @@ TEST_F(InfoTest, LinesAreWrittenOnceWhenTheDialogOpens) {
     const Lines expected = {kHeadings[0], "  120       45", kHeadings[1], kHeadings[2],
                             "06                    -20         -30"};
     EXPECT_EQ(Shown(*dlg.m_list), expected);
-    // A fixed-width font, and room for the widest lines without scrolling sideways.
-    EXPECT_TRUE(QFontInfo(dlg.m_list->font()).fixedPitch());
+    // The columns line up: every character the lines can hold has the same advance in the
+    // list's font (whatever the font says of itself: some monospaced fonts do not claim a
+    // fixed pitch). And there is room for the widest lines without scrolling sideways.
     const QFontMetrics fm(dlg.m_list->font());
+    for (char16_t c = 0x20; c < 0x7F; ++c)
+        EXPECT_EQ(fm.horizontalAdvance(QChar(c)), fm.horizontalAdvance(QChar(u'0')))
+            << "'" << char(c) << "' in " << QFontInfo(dlg.m_list->font()).family().toStdString();
     for (const char* line :
          {"Channel           Max Pwr  Max Range Pwr", "149                    -2048         -2048"})
         EXPECT_LE(fm.horizontalAdvance(line), dlg.m_list->viewport()->width()) << line;

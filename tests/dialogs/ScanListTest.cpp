@@ -96,7 +96,7 @@ TEST_F(ScanListTest, TickedChannelsAreStoredAndSweptAtTheNextSweep) {
 
     std::vector<std::uint8_t> frame;
     g_transmit.Take(frame); // whatever an earlier test left
-    StartSweep();
+    ASSERT_TRUE(StartSweep());
     ASSERT_TRUE(g_transmit.Take(frame));
     // Command 13: 750 records per channel, 2 channels, 48740 and 114900.
     const std::vector<std::uint8_t> command = {0x11, 0x12, 13,   0xEE, 0x02, 2,    0x64, 0xBE, 0x00,

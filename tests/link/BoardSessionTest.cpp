@@ -80,8 +80,8 @@ TEST_F(BoardSessionTest, WithoutAChannelNoSweepIsAskedFor) {
     Connect();
     Result<CompletedSweep> sweep = m_session.Sweep(30s);
     ASSERT_FALSE(sweep);
-    EXPECT_EQ(m_prompts.m_messages,
-              std::vector<std::string>{"No Channels Selected. Go to Scan List Dialog."});
+    EXPECT_EQ(sweep.error().Text(), "Cannot start 'a sweep': no channel is selected.");
+    EXPECT_TRUE(m_prompts.m_messages.empty());
 }
 
 // Thousands of end messages right after each sweep, sweep after sweep: every sweep

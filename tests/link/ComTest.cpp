@@ -97,7 +97,7 @@ void PrintTo(const OpenFailureCase& c, std::ostream* os) {
 
 class OpenFailureTest : public ::testing::TestWithParam<OpenFailureCase> {};
 
-TEST_P(OpenFailureTest, ShowsItsMessageOnceAndLeavesNoPort) {
+TEST_P(OpenFailureTest, ShowsNothingAndLeavesNoPort) {
     const OpenFailureCase& c = GetParam();
     std::string path = "/nonexistent/wabrin-board";
     std::filesystem::path file;
@@ -120,7 +120,9 @@ TEST_P(OpenFailureTest, ShowsItsMessageOnceAndLeavesNoPort) {
     // What failed, on which device, and the system's reason.
     EXPECT_EQ(opened.error().subject, path);
     EXPECT_NE(opened.error().sysErr, 0);
-    EXPECT_EQ(prompts.m_messages, std::vector<std::string>{c.message});
+    // The link shows nothing; the collector's words for it come from PortVerdict.
+    EXPECT_TRUE(prompts.m_messages.empty());
+    EXPECT_EQ(PortVerdict(opened.error()).Text(), c.message);
     if (!file.empty())
         std::filesystem::remove(file);
 }
@@ -140,8 +142,9 @@ TEST(ComTest, PortHeldByAnotherLinkCannotBeOpened) {
     CCom first;
     ASSERT_TRUE(first.OpenPort().ok());
     CCom second;
-    EXPECT_FALSE(second.OpenPort().ok());
-    EXPECT_EQ(prompts.m_messages, std::vector<std::string>{"Cannot Open Connection To Board."});
+    const Status held = second.OpenPort();
+    ASSERT_FALSE(held.ok());
+    EXPECT_EQ(PortVerdict(held.error()).Text(), "Cannot Open Connection To Board.");
     first.ClosePort();
     EXPECT_TRUE(second.OpenPort().ok()); // free again once the first link lets go
     CCom::SetPortOverride("");

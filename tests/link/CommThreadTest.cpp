@@ -195,7 +195,7 @@ TEST(CommThreadWithoutPort, CommandsAreDroppedAndTheEventCleared) {
     }
     EXPECT_TRUE(thread.IsRunning());
     thread.Stop();
-    EXPECT_EQ(prompts.m_messages, std::vector<std::string>{"Cannot Open Connection To Board."});
+    EXPECT_TRUE(prompts.m_messages.empty()); // the link shows nothing itself
 }
 
 } // namespace

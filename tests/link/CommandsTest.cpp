@@ -113,7 +113,7 @@ TEST_F(Sweep, SelectionIsStoredUnderScanListEntries) {
 
 TEST_F(Sweep, ChannelsOneSixElevenAndThirtySixGiveCountFourAndFourHundredRecords) {
     Select({10, 0, 14, 5}); // stored out of order, sent in table order
-    StartSweep(m_receiver, m_transmit);
+    ASSERT_TRUE(StartSweep(m_receiver, m_transmit));
     EXPECT_EQ(test::Taken(m_transmit),
               (Bytes{0x11, 0x12, 0x0D, 0x90, 0x01, 0x04, 0x70, 0xBC, 0x00, 0x00, 0x64, 0xBE, 0x00,
                      0x00, 0x58, 0xC0, 0x00, 0x00, 0xB0, 0x94, 0x01, 0x00, 0x00, 0x11, 0x13}));
@@ -126,7 +126,7 @@ TEST_F(Sweep, ChannelsOneSixElevenAndThirtySixGiveCountFourAndFourHundredRecords
 TEST_F(Sweep, SeventeenChannelsSendTheCountByteStuffed) {
     for (int i = 0; i < 17; ++i)
         WriteChannelSelection(i, i == 3 ? 5 : 1); // any non-zero value selects
-    StartSweep(m_receiver, m_transmit);
+    ASSERT_TRUE(StartSweep(m_receiver, m_transmit));
     Bytes frame = test::Taken(m_transmit);
     ASSERT_EQ(frame.size(), 6u + 3 + 4 * 17 + 1);
     EXPECT_EQ(Bytes(frame.begin(), frame.begin() + 7),
@@ -134,12 +134,14 @@ TEST_F(Sweep, SeventeenChannelsSendTheCountByteStuffed) {
     EXPECT_EQ(m_receiver.Readout().channelCount, 17);
 }
 
-TEST_F(Sweep, NoChannelSelectedShowsTheMessageEveryTimeAndSendsNothing) {
+TEST_F(Sweep, NoChannelSelectedGivesTheMessageEveryTimeAndSendsNothing) {
     m_receiver.WithLock([](ReceiverState& s) { return s.recordsPerChannel = 750; });
-    StartSweep(m_receiver, m_transmit);
-    StartSweep(m_receiver, m_transmit);
-    EXPECT_EQ(m_prompts.m_messages,
-              std::vector<std::string>(2, "No Channels Selected. Go to Scan List Dialog."));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Status started = StartSweep(m_receiver, m_transmit);
+        ASSERT_FALSE(started);
+        EXPECT_EQ(started.error().Text(), "No Channels Selected. Go to Scan List Dialog.");
+    }
+    EXPECT_TRUE(m_prompts.m_messages.empty()); // the collector shows it, not the link
     EXPECT_FALSE(m_transmit.IsSignalled());
     ReceiverReadout r = m_receiver.Readout();
     EXPECT_EQ(r.channelCount, 0);
@@ -149,7 +151,7 @@ TEST_F(Sweep, NoChannelSelectedShowsTheMessageEveryTimeAndSendsNothing) {
 
 TEST_F(Sweep, ListEntriesPastTheSelectedChannelsKeepTheirValues) {
     Select({25});
-    StartSweep(m_receiver, m_transmit);
+    ASSERT_TRUE(StartSweep(m_receiver, m_transmit));
     EXPECT_EQ(test::Taken(m_transmit), Frame13(1000, {116100}));
     ReceiverReadout r = m_receiver.Readout();
     EXPECT_EQ(r.frequencyList[0], 116100u);

@@ -19,7 +19,7 @@ protected:
     void AskForSweep() {
         m_profile.WriteProfileInt("QelWabrin", "ScanList0", 1);
         m_profile.WriteProfileInt("QelWabrin", "ScanList5", 1);
-        StartSweep(m_receiverState, m_transmit);
+        ASSERT_TRUE(StartSweep(m_receiverState, m_transmit));
     }
 
     static Bytes Filler() {

@@ -45,7 +45,7 @@ protected:
     void SweepChannels(std::initializer_list<int> indices) {
         for (int i : indices)
             m_profile.WriteProfileInt("QelWabrin", "ScanList" + std::to_string(i), 1);
-        StartSweep(m_receiver, m_transmit);
+        ASSERT_TRUE(StartSweep(m_receiver, m_transmit));
     }
 
     CScriptedPrompts m_prompts;

@@ -227,9 +227,9 @@ TEST(Compression, EncodedPicturesDecodeBackExactlyByBothDecoders) {
     for (auto& b : noise)
         b = static_cast<std::uint8_t>(random() % 7 ? random() % 16 : random());
     for (const Bytes& data : {bitmap, noise, Bytes{}, Bytes{7}, Bytes(1000, 0x55)}) {
-        Bytes stream;
-        std::string strError;
-        ASSERT_TRUE(EncodeStream(data, stream, strError)) << strError;
+        Result<Bytes> coded = EncodeStream(data);
+        ASSERT_TRUE(coded) << coded.error().Text();
+        const Bytes& stream = coded.value();
         EXPECT_EQ(stream[0] | stream[1] << 8 | stream[2] << 16, int(stream.size()));
         std::uint32_t nDecoded = 0;
         EXPECT_EQ(Decode(stream, false, &nDecoded), data);

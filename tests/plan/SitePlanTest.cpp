@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+#include <utility>
+
 namespace wabrin {
 namespace {
 
@@ -211,6 +215,111 @@ TEST(SitePlan, ClipToPictureKeepsTheScaleOfPlanToScreen) {
     EXPECT_EQ(dest, (PlanRect{0, 0, 400, 400}));
     EXPECT_EQ(source, (PlanRect{100, 100, 300, 300}));
 }
+
+
+// Views beyond the toolbar's zoom: the whole plan, steps below 100 % and an undistorted
+// plan. Properties over plans and clients of several shapes.
+struct WholePlanCase {
+    const char* name;
+    std::int32_t w, h;
+    PlanRect client;
+};
+
+class WholePlan : public ::testing::TestWithParam<WholePlanCase> {};
+
+// How many screen pixels one plan pixel takes across and down.
+std::pair<double, double> ScreenPixelsPerPlanPixel(const CSitePlan& plan, const PlanRect& client) {
+    return {double(client.Width()) / plan.View().Width(),
+            double(client.Height()) / plan.View().Height()};
+}
+
+bool ShowsEveryCorner(const CSitePlan& plan, const WholePlanCase& c) {
+    PlanPoint screen;
+    for (const PlanPoint corner : {PlanPoint{0, 0}, PlanPoint{c.w, 0}, PlanPoint{0, c.h},
+                                   PlanPoint{c.w, c.h}})
+        if (!plan.PlanToScreen(corner, c.client, screen))
+            return false;
+    return true;
+}
+
+TEST_P(WholePlan, FitWholeShowsEveryCornerAndStepsBackTo100) {
+    const WholePlanCase& c = GetParam();
+    for (const bool bKeep : {false, true}) {
+        CSitePlan plan;
+        plan.SetKeepProportions(bKeep, c.client);
+        plan.Reset(c.w, c.h, c.client);
+        plan.ZoomIn();
+        plan.FitWhole(c.client);
+        EXPECT_TRUE(ShowsEveryCorner(plan, c)) << c.name << " keep " << bKeep;
+        const auto [across, down] = ScreenPixelsPerPlanPixel(plan, c.client);
+        if (bKeep) {
+            EXPECT_NEAR(across, down, 0.01 * across) << c.name;
+        }
+        // The plan fills the client along one side at least: fitted, not merely shrunk.
+        EXPECT_TRUE(std::abs(c.w * across - c.client.Width()) <= across + 1 ||
+                    std::abs(c.h * down - c.client.Height()) <= down + 1)
+            << c.name << " keep " << bKeep;
+        // The toolbar's Zoom In goes back to 100 % about the same centre.
+        const PlanPoint centre{plan.CentreX(), plan.CentreY()};
+        plan.ZoomIn();
+        EXPECT_EQ(plan.ZoomPercent(c.client), 100);
+        EXPECT_EQ((PlanPoint{plan.CentreX(), plan.CentreY()}), centre);
+    }
+}
+
+TEST_P(WholePlan, StepsBelow100HalveTheZoomUntilTheWholePlanShows) {
+    const WholePlanCase& c = GetParam();
+    CSitePlan plan;
+    plan.Reset(c.w, c.h, c.client);
+    plan.ZoomIn();
+    plan.ZoomOutBelowFull(); // from 200 %: the toolbar's step
+    EXPECT_EQ(plan.ZoomPercent(c.client), 100);
+    EXPECT_FALSE(plan.OffTheFactors());
+    int nPercent = 100, nSteps = 0;
+    while (!ShowsEveryCorner(plan, c) && nSteps < 20) {
+        plan.ZoomOutBelowFull();
+        ++nSteps;
+        EXPECT_NEAR(plan.ZoomPercent(c.client), nPercent / 2, 1) << c.name;
+        nPercent = plan.ZoomPercent(c.client);
+    }
+    EXPECT_TRUE(ShowsEveryCorner(plan, c)) << c.name;
+    const PlanRect whole = plan.View();
+    plan.ZoomOutBelowFull(); // no further than the whole plan
+    EXPECT_EQ(plan.View(), whole);
+    plan.ZoomOut(); // the toolbar's Zoom Out keeps its rule below 100 %
+    EXPECT_EQ(plan.View(), whole);
+}
+
+TEST_P(WholePlan, KeepProportionsDrawsAPlanPixelAsWideAsItIsHigh) {
+    const WholePlanCase& c = GetParam();
+    CSitePlan plan;
+    plan.SetKeepProportions(true, c.client);
+    plan.Reset(c.w, c.h, c.client);
+    auto [across, down] = ScreenPixelsPerPlanPixel(plan, c.client);
+    EXPECT_NEAR(across, 1.0, 0.01) << c.name; // 100 %: a plan pixel is a screen pixel
+    EXPECT_NEAR(down, 1.0, 0.01) << c.name;
+    plan.ZoomIn();
+    plan.ScrollRight(37);
+    std::tie(across, down) = ScreenPixelsPerPlanPixel(plan, c.client);
+    EXPECT_NEAR(across, down, 0.02 * across) << c.name;
+    // The window changes shape (a dock opens): the plan stays undistorted.
+    const PlanRect narrower{0, 0, c.client.Width() * 2 / 3, c.client.Height()};
+    plan.FitClient(narrower);
+    std::tie(across, down) = ScreenPixelsPerPlanPixel(plan, narrower);
+    EXPECT_NEAR(across, down, 0.02 * across) << c.name;
+    // Off again: the square view of the toolbar's zoom.
+    plan.SetKeepProportions(false, narrower);
+    EXPECT_EQ(plan.View().Width(), plan.View().Height());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, WholePlan,
+    ::testing::Values(WholePlanCase{"WidePlanWideWindow", 1400, 1000, {0, 0, 1016, 690}},
+                      WholePlanCase{"WidePlanTallWindow", 1400, 1000, {0, 0, 480, 640}},
+                      WholePlanCase{"TallPlanWideWindow", 300, 2000, {0, 0, 800, 600}},
+                      WholePlanCase{"PlanSmallerThanTheWindow", 200, 120, {0, 0, 800, 600}},
+                      WholePlanCase{"LongStrip", 60000, 40, {0, 0, 800, 600}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace wabrin

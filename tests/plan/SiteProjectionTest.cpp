@@ -1,7 +1,7 @@
 #include "plan/SiteProjection.h"
 #include "PlanTestSupport.h"
-#include "plan/Compression.h"
 #include "bitmap/BitmapFile.h"
+#include "plan/Compression.h"
 #include "plan/Encoder.h"
 #include "platform/FileError.h"
 #include "platform/Prompts.h"
@@ -11,6 +11,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace wabrin {
 namespace {
@@ -27,9 +28,9 @@ Projection MakeProjection(int w, int h, unsigned seed, const std::array<double, 
     const auto pixels = test::FloorPlanPixels(w, h, seed);
     Projection p;
     p.bitmap = MakeBitmap24(w, h, pixels.data());
-    Bytes stream;
-    std::string strError;
-    EXPECT_TRUE(EncodeStream(p.bitmap, stream, strError));
+    Result<Bytes> coded = EncodeStream(p.bitmap);
+    EXPECT_TRUE(coded);
+    const Bytes stream = coded ? coded.value() : Bytes{};
     p.file = MakeProjectionFile(reference, stream);
     return p;
 }
@@ -77,6 +78,24 @@ TEST_F(SiteProjectionTest, LoadWritesBothWorkFilesAndTakesNameLengthHeaderAndRef
     EXPECT_EQ(test::ReadBytes(path.string() + "b"), p.bitmap);
 }
 
+TEST_F(SiteProjectionTest, ALoadWithoutWorkFilesWritesNothing) {
+    const Projection good = MakeProjection(60, 40, 7, {});
+    const fs::path path = m_dir / "plan.qpf";
+    test::WriteBytes(path, good.file);
+    std::vector<std::uint8_t> picture;
+    CSiteProjection projection;
+    ASSERT_TRUE(projection.Load(
+        path.string(),
+        [&](std::vector<std::uint8_t>& decoded) {
+            picture = decoded;
+            return Status{};
+        },
+        CSiteProjection::WorkFiles::None));
+    EXPECT_EQ(picture, good.bitmap);
+    EXPECT_EQ(projection.PicturePath(), "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path()), {}), 1);
+}
+
 TEST_F(SiteProjectionTest, TheBlockStopsAtNAndAtTheEndOfTheFile) {
     Projection p = MakeProjection(40, 30, 2, {});
     const Bytes block(p.file.begin() + 146, p.file.end());
@@ -122,6 +141,8 @@ TEST_F(SiteProjectionTest, AFailedLoadShowsWhyAndKeepsThePreviousProjection) {
     const fs::path noPicture = m_dir / "nopicture.qpf";
     test::WriteBytes(noPicture, good.file);
     fs::create_directory(noPicture.string() + "b");
+    const fs::path fifo = m_dir / "fifo.qpf"; // without a writer a blocking open would hang
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
     struct Case {
         fs::path path;
@@ -129,6 +150,7 @@ TEST_F(SiteProjectionTest, AFailedLoadShowsWhyAndKeepsThePreviousProjection) {
     } cases[] = {
         {missing, FileErrorText("open", missing.string(), ENOENT)},
         {m_dir.Path(), FileErrorText("open", m_dir.Path().string(), EISDIR)},
+        {fifo, "Cannot open '" + fifo.string() + "': not a regular file."},
         {noBlock, FileErrorText("create", noBlock.string() + "c", EISDIR)},
         {noPicture, FileErrorText("create", noPicture.string() + "b", EISDIR)},
         {shortFile, "Cannot read '" + shortFile.string() +

@@ -33,9 +33,8 @@ inline void WritePlan(const std::string& path, int width, int height) {
         for (int x = 0; x < width; ++x)
             if (x % 100 < 3 || y % 100 < 3 || x >= width - 3 || y >= height - 3)
                 pixels[static_cast<std::size_t>(y) * width + x] = 0xff404040u; // walls
-    std::vector<std::uint8_t> stream;
-    std::string error;
-    EncodeStream(MakeBitmap24(width, height, pixels.data()), stream, error);
+    const std::vector<std::uint8_t> stream =
+        EncodeStream(MakeBitmap24(width, height, pixels.data())).value();
     WriteBytes(path, MakeProjectionFile({}, stream));
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 namespace wabrin {
 namespace {
@@ -150,8 +151,71 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"LabelNumber",
                 R"({"version": 1, "name": "S", "floors": [{"name": "F", "projection": "f.qpf",
                     "surveys": [{"path": "a.wsd", "label": 2}]}]})",
-                "floors[0].surveys[0].label must be a string"}),
+                "floors[0].surveys[0].label must be a string"},
+        // A path is cut at a NUL by the system: it would open another file than written.
+        BadCase{"NulInASurveyPath",
+                R"({"version": 1, "name": "S", "floors": [{"name": "Hall", "projection": "f.qpf",
+                    "surveys": [{"path": "elsewhere/victim.wsd\u0000-notes.txt"}]}]})",
+                "floors[0].surveys[0].path of floor 'Hall' holds a control character"},
+        BadCase{"NulInAProjection",
+                R"({"version": 1, "name": "S",
+                    "floors": [{"name": "Hall", "projection": "f.qpf\u0000.png"}]})",
+                "floors[0].projection of floor 'Hall' holds a control character"},
+        BadCase{
+            "LineBreakInAProjection",
+            R"({"version": 1, "name": "S", "floors": [{"name": "Hall", "projection": "f\n.qpf"}]})",
+            "floors[0].projection of floor 'Hall' holds a control character"},
+        BadCase{"DeleteInASurveyPath",
+                R"({"version": 1, "name": "S", "floors": [{"name": "Hall", "projection": "f.qpf",
+                    "surveys": [{"path": "a\u007f.wsd"}]}]})",
+                "floors[0].surveys[0].path of floor 'Hall' holds a control character"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// {"version": 1, "name": "S", "floors": [], "x": VALUE} with VALUE nested so that the
+// whole text nests depth levels deep (arrays, objects, or both in turn).
+std::string NestedProject(int depth, bool bObjects) {
+    std::string open, close;
+    for (int level = 2; level <= depth; ++level) {
+        const bool bObject = bObjects && level % 2 == 0;
+        open += bObject ? "{\"k\": " : "[";
+        close.insert(0, bObject ? "}" : "]");
+    }
+    return R"({"version": 1, "name": "S", "floors": [], "x": )" + open + "1" + close + "}";
+}
+
+TEST(SiteProject, NestingUpTo64LevelsIsKeptAndDeeperRefused) {
+    for (const bool bObjects : {false, true}) {
+        SCOPED_TRACE(bObjects ? "arrays and objects" : "arrays");
+        const Result<SiteProject> kept = ParseSiteProject(NestedProject(64, bObjects), "s.wabrin");
+        ASSERT_TRUE(kept.ok()) << kept.error().Text();
+        const Result<SiteProject> again =
+            ParseSiteProject(SiteProjectText(kept.value()), "s.wabrin");
+        ASSERT_TRUE(again.ok());
+        EXPECT_EQ(again->otherKeys, kept->otherKeys);
+        EXPECT_EQ(nlohmann::json::parse(kept->otherKeys)["x"],
+                  nlohmann::json::parse(NestedProject(64, bObjects))["x"]);
+        for (const int depth : {65, 100000}) {
+            const Result<SiteProject> refused =
+                ParseSiteProject(NestedProject(depth, bObjects), "s.wabrin");
+            ASSERT_FALSE(refused.ok()) << depth;
+            EXPECT_EQ(refused.error().Text(), "Cannot read 's.wabrin': nested too deeply.");
+        }
+    }
+    // Brackets inside strings are text, not nesting.
+    const std::string brackets = std::string(200, '[') + "\\\"" + std::string(200, '{');
+    EXPECT_TRUE(ParseSiteProject(R"({"version": 1, "name": ")" + brackets + R"(", "floors": []})",
+                                 "s.wabrin")
+                    .ok());
+}
+
+TEST(SiteProject, AFifoIsRefusedAtOnceNotWaitedOn) {
+    CTempDir dir;
+    const std::string fifo = dir.File("fifo.wabrin");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Result<SiteProject> read = ReadSiteProject(fifo); // no writer: a blocking open hangs
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().Text(), "Cannot open '" + fifo + "': not a regular file.");
+}
 
 TEST(SiteProject, MissingFileGivesTheSystemsReason) {
     CTempDir dir;
@@ -178,7 +242,7 @@ TEST(SiteProject, AFailedRenameLeavesWhatWasThereAndNoTemporaryFile) {
     const Status status =
         WriteSiteProject(path.string(), ParseSiteProject(kHeadOffice, "x").value());
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.error().action, "replace");
+    EXPECT_EQ(status.error().action, "create");
     EXPECT_EQ(ReadText((path / "keep").string()), "kept");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1);
 }

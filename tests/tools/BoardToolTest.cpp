@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <unistd.h>
@@ -169,6 +170,11 @@ TEST_P(BoardToolFailure, ExitsWithItsStatusAndSaysWhy) {
     test::ToolResult r = Run(args);
     EXPECT_EQ(r.status, GetParam().status);
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    // A failure is said once, in the tool's words: no dialog text of the collector's.
+    if (GetParam().status == 1) {
+        EXPECT_EQ(r.err.find('['), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
     EXPECT_FALSE(std::filesystem::exists(m_dir / "x.wsd"));
 }
 

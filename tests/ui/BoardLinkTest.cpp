@@ -85,11 +85,22 @@ TEST_F(BoardLinkTest, ABoardThatHangsUpIsReportedAndReopenedByTheNextTap) {
     ASSERT_TRUE(view.m_bDataFileOpen);
     m_prompts.m_messages.clear(); // the data file's question
 
-    m_pBoard->Stop(); // unplugged
+    // Unplugged in the middle of a sweep of channel 11.
+    g_receiverState.WithLock([](ReceiverState& s) {
+        s.sweepRunning = true;
+        s.currentFrequency = 49240;
+        s.recordCount = 220;
+    });
+    m_pBoard->Stop();
     ASSERT_TRUE(WaitUntil([&] {
         QCoreApplication::processEvents();
         return StatusText() == QStringLiteral("Connection to board lost.");
     }));
+    // The readout no longer shows a sweep that cannot go on.
+    view.Render();
+    for (const std::string& text : view.m_panelTexts)
+        EXPECT_EQ(text.find("Frequency"), std::string::npos) << text;
+    EXPECT_FALSE(g_receiverState.Readout().sweepRunning);
 
     // Still unplugged: the tap tries, says so, and records nothing.
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(100, 100));
@@ -103,6 +114,7 @@ TEST_F(BoardLinkTest, ABoardThatHangsUpIsReportedAndReopenedByTheNextTap) {
     ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == 1; }));
     EXPECT_TRUE(HandshakeDone(g_receiverState.Readout()));
     EXPECT_GE(m_pBoard->ReceivedBytes().size(), 1u);
+    EXPECT_EQ(StatusText(), QStringLiteral("Connection to board restored."));
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include "ui/LiveSpectrum.h"
 #include "ui/PointDetails.h"
 
+#include <QAction>
 #include <QDockWidget>
+#include <QStatusBar>
 #include <cmath>
 
 namespace wabrin::test {
@@ -66,7 +68,7 @@ TEST_F(InsightTest, PointDetailsShowsThePointsStoredValuesNotTheReceivers) {
     Command(ID_POINT_DETAILS);
     EXPECT_TRUE(view.m_bDetailsMode);
     TapCentre(view);
-    EXPECT_FALSE(view.m_bDetailsMode);
+    EXPECT_TRUE(view.m_bDetailsMode); // stays on for the next point
     CPointDetails* pDetails = view.PointDetailsWindow();
     ASSERT_NE(pDetails, nullptr);
     EXPECT_TRUE(pDetails->isVisible());
@@ -104,6 +106,40 @@ TEST_F(InsightTest, PointDetailsAwayFromEveryPointSaysSoAndOpensNothing) {
                       QPoint(5, view.ClientSize().height() / 2));
     EXPECT_EQ(view.PointDetailsWindow(), nullptr);
     EXPECT_TRUE(Contains(m_prompts.m_messages, "No survey point within range."));
+}
+
+// A miss must not turn the next tap into a recording: the mode stays on, checked in the
+// menu and named in the status bar, until Esc or the command again ends it.
+TEST_F(InsightTest, PointDetailsStaysOnAfterAMissUntilTheSurveyorLeavesIt) {
+    CSiteView& view = ViewWithHandMadeSurvey();
+    QAction* pItem = Frame().Command(ID_POINT_DETAILS);
+    ASSERT_NE(pItem, nullptr);
+    const int nPoints = view.m_pSiteData->GetPointCount();
+    Command(ID_POINT_DETAILS);
+    EXPECT_TRUE(pItem->isChecked());
+    EXPECT_TRUE(Frame().statusBar()->currentMessage().startsWith(QStringLiteral("Point Details")));
+    EXPECT_EQ(view.viewport()->cursor().shape(), Qt::WhatsThisCursor);
+    const QPoint away(5, view.ClientSize().height() / 2);
+    for (int tap = 0; tap < 2; ++tap) {
+        m_prompts.m_messages.clear();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, away);
+        EXPECT_EQ(m_prompts.m_messages, std::vector<std::string>{"No survey point within range."});
+        EXPECT_TRUE(view.m_bDetailsMode);
+    }
+    EXPECT_EQ(view.m_pSiteData->GetPointCount(), nPoints); // nothing recorded
+
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_FALSE(view.m_bDetailsMode);
+    EXPECT_FALSE(pItem->isChecked());
+    EXPECT_NE(view.viewport()->cursor().shape(), Qt::WhatsThisCursor);
+    Command(ID_POINT_DETAILS);
+    Command(ID_POINT_DETAILS); // the command again leaves it too
+    EXPECT_FALSE(view.m_bDetailsMode);
+    EXPECT_FALSE(pItem->isChecked());
+    Command(ID_POINT_DETAILS);
+    Command(ID_INFO_MODE); // and so does another mode
+    EXPECT_FALSE(view.m_bDetailsMode);
+    EXPECT_FALSE(pItem->isChecked());
 }
 
 TEST_F(InsightTest, ChannelsWindowSummarisesTheLivePoints) {
@@ -160,7 +196,6 @@ TEST_F(InsightTest, CompareWithMapsTheDifferenceAndPutsTheSummaryInTheStatusBar)
         const char* summary;
     };
     const Case cases[] = {
-        {after, "median 0.0 dB; better by >=3 dB 0.0 %; worse by >=3 dB 0.0 %"},
         {before, "median 3.0 dB; better by >=3 dB 100.0 %; worse by >=3 dB 0.0 %"},
     };
     for (const Case& c : cases) {
@@ -202,6 +237,28 @@ TEST_F(InsightTest, CompareWithMapsTheDifferenceAndPutsTheSummaryInTheStatusBar)
     Frame().Command(ID_VIEW_COVERAGE_MAP)->setChecked(false);
     EXPECT_TRUE(view.Coverage().ComparedWith().empty());
     EXPECT_TRUE(Frame().CompareSummary().isEmpty());
+}
+
+// The dialog says what to choose; the open survey itself is no BEFORE survey.
+TEST_F(InsightTest, CompareWithTheOpenSurveyItselfIsRefused) {
+    Start();
+    CSiteView& view = TapToSiteView();
+    OpenProjection(SampleProjection());
+    WriteSurvey(DataPath(), 0);
+    m_prompts.m_answers.push_back(MsgResult::Yes);
+    m_prompts.m_files.push_back(DataPath());
+    Command(ID_OPEN_DATA_FILE);
+    m_prompts.m_messages.clear();
+    m_prompts.m_dialogs.clear();
+    m_prompts.m_files.push_back(DataPath());
+    Command(ID_COMPARE_WITH);
+    ASSERT_EQ(m_prompts.m_dialogs.size(), 1u);
+    EXPECT_NE(m_prompts.m_dialogs[0].strTitle.find("Choose the BEFORE Survey"), std::string::npos);
+    EXPECT_EQ(m_prompts.m_messages,
+              std::vector<std::string>{
+                  "Cannot compare with 'Data.wsd': it is the open survey; choose the BEFORE survey."});
+    EXPECT_TRUE(view.Coverage().ComparedWith().empty());
+    EXPECT_FALSE(view.CoverageEnabled());
 }
 
 TEST_F(InsightTest, CompareWithASurveyOffThePlanIsRefused) {

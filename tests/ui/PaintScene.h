@@ -103,7 +103,7 @@ inline QImage FullRender(CSiteView& view) {
     values.bProjectionLoaded = true;
     values.strProjectionName = g_projection.FileName();
     values.nProjectionLength = g_projection.FileLength();
-    values.nZoom = g_plan.Zoom();
+    values.nZoomPercent = g_plan.Zoom() * 100;
     dc.setBackgroundMode(Qt::OpaqueMode);
     DrawReadoutPanel(dc, W, values);
     DrawStatusBand(dc, W, H, values);

@@ -9,11 +9,11 @@
 #include "plan/Encoder.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
+#include "report/PlanImage.h"
 #include "survey/SiteData.h"
 #include "ui/Markers.h"
 #include "ui/Notifier.h"
 #include "ui/Panels.h"
-#include "ui/PlanImage.h"
 
 #include <QFile>
 #include <QPaintEvent>
@@ -142,10 +142,9 @@ TEST_F(SiteViewLayers, AReadingRepaintsOnlyTheReadoutPanelAndTheStatusBand) {
 }
 
 Bytes ProjectionOf(const Bytes& bitmap) {
-    Bytes stream;
-    std::string strError;
-    EXPECT_TRUE(EncodeStream(bitmap, stream, strError));
-    return MakeProjectionFile({}, stream);
+    Result<Bytes> coded = EncodeStream(bitmap);
+    EXPECT_TRUE(coded);
+    return coded ? MakeProjectionFile({}, coded.value()) : Bytes{};
 }
 
 Bytes Bitmap24(int w, int h) {

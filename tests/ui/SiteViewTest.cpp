@@ -297,5 +297,33 @@ TEST_F(SiteViewTest, EachTapSituationHasItsEffect) {
     }
 }
 
+// The whole 1400x1000 sample in view: its four corners are drawn, the readout says a zoom
+// below 100 %, and the toolbar's Zoom In brings back the 100 % view.
+TEST_F(SiteViewTest, FitWholePlanShowsEveryCornerOfTheSample) {
+    CSiteView& view = SiteViewWithPlan();
+    ASSERT_EQ(view.m_bmpPlan.size(), QSize(1400, 1000));
+    Command(ID_FIT_WHOLE_PLAN);
+    view.Render();
+    const QSize client = view.ClientSize();
+    const PlanRect rect{0, 0, client.width(), client.height()};
+    for (const PlanPoint corner : {PlanPoint{0, 0}, PlanPoint{1400, 0}, PlanPoint{0, 1000},
+                                   PlanPoint{1400, 1000}}) {
+        PlanPoint screen;
+        EXPECT_TRUE(g_plan.PlanToScreen(corner, rect, screen)) << corner.x << "," << corner.y;
+    }
+    const std::string zoom = "ZOOM = " + std::to_string(g_plan.ZoomPercent(rect)) + "%";
+    EXPECT_LT(g_plan.ZoomPercent(rect), 100);
+    EXPECT_TRUE(Contains(view.m_panelTexts, zoom)) << zoom;
+    Command(ID_ZOOM_IN);
+    view.Render();
+    EXPECT_TRUE(Contains(view.m_panelTexts, "ZOOM = 100%"));
+    // Steps below 100 % reach the whole plan too.
+    for (int step = 0; step < 4; ++step)
+        Command(ID_ZOOM_OUT_FURTHER);
+    PlanPoint screen;
+    EXPECT_TRUE(g_plan.PlanToScreen({1400, 1000}, rect, screen));
+    EXPECT_TRUE(g_plan.PlanToScreen({0, 0}, rect, screen));
+}
+
 } // namespace
 } // namespace wabrin::test

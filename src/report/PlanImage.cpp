@@ -1,6 +1,7 @@
-#include "ui/PlanImage.h"
+#include "report/PlanImage.h"
 
 #include "plan/SitePlan.h"
+#include "plan/SiteProjection.h"
 
 #include <cstring>
 #include <memory>
@@ -51,10 +52,8 @@ Result<QImage> ReadPlanImage(Bytes& file) {
     if (!headers)
         return headers.error();
     const PictureInfo& info = headers.value();
-    if (info.nWidth > CSitePlan::kMaxPlanSide || info.nHeight > CSitePlan::kMaxPlanSide)
-        return PictureFailure(kPictureTooWide,
-                              "The picture is 65536 pixels or more wide or high; survey "
-                              "points on it could not be stored.");
+    if (Status fits = CheckPlanSize(info.nWidth, info.nHeight); !fits)
+        return fits.error();
     const PixelLayout layout = NativeLayout(info);
     QImage result;
     if (layout == PixelLayout::Bgr24) {
@@ -69,6 +68,24 @@ Result<QImage> ReadPlanImage(Bytes& file) {
     if (result.isNull())
         return PictureFailure(kPictureTooLarge, "The picture is too large.");
     return result;
+}
+
+Result<QImage> ReadPlan(const std::string& path) {
+    QImage plan;
+    CSiteProjection projection;
+    const Status loaded = projection.Load(
+        path,
+        [&plan](Bytes& picture) -> Status {
+            Result<QImage> image = ReadPlanImage(picture);
+            if (!image)
+                return image.error();
+            plan = std::move(image.value());
+            return {};
+        },
+        CSiteProjection::WorkFiles::None);
+    if (!loaded)
+        return loaded.error();
+    return plan;
 }
 
 } // namespace wabrin
