@@ -33,7 +33,7 @@ namespace {
 void PrintMapUsage(std::FILE* out) {
     std::fputs(
         "usage: wabrin-tool map SURVEY.wsd [--projection PLAN.qpf]\n"
-        "         [--metric peak|mean|median|p90|occupancy|range1|range2|range3|range4|range5]\n"
+        "         [--metric peak|mean|median|p90|p10|occupancy|range1|range2|range3|range4|range5]\n"
         "         [--channel N | --band 2.4|5] [--radius PX] [--cell PX] [--threshold DBM]\n"
         "         [--scale MIN,MAX|auto] [--colours continuous|bands] [--opacity A]\n"
         "         [--compare BEFORE.wsd] -o OUT.png|OUT.csv\n"
