@@ -55,10 +55,10 @@ std::string Parse(int argc, char** argv, std::string& project, std::string& out,
         else if (arg == "--country") {
             const std::optional<RegulatoryDomain> domain = FindDomain(value);
             if (!domain)
-                return "unknown country '" + value + "' (US, CA, EU, UK, JP, or a country of the EU)";
+                return "unknown country '" + value +
+                       "' (US, CA, EU, UK, JP, or a country of the EU)";
             o.advice.domain = *domain;
-        }
-        else if (!IsMapOption(arg))
+        } else if (!IsMapOption(arg))
             return "unknown option '" + arg + "'";
         else if (std::string problem = ParseMapOption(arg, value, map); !problem.empty())
             return problem;

@@ -164,9 +164,9 @@ std::string FormatDecimal(double value, int places) {
 }
 
 constexpr const char* kStatsKeys[] = {
-    "point",     "x",         "y",         "deleted",   "channel",  "frequencyMHz",
-    "readings",  "peakDbm",   "meanDbm",   "medianDbm", "p90Dbm",   "p10Dbm",
-    "occupancyPercent", "range1Dbm", "range2Dbm", "range3Dbm", "range4Dbm", "range5Dbm"};
+    "point",     "x",         "y",         "deleted",  "channel", "frequencyMHz",     "readings",
+    "peakDbm",   "meanDbm",   "medianDbm", "p90Dbm",   "p10Dbm",  "occupancyPercent", "range1Dbm",
+    "range2Dbm", "range3Dbm", "range4Dbm", "range5Dbm"};
 constexpr std::size_t kStatsColumns = std::size(kStatsKeys);
 
 // The rows of one thread's points, written straight into a buffer that the pass hands to

@@ -14,8 +14,8 @@ constexpr std::array<int, 3> kPlanThree = {1, 6, 11};
 constexpr std::array<int, 4> kPlanFour = {1, 5, 9, 13};
 
 // The 40 and 80 MHz blocks of the board's 5 GHz channels (802.11n/ac channelisation).
-const std::vector<std::vector<int>> kBlocks40 = {{36, 40},   {44, 48},   {52, 56},
-                                                 {60, 64},   {149, 153}, {157, 161}};
+const std::vector<std::vector<int>> kBlocks40 = {{36, 40}, {44, 48},   {52, 56},
+                                                 {60, 64}, {149, 153}, {157, 161}};
 const std::vector<std::vector<int>> kBlocks80 = {
     {36, 40, 44, 48}, {52, 56, 60, 64}, {149, 153, 157, 161}};
 
@@ -112,8 +112,9 @@ ChannelAdvice AdviseChannels(std::span<const ChannelMeasure> input, const Advice
     advice.domain = options.domain;
     advice.thresholdDbm = options.thresholdDbm;
     advice.measured.assign(input.begin(), input.end());
-    std::sort(advice.measured.begin(), advice.measured.end(),
-              [](const ChannelMeasure& a, const ChannelMeasure& b) { return a.channel < b.channel; });
+    std::sort(
+        advice.measured.begin(), advice.measured.end(),
+        [](const ChannelMeasure& a, const ChannelMeasure& b) { return a.channel < b.channel; });
     const std::vector<ChannelMeasure>& measured = advice.measured;
 
     // 2.4 GHz: the non-overlapping plan, its measured channels ranked by what the board
@@ -137,8 +138,7 @@ ChannelAdvice AdviseChannels(std::span<const ChannelMeasure> input, const Advice
         bool bHeldBack = false;
         if (bFour)
             for (const ChannelMeasure& k : measured) {
-                const int steps =
-                    Is24GHzChannel(k.channel) ? ChannelStepsApart(c, k.channel) : 0;
+                const int steps = Is24GHzChannel(k.channel) ? ChannelStepsApart(c, k.channel) : 0;
                 if (steps >= 1 && steps <= 3 && k.occupancyPercent > m->occupancyPercent)
                     bHeldBack = true;
             }

@@ -75,9 +75,9 @@ struct AdviceOptions {
 struct ChannelAdvice {
     RegulatoryDomain domain = RegulatoryDomains().front();
     double thresholdDbm = kDefaultThresholdDbm;
-    bool bFourChannelPlan = false;   // the plan used
+    bool bFourChannelPlan = false;    // the plan used
     bool bFourChannelRefused = false; // asked for, but the domain does not allow 13
-    std::vector<int> plan24Channels; // the non-overlapping plan: 1, 6, 11 or 1, 5, 9, 13
+    std::vector<int> plan24Channels;  // the non-overlapping plan: 1, 6, 11 or 1, 5, 9, 13
     // The plan's measured channels, best first: least occupied, then the lower median
     // peak, then the lower number. A four-channel plan leaves out (heldBack24) a channel
     // next to a busier measured channel that partly overlaps it.
@@ -90,9 +90,9 @@ struct ChannelAdvice {
     // among them, then the lower first channel.
     std::vector<std::vector<int>> ranked40;
     std::vector<std::vector<int>> ranked80;
-    std::vector<int> notMeasured; // allowed in the domain, not measured by the survey
-    std::vector<int> dfs;         // measured, allowed and needing radar detection
-    std::vector<int> notAllowed;  // measured, but not allowed in the domain
+    std::vector<int> notMeasured;         // allowed in the domain, not measured by the survey
+    std::vector<int> dfs;                 // measured, allowed and needing radar detection
+    std::vector<int> notAllowed;          // measured, but not allowed in the domain
     std::vector<ChannelMeasure> measured; // by channel number
 };
 

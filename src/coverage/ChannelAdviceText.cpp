@@ -39,9 +39,9 @@ const ChannelMeasure& MeasureOf(const ChannelAdvice& advice, int channel) {
 // "6: busy 62 % of the time at -85 dBm, median peak -50 dBm".
 std::string Reason(const ChannelAdvice& advice, int channel) {
     const ChannelMeasure& m = MeasureOf(advice, channel);
-    return std::to_string(channel) + ": busy " + Number(m.occupancyPercent) +
-           " % of the time at " + Number(advice.thresholdDbm) + " dBm, median peak " +
-           Number(m.medianPeakDbm) + " dBm" + (IsDfsChannel(channel) ? " (DFS)" : "");
+    return std::to_string(channel) + ": busy " + Number(m.occupancyPercent) + " % of the time at " +
+           Number(advice.thresholdDbm) + " dBm, median peak " + Number(m.medianPeakDbm) + " dBm" +
+           (IsDfsChannel(channel) ? " (DFS)" : "");
 }
 
 // The busiest measured channel that partly overlaps a 2.4 GHz plan channel and is busier
@@ -68,8 +68,7 @@ std::string Neighbour(const ChannelAdvice& advice, int channel, int neighbour) {
     const int steps = ChannelStepsApart(channel, neighbour);
     return "channel " + std::to_string(neighbour) + ", " + std::to_string(steps) +
            (steps == 1 ? " step" : " steps") + " (" + std::to_string(5 * steps) +
-           " MHz) away, is busier: " + Number(MeasureOf(advice, neighbour).occupancyPercent) +
-           " %";
+           " MHz) away, is busier: " + Number(MeasureOf(advice, neighbour).occupancyPercent) + " %";
 }
 
 void Blocks(std::vector<std::string>& lines, const ChannelAdvice& advice,

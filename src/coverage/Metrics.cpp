@@ -12,9 +12,9 @@
 namespace wabrin {
 namespace {
 
-constexpr const char* kMetricNames[kMetricCount] = {
-    "peak",      "mean",   "median", "p90",    "p10",   "occupancy",
-    "range1",    "range2", "range3", "range4", "range5"};
+constexpr const char* kMetricNames[kMetricCount] = {"peak",   "mean",      "median", "p90",
+                                                    "p10",    "occupancy", "range1", "range2",
+                                                    "range3", "range4",    "range5"};
 
 constexpr const char* kMetricDescriptions[kMetricCount] = {
     "peak: strongest reading",

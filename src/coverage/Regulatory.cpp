@@ -8,15 +8,14 @@ namespace wabrin {
 namespace {
 
 // The board's channel numbers, as its channel table lists them.
-constexpr int kBoardChannels[] = {1,  2,  3,  4,  5,  6,  7,   8,   9,   10,  11,  12, 13,
+constexpr int kBoardChannels[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  11,  12,  13,
                                   14, 36, 40, 44, 48, 52, 56, 60, 64, 149, 153, 157, 161};
 
 // Countries that apply the EU's harmonised 2.4 and 5 GHz RLAN rules (ETSI EN 300 328 and
 // EN 301 893): the EU, the EEA and Switzerland.
-constexpr const char* kEuCountries[] = {"AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE", "FI",
-                                        "FR", "DE", "GR", "HU", "IE", "IT", "LV", "LT", "LU",
-                                        "MT", "NL", "PL", "PT", "RO", "SK", "SI", "ES", "SE",
-                                        "IS", "LI", "NO", "CH"};
+constexpr const char* kEuCountries[] = {
+    "AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE", "FI", "FR", "DE", "GR", "HU", "IE", "IT", "LV",
+    "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SK", "SI", "ES", "SE", "IS", "LI", "NO", "CH"};
 
 std::string Upper(std::string text) {
     for (char& c : text)
@@ -44,8 +43,7 @@ std::optional<RegulatoryDomain> FindDomain(const std::string& country) {
     std::string code = Upper(country);
     if (code == "GB")
         code = "UK";
-    if (std::find(std::begin(kEuCountries), std::end(kEuCountries), code) !=
-        std::end(kEuCountries))
+    if (std::find(std::begin(kEuCountries), std::end(kEuCountries), code) != std::end(kEuCountries))
         code = "EU";
     for (const RegulatoryDomain& d : RegulatoryDomains())
         if (code == d.code)

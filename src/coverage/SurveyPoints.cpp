@@ -176,8 +176,7 @@ Status ForEachSurveyPoint(CSurveyFile& file, const SurveyLayout& layout,
     return {};
 }
 
-CPointSampler::CPointSampler(Metric metric, const ChannelSelection& selection,
-                             double thresholdDbm)
+CPointSampler::CPointSampler(Metric metric, const ChannelSelection& selection, double thresholdDbm)
     : m_metric(metric), m_selection(selection), m_thresholdDbm(thresholdDbm) {}
 
 void CPointSampler::Add(const SurveyPoint& point) {

@@ -37,9 +37,9 @@ Status ForEachSurveyPoint(CSurveyFile& file, const SurveyLayout& layout,
 // thread. A file of no more than two runs is read on the caller's thread alone. A read
 // error is returned (the runs before it are done).
 Status ForEachSurveyPointInRuns(CSurveyFile& file, const SurveyLayout& layout, int threads,
-                              std::size_t runBytes,
-                              const std::function<void(int, const SurveyPoint&)>& visit,
-                              const std::function<void(int)>& done);
+                                std::size_t runBytes,
+                                const std::function<void(int, const SurveyPoint&)>& visit,
+                                const std::function<void(int)>& done);
 
 // One position of a survey and its metric over the readings of every live point there
 // (nothing where none of them swept the selection).
@@ -70,7 +70,7 @@ private:
     double m_thresholdDbm;
     std::vector<PointSample> m_samples;
     std::unordered_map<std::uint32_t, std::size_t> m_sampleAt; // by x << 16 | y
-    std::vector<std::vector<std::uint64_t>> m_pooled; // per sample, its points' offsets
+    std::vector<std::vector<std::uint64_t>> m_pooled;          // per sample, its points' offsets
 };
 
 // The positions of the live points of the survey at path; deleted points take no part.

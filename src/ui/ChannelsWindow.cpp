@@ -30,8 +30,8 @@ constexpr const char* kSection = "Settings";
 
 AdviceOptions CChannelsWindow::StoredAdviceOptions(double thresholdDbm) {
     AdviceOptions options;
-    options.domain = FindDomain(Profile().GetProfileString(kSection, "Country", ""))
-                         .value_or(SystemDomain());
+    options.domain =
+        FindDomain(Profile().GetProfileString(kSection, "Country", "")).value_or(SystemDomain());
     options.bFourChannelPlan = Profile().GetProfileInt(kSection, "FourChannelPlan", 0) != 0;
     options.thresholdDbm = thresholdDbm;
     return options;
@@ -70,9 +70,8 @@ CChannelsWindow::CChannelsWindow(const std::vector<ChannelSummary>& summary, dou
     }
     pChoices->addWidget(m_pCountry, 1);
     pLayout->addLayout(pChoices);
-    m_pFourChannelPlan =
-        new QCheckBox(QStringLiteral("Four-channel 2.4 GHz plan 1, 5, 9, 13 (no 802.11b devices)"),
-                      this);
+    m_pFourChannelPlan = new QCheckBox(
+        QStringLiteral("Four-channel 2.4 GHz plan 1, 5, 9, 13 (no 802.11b devices)"), this);
     m_pFourChannelPlan->setChecked(stored.bFourChannelPlan);
     pLayout->addWidget(m_pFourChannelPlan);
     pLayout->addWidget(new QLabel(QStringLiteral("Live points only; occupancy at or above %1 dBm")
@@ -120,7 +119,8 @@ void CChannelsWindow::ShowAdvice() {
     options.thresholdDbm = m_thresholdDbm;
     const auto channelOf = [](std::uint32_t frequency) { return int(ChannelNumberOf(frequency)); };
     m_adviceLines.clear();
-    for (const std::string& line : wabrin::AdviceLines(AdviseChannels(m_summary, channelOf, options)))
+    for (const std::string& line :
+         wabrin::AdviceLines(AdviseChannels(m_summary, channelOf, options)))
         m_adviceLines << QString::fromStdString(line);
     m_pAdvice->setText(m_adviceLines.join(u'\n'));
 }

@@ -25,7 +25,8 @@ bool ChangesAPooledPosition(const std::vector<_scandata>& points, const std::vec
         return false;
     };
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const bool bChanged = i < known.size() ? points[i].deleted && !known[i] : !points[i].deleted;
+        const bool bChanged =
+            i < known.size() ? points[i].deleted && !known[i] : !points[i].deleted;
         if (bChanged && sharesPosition(i))
             return true;
     }

@@ -124,10 +124,10 @@ void CReadingsChart::paintEvent(QPaintEvent*) {
 }
 
 QStringList CPointDetails::ColumnHeadings() {
-    return {QStringLiteral("Channel"),  QStringLiteral("MHz"),         QStringLiteral("Readings"),
-            QStringLiteral("Peak dBm"), QStringLiteral("Mean dBm"),    QStringLiteral("Median dBm"),
-            QStringLiteral("P90 dBm"),  QStringLiteral("P10 dBm"),     QStringLiteral("Occupancy %"),
-            QStringLiteral("Range 1"),  QStringLiteral("Range 2"),     QStringLiteral("Range 3"),
+    return {QStringLiteral("Channel"),  QStringLiteral("MHz"),      QStringLiteral("Readings"),
+            QStringLiteral("Peak dBm"), QStringLiteral("Mean dBm"), QStringLiteral("Median dBm"),
+            QStringLiteral("P90 dBm"),  QStringLiteral("P10 dBm"),  QStringLiteral("Occupancy %"),
+            QStringLiteral("Range 1"),  QStringLiteral("Range 2"),  QStringLiteral("Range 3"),
             QStringLiteral("Range 4"),  QStringLiteral("Range 5")};
 }
 

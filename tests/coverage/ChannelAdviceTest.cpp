@@ -93,7 +93,8 @@ TEST(ChannelAdvice, BlocksTieOnTheirBusiestChannelByTheLouderMedianPeak) {
     EXPECT_EQ(advice.ranked40, (std::vector<Channels>{{60, 64}, {52, 56}}));
     EXPECT_EQ(advice.dfs, (Channels{52, 56, 60, 64}));
     EXPECT_TRUE(SaysLine(advice, "DFS channels measured"));
-    EXPECT_TRUE(SaysLine(advice, "  64: busy 0 % of the time at -85 dBm, median peak -90 dBm (DFS)"));
+    EXPECT_TRUE(
+        SaysLine(advice, "  64: busy 0 % of the time at -85 dBm, median peak -90 dBm (DFS)"));
 }
 
 TEST(ChannelAdvice, OnlyChannelsTheCountryAllowsAreRanked) {
@@ -147,8 +148,8 @@ TEST(Regulatory, CountriesAndLocalesFindTheirDomain) {
     struct Locale {
         const char* locale;
         const char* domain;
-    } locales[] = {{"en_CA.UTF-8", "CA"}, {"fr_FR", "EU"}, {"ja_JP.eucJP@x", "JP"},
-                   {"C", ""},            {"C.UTF-8", ""}, {"en_GB.UTF-8", "UK"}};
+    } locales[] = {{"en_CA.UTF-8", "CA"}, {"fr_FR", "EU"},      {"ja_JP.eucJP@x", "JP"}, {"C", ""},
+                   {"C.UTF-8", ""},       {"en_GB.UTF-8", "UK"}};
     for (const Locale& l : locales) {
         const std::optional<RegulatoryDomain> d = DomainOfLocale(l.locale);
         EXPECT_EQ(d ? std::string(d->code) : "", l.domain) << l.locale;
@@ -157,11 +158,11 @@ TEST(Regulatory, CountriesAndLocalesFindTheirDomain) {
 
 TEST(Regulatory, AllowedChannelsPerDomain) {
     EXPECT_EQ(AllowedChannels(*FindDomain("US")),
-              (Channels{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 36, 40, 44, 48, 52, 56, 60, 64, 149,
-                        153, 157, 161}));
-    EXPECT_EQ(AllowedChannels(*FindDomain("EU")),
-              (Channels{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 36, 40, 44, 48, 52, 56, 60,
-                        64}));
+              (Channels{1,  2,  3,  4,  5,  6,  7,  8,   9,   10,  11, 36,
+                        40, 44, 48, 52, 56, 60, 64, 149, 153, 157, 161}));
+    EXPECT_EQ(
+        AllowedChannels(*FindDomain("EU")),
+        (Channels{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 36, 40, 44, 48, 52, 56, 60, 64}));
     EXPECT_TRUE(Allows(*FindDomain("UK"), 161));
     EXPECT_FALSE(Allows(*FindDomain("JP"), 14)) << "802.11b only";
     EXPECT_FALSE(Allows(*FindDomain("JP"), 149));

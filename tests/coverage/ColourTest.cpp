@@ -35,10 +35,9 @@ TEST(ColourScale, BandsCompareTheExactValueWithTheEdgesWhileMarkersTruncate) {
         double dbm;
         int mapBand;
         int markerBand;
-    } cases[] = {{-91, 0, 0},     {-90.94, 0, 1}, {-90.9, 0, 1},  {-90, 1, 1},
-                 {-71, 1, 1},     {-70.5, 1, 2},  {-70, 2, 2},    {-51, 2, 2},
-                 {-50.5, 2, 3},   {-31, 3, 3},    {-30.5, 3, 4},  {-30, 4, 4},
-                 {-10, 4, 4},     {-125, 0, 0}};
+    } cases[] = {{-91, 0, 0},   {-90.94, 0, 1}, {-90.9, 0, 1}, {-90, 1, 1},   {-71, 1, 1},
+                 {-70.5, 1, 2}, {-70, 2, 2},    {-51, 2, 2},   {-50.5, 2, 3}, {-31, 3, 3},
+                 {-30.5, 3, 4}, {-30, 4, 4},    {-10, 4, 4},   {-125, 0, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(CoverageBandOf(c.dbm), c.mapBand) << c.dbm;
         EXPECT_EQ(scale.Colour(c.dbm), Argb(255, BandRgb(c.mapBand))) << c.dbm;

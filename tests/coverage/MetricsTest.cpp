@@ -47,11 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PercentileCase{"OneReading", {-50}, -50, -50, -50},
         // 0.9 * 10 is 9.000000000000002 in floating point: the rank is 9, not 10.
-        PercentileCase{"TenReadings",
-                       {-91, -92, -93, -94, -95, -96, -97, -98, -99, -100},
-                       -96,
-                       -92,
-                       -100},
+        PercentileCase{
+            "TenReadings", {-91, -92, -93, -94, -95, -96, -97, -98, -99, -100}, -96, -92, -100},
         // p10 is rank ceil(11/10) = 2: met by 10 of the 11 readings.
         PercentileCase{"ElevenReadings",
                        {-90, -91, -92, -93, -94, -95, -96, -97, -98, -99, -100},

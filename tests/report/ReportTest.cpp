@@ -44,8 +44,7 @@ TEST_F(ReportTest, CoverFloorsTablesAndComparisonAreAllThere) {
           // legend, scale bar, tables, advice, comparison
           "peak, all channels", "-90", "-40", "dBm", "5 m", "Channel occupancy", "Median (dBm)",
           "Occupancy (%)", "Area (m²)", "Country: US", "2.4 GHz plan 1, 6, 11, best first:",
-          "after against before",
-          "after minus before", "better by >=3 dB"})
+          "after against before", "after minus before", "better by >=3 dB"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected).remove(' '))) << expected;
 }
 
@@ -55,17 +54,18 @@ TEST_F(ReportTest, CoverFloorsTablesAndComparisonAreAllThere) {
 TEST_F(ReportTest, EveryTextLineLiesInsideThePageMargins) {
     SiteShape shape;
     shape.frequencies.clear();
-    for (const int mhz : {2412, 2417, 2422, 2427, 2432, 2437, 2442, 2447, 2452, 2457, 2462, 2467,
-                          2472, 2484, 5180, 5200, 5220, 5240, 5260, 5280, 5300, 5320, 5745, 5765,
-                          5785, 5805})
+    for (const int mhz :
+         {2412, 2417, 2422, 2427, 2432, 2437, 2442, 2447, 2452, 2457, 2462, 2467, 2472,
+          2484, 5180, 5200, 5220, 5240, 5260, 5280, 5300, 5320, 5745, 5765, 5785, 5805})
         shape.frequencies.push_back(static_cast<std::uint32_t>(mhz) * 20);
     shape.points = 12;
     const QString pdf = Report(WriteSite(Dir(), shape), "report.pdf", "--country US");
-    const QString boxes =
-        RunPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QString boxes = RunPoppler(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     ASSERT_FALSE(boxes.isEmpty());
     const double margin = 15.0 / 25.4 * 72.0; // 15 mm in points
-    const QRegularExpression page(QString::fromUtf8(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re"));
+    const QRegularExpression page(
+        QString::fromUtf8(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re"));
     const QRegularExpression word(QString::fromUtf8(
         R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re"));
     double width = 0, height = 0;

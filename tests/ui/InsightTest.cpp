@@ -118,8 +118,10 @@ TEST_F(InsightTest, ChannelsWindowSummarisesTheLivePoints) {
     const std::vector<QStringList> rows = pWindow->TableRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1], (QStringList{"1", "2412", "1", "-20", "100"}));
-    EXPECT_EQ(pWindow->AdviceLines().value(0), QStringLiteral("Country: EU (2.4 GHz 1-13; 5 GHz 36-64)"));
-    EXPECT_EQ(pWindow->AdviceLines().value(1), QStringLiteral("2.4 GHz plan 1, 6, 11, best first: 1"));
+    EXPECT_EQ(pWindow->AdviceLines().value(0),
+              QStringLiteral("Country: EU (2.4 GHz 1-13; 5 GHz 36-64)"));
+    EXPECT_EQ(pWindow->AdviceLines().value(1),
+              QStringLiteral("2.4 GHz plan 1, 6, 11, best first: 1"));
     delete pWindow;
 }
 
@@ -133,11 +135,13 @@ TEST_F(InsightTest, ChannelsWindowKeepsTheCountryAndPlanInTheProfile) {
     EXPECT_EQ(pWindow->m_pCountry->currentData().toString(), QStringLiteral("JP"));
     EXPECT_FALSE(pWindow->m_pFourChannelPlan->isChecked());
     pWindow->m_pFourChannelPlan->setChecked(true);
-    EXPECT_EQ(pWindow->AdviceLines().value(1), QStringLiteral("2.4 GHz plan 1, 5, 9, 13, best first: 1"));
+    EXPECT_EQ(pWindow->AdviceLines().value(1),
+              QStringLiteral("2.4 GHz plan 1, 5, 9, 13, best first: 1"));
     pWindow->m_pCountry->setCurrentIndex(pWindow->m_pCountry->findData(QStringLiteral("US")));
     EXPECT_TRUE(pWindow->AdviceLines().value(0).startsWith(QStringLiteral("Country: US")));
-    EXPECT_EQ(pWindow->AdviceLines().value(1),
-              QStringLiteral("Four-channel plan 1, 5, 9, 13 not used: US does not allow channel 13"));
+    EXPECT_EQ(
+        pWindow->AdviceLines().value(1),
+        QStringLiteral("Four-channel plan 1, 5, 9, 13 not used: US does not allow channel 13"));
     delete pWindow;
     EXPECT_EQ(m_pProfile->GetProfileString("Settings", "Country", ""), "US");
     EXPECT_EQ(m_pProfile->GetProfileInt("Settings", "FourChannelPlan", 0), 1);
