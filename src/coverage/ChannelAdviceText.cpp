@@ -2,6 +2,7 @@
 // report say.
 #include "coverage/ChannelAdvice.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace wabrin {
@@ -116,6 +117,17 @@ std::vector<std::string> AdviceLines(const ChannelAdvice& advice) {
         lines.push_back("  " + std::to_string(c) + ": held back, " +
                         Neighbour(advice, c, BusierNeighbour(advice, c)) + " against " +
                         Number(MeasureOf(advice, c).occupancyPercent) + " %");
+    std::string outside;
+    for (const ChannelMeasure& m : advice.measured)
+        if (Is24GHzChannel(m.channel) &&
+            std::find(advice.plan24Channels.begin(), advice.plan24Channels.end(), m.channel) ==
+                advice.plan24Channels.end())
+            outside += (outside.empty() ? "" : ", ") + std::to_string(m.channel) + " (busy " +
+                       Number(m.occupancyPercent) + " %)";
+    if (!outside.empty())
+        lines.push_back("2.4 GHz channels measured outside the plan, never recommended (they "
+                        "partly overlap its channels): " +
+                        outside);
     if (advice.ranked5.empty()) {
         lines.push_back("5 GHz channels: none measured");
     } else {

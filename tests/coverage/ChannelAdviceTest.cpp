@@ -54,6 +54,8 @@ TEST(ChannelAdvice, ChannelThreeOnlyRecommendsNothingUnmeasured) {
     for (const int c : {1, 6, 11, 13, 36})
         EXPECT_TRUE(Contains(advice.notMeasured, c)) << c;
     EXPECT_TRUE(SaysLine(advice, "2.4 GHz plan 1, 6, 11: none of its channels measured"));
+    EXPECT_TRUE(SaysLine(advice, "2.4 GHz channels measured outside the plan, never "
+                                 "recommended (they partly overlap its channels): 3 (busy 40 %)"));
 }
 
 // 1, 6 and 11 swept and all busy: the advice stays on them, never on 5, 9 or 13.
