@@ -33,21 +33,21 @@ namespace wabrin::tool {
 namespace {
 
 void PrintMapUsage(std::FILE* out) {
-    std::fputs(
-        "usage: wabrin-tool map SURVEY.wsd [--projection PLAN.qpf]\n"
-        "         [--metric peak|mean|median|p90|occupancy|range1|range2|range3|range4|range5]\n"
-        "         [--channel N | --band 2.4|5] [--radius PX] [--cell PX] [--threshold DBM]\n"
-        "         [--scale MIN,MAX|auto] [--colours continuous|bands] [--opacity A]\n"
-        "         [--compare BEFORE.wsd] -o OUT.png|OUT.csv\n"
-        "\n"
-        "The metric of every live point, interpolated within the radius on a grid of nodes\n"
-        "every cell plan pixels from (0, 0). Defaults: peak over all channels, radius 150,\n"
-        "cell 4, threshold -85 dBm (occupancy), scale -95,-30, opacity 0.6.\n"
-        "OUT.csv  x,y,value per node (y outer), empty where there is no value\n"
-        "OUT.png  the plan with the map and its legend (--projection), or the map alone\n"
-        "--compare  SURVEY minus BEFORE in dB where both have a value, on a diverging\n"
-        "           scale (default -10,10); the summary is the last line printed\n",
-        out);
+    std::fputs("usage: wabrin-tool map SURVEY.wsd [--projection PLAN.qpf]\n"
+               "         [--metric "
+               "peak|mean|median|p90|p10|occupancy|range1|range2|range3|range4|range5]\n"
+               "         [--channel N | --band 2.4|5] [--radius PX] [--cell PX] [--threshold DBM]\n"
+               "         [--scale MIN,MAX|auto] [--colours continuous|bands] [--opacity A]\n"
+               "         [--compare BEFORE.wsd] -o OUT.png|OUT.csv\n"
+               "\n"
+               "The metric of every live point, interpolated within the radius on a grid of nodes\n"
+               "every cell plan pixels from (0, 0). Defaults: peak over all channels, radius 150,\n"
+               "cell 4, threshold -85 dBm (occupancy), scale -95,-30, opacity 0.6.\n"
+               "OUT.csv  x,y,value per node (y outer), empty where there is no value\n"
+               "OUT.png  the plan with the map and its legend (--projection), or the map alone\n"
+               "--compare  SURVEY minus BEFORE in dB where both have a value, on a diverging\n"
+               "           scale (default -10,10); the summary is the last line printed\n",
+               out);
 }
 
 int Usage(const std::string& problem) {

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHashFunctions>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -19,16 +20,18 @@ namespace {
 
 constexpr const char* kReportHelp =
     "usage: wabrin-tool report SITE.wabrin -o REPORT.pdf\n"
-    "         [--metric peak|mean|median|p90|occupancy|range1|range2|range3|range4|range5]\n"
+    "         [--metric peak|mean|median|p90|p10|occupancy|range1|range2|range3|range4|range5]\n"
     "         [--channel N | --band 2.4|5] [--radius PX] [--cell PX] [--threshold DBM]\n"
     "         [--scale MIN,MAX] [--colours continuous|bands] [--opacity A]\n"
+    "         [--country US|CA|EU|UK|JP] [--four-channel-plan]\n"
     "\n"
     "A PDF of the site project: a cover page with the floors, surveys and the dates of\n"
     "their points; per floor the plan with the coverage map, its legend, the scale bar\n"
     "and the points; channel occupancy, covered area and channel advice; and the\n"
     "difference where a floor has surveys labelled \"before\" and \"after\". The map\n"
     "options and defaults are those of 'wabrin-tool map'. The same project always\n"
-    "gives the same file.\n";
+    "gives the same file. The channel advice keeps to the channels --country allows\n"
+    "(default from the system locale), as 'wabrin-tool survey channels' does.\n";
 
 // Empty text: parsed; otherwise what is wrong.
 std::string Parse(int argc, char** argv, std::string& project, std::string& out, ReportOptions& o) {
@@ -41,12 +44,22 @@ std::string Parse(int argc, char** argv, std::string& project, std::string& out,
             project = arg;
             continue;
         }
+        if (arg == "--four-channel-plan") {
+            o.advice.bFourChannelPlan = true;
+            continue;
+        }
         if (++i == argc)
             return arg + " needs a value";
         const std::string value = argv[i];
         if (arg == "-o")
             out = value;
-        else if (!IsMapOption(arg))
+        else if (arg == "--country") {
+            const std::optional<RegulatoryDomain> domain = FindDomain(value);
+            if (!domain)
+                return "unknown country '" + value +
+                       "' (US, CA, EU, UK, JP, or a country of the EU)";
+            o.advice.domain = *domain;
+        } else if (!IsMapOption(arg))
             return "unknown option '" + arg + "'";
         else if (std::string problem = ParseMapOption(arg, value, map); !problem.empty())
             return problem;
@@ -78,6 +91,7 @@ int RunReport(int argc, char** argv) {
     std::string project, out;
     ReportOptions options;
     options.channelOf = ChannelNumberOf;
+    options.advice.domain = SystemDomain();
     const std::string problem = Parse(argc, argv, project, out, options);
     if (!problem.empty())
         return UsageError(problem, kReportHelp);

@@ -22,7 +22,8 @@ class CColourScale {
 public:
     enum class Kind {
         Continuous, // viridis, min dark blue to max yellow
-        Bands,      // the markers' five bands by whole dBm (min and max only label the legend)
+        Bands,      // the markers' five bands, exact value against the edges (min and max label the
+                    // legend)
         Diverging,  // red below 0, white at 0, blue above: min..0 and 0..max each half
     };
 

@@ -5,6 +5,7 @@
 // project and options always give the same bytes. Floors are drawn one at a time.
 #pragma once
 
+#include "coverage/ChannelAdvice.h"
 #include "coverage/ColourScale.h"
 #include "coverage/Grid.h"
 #include "coverage/Metrics.h"
@@ -30,6 +31,9 @@ struct ReportOptions {
     double opacity = kDefaultOpacity;
     // The board's channel number of a frequency (50 kHz units), 0 for none.
     std::function<int(std::uint32_t)> channelOf;
+    // The country and the 2.4 GHz plan of the channel advice (its threshold is the one
+    // above).
+    AdviceOptions advice;
 };
 
 // The levels whose covered share of each floor the report tabulates, in dBm.

@@ -3,6 +3,7 @@
 #include "link/ChannelTable.h"
 #include "platform/Prompts.h"
 #include "report/Report.h"
+#include "ui/ChannelsWindow.h"
 #include "ui/DialogFolders.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ bool OnExportReport(const std::string& strFolder) {
         return false;
     ReportOptions options;
     options.channelOf = [](std::uint32_t frequency) { return int(ChannelNumberOf(frequency)); };
+    options.advice = CChannelsWindow::StoredAdviceOptions(options.thresholdDbm);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool bDone = WriteSiteReport(*project, options, *pdf);
     QApplication::restoreOverrideCursor();
