@@ -143,6 +143,9 @@ signals:
     void boardNotified(unsigned wParam);
     // The site project, the floor or survey shown, or the scale changed.
     void siteChanged();
+    // A record tap put the recording position here (plan pixels), just before its sweep
+    // is asked for: where the surveyor stands, for a simulated board.
+    void recordingPositionSet(int nPlanX, int nPlanY);
 
 protected:
     bool event(QEvent* pEvent) override;
