@@ -248,16 +248,19 @@ int Record(int argc, char** argv) {
 
     // The simulated site's board, in this process; or the position for the one another
     // process serves.
-    CSimBoardRunner simulator;
+    std::optional<CSimBoardRunner> simulator;
     if (!o.strSite.empty()) {
         const Result<SiteModel> site = ReadSiteModel(o.strSite);
         if (!site)
             return Fail(site.error());
-        simulator.SetSite(std::make_shared<const CSiteField>(site.value()));
-        simulator.SetPosition(static_cast<double>(x), static_cast<double>(y));
-        const std::optional<std::string> device = simulator.Start(false);
+        // The readings' randomness seeded by the site and the position: a walk is
+        // reproducible, and its points' readings are independent of each other.
+        simulator.emplace(SubSeed(site->seed, static_cast<std::uint64_t>(x) << 16 | y));
+        simulator->SetSite(std::make_shared<const CSiteField>(site.value()));
+        simulator->SetPosition(static_cast<double>(x), static_cast<double>(y));
+        const std::optional<std::string> device = simulator->Start(false);
         if (!device)
-            return Fail("cannot serve the simulated board: " + simulator.LastError());
+            return Fail("cannot serve the simulated board: " + simulator->LastError());
         o.strPort = *device;
     } else if (!o.strControl.empty()) {
         if (const std::optional<std::string> problem = CPositionChannel::Send(o.strControl, x, y))
