@@ -17,11 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <unistd.h>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 namespace wabrin::tool {
 namespace {

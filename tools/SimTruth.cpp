@@ -37,11 +37,12 @@ std::string ParseSwept(const std::string& text, std::vector<std::uint32_t>& swep
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma == std::string::npos ? comma : comma - start);
+        const std::string item =
+            text.substr(start, comma == std::string::npos ? comma : comma - start);
         const std::optional<double> number = ParseNumber(item);
-        const auto entry = std::find_if(ChannelTable.begin(), ChannelTable.end(), [&](const ChannelEntry& e) {
-            return number && e.channel == *number;
-        });
+        const auto entry =
+            std::find_if(ChannelTable.begin(), ChannelTable.end(),
+                         [&](const ChannelEntry& e) { return number && e.channel == *number; });
         if (entry == ChannelTable.end())
             return "--swept needs channels of the board's table, not '" + item + "'";
         swept.push_back(entry->frequency);
@@ -60,7 +61,8 @@ std::string Parse(int argc, char** argv, Options& o) {
             o.strSite = arg;
             continue;
         }
-        const bool bOwn = arg == "-o" || arg == "--projection" || arg == "--swept" || arg == "--records";
+        const bool bOwn =
+            arg == "-o" || arg == "--projection" || arg == "--swept" || arg == "--records";
         if (!bOwn && (!IsMapOption(arg) || arg == "--radius"))
             return "unknown option '" + arg + "'";
         if (++i == argc)
@@ -112,10 +114,11 @@ int RunSimTruth(int argc, char** argv) {
         return Fail(model.error());
     QImage plan;
     CSiteProjection projection;
-    const Status loaded = projection.Load(o.strProjection, [&](std::span<const std::uint8_t> picture) {
-        plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
-        return Status{};
-    });
+    const Status loaded =
+        projection.Load(o.strProjection, [&](std::span<const std::uint8_t> picture) {
+            plan = QImage::fromData(picture.data(), static_cast<int>(picture.size()), "BMP");
+            return Status{};
+        });
     if (!loaded)
         return Fail(loaded.error());
     if (plan.isNull())
@@ -131,11 +134,14 @@ int RunSimTruth(int argc, char** argv) {
     }
     const auto kind = o.map.bBands ? CColourScale::Kind::Bands : CColourScale::Kind::Continuous;
     const auto [lo, hi] = o.map.scale.value_or(std::make_pair(kDefaultScaleMin, kDefaultScaleMax));
-    const CColourScale scale = o.map.bAutoScale ? CColourScale::Automatic(kind, values, o.map.opacity)
-                                                : CColourScale(kind, lo, hi, o.map.opacity);
+    const CColourScale scale = o.map.bAutoScale
+                                   ? CColourScale::Automatic(kind, values, o.map.opacity)
+                                   : CColourScale(kind, lo, hi, o.map.opacity);
     const std::string title =
         std::string(MetricName(o.map.metric)) + ", " + SelectionName(o.map) + ", truth";
-    return WriteMapPicture(o.strOut, values, size, scale, &plan, title, MetricUnit(o.map.metric)) ? 0 : 1;
+    return WriteMapPicture(o.strOut, values, size, scale, &plan, title, MetricUnit(o.map.metric))
+               ? 0
+               : 1;
 }
 
 } // namespace wabrin::tool

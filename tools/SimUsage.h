@@ -4,13 +4,12 @@
 
 namespace wabrin::tool {
 
-constexpr const char* kSimHelp =
-    "usage: wabrin-tool sim <command> [options]\n"
-    "\n"
-    "commands:\n"
-    "  truth  the expected map of a simulated site on a plan's grid\n"
-    "\n"
-    "'wabrin-tool sim <command> --help' describes a command.\n";
+constexpr const char* kSimHelp = "usage: wabrin-tool sim <command> [options]\n"
+                                 "\n"
+                                 "commands:\n"
+                                 "  truth  the expected map of a simulated site on a plan's grid\n"
+                                 "\n"
+                                 "'wabrin-tool sim <command> --help' describes a command.\n";
 
 constexpr const char* kSimTruthHelp =
     "usage: wabrin-tool sim truth SITE.json --projection PLAN.qpf\n"

@@ -26,7 +26,8 @@ std::string FormatValue(double v) {
 
 } // namespace
 
-Status WriteGridCsv(const std::string& path, const std::vector<double>& values, const GridSize& size) {
+Status WriteGridCsv(const std::string& path, const std::vector<double>& values,
+                    const GridSize& size) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
         return SystemFailure("create", path, errno);
@@ -61,11 +62,10 @@ Result<std::vector<double>> ReadGridCsv(const std::string& path, const GridSize&
             break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    const Failure notThisGrid =
-        Refusal("read", path,
-                "not a grid of this map (" + std::to_string(size.columns) + " x " +
-                    std::to_string(size.rows) + " nodes every " + std::to_string(size.cell) +
-                    " plan pixels)");
+    const Failure notThisGrid = Refusal("read", path,
+                                        "not a grid of this map (" + std::to_string(size.columns) +
+                                            " x " + std::to_string(size.rows) + " nodes every " +
+                                            std::to_string(size.cell) + " plan pixels)");
     std::vector<double> values;
     values.reserve(static_cast<std::size_t>(size.columns) * size.rows);
     std::size_t pos = text.find('\n');

@@ -10,7 +10,8 @@
 
 namespace wabrin {
 
-Status WriteGridCsv(const std::string& path, const std::vector<double>& values, const GridSize& size);
+Status WriteGridCsv(const std::string& path, const std::vector<double>& values,
+                    const GridSize& size);
 
 // The values of such a CSV, NaN where empty; refused when its nodes are not the grid's.
 Result<std::vector<double>> ReadGridCsv(const std::string& path, const GridSize& size);

@@ -6,8 +6,8 @@
 #include "sim/SimBoard.h"
 
 #include <atomic>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>

@@ -114,8 +114,8 @@ std::vector<double> CSiteField::ReceivedMw(double x, double y) const {
 std::vector<CSiteField::Contribution>
 CSiteField::Contributions(const std::vector<double>& receivedMw, std::uint32_t frequency) const {
     const auto it = m_shares.find(frequency);
-    const std::vector<Shares> computed = it == m_shares.end() ? ComputeShares(frequency)
-                                                              : std::vector<Shares>{};
+    const std::vector<Shares> computed =
+        it == m_shares.end() ? ComputeShares(frequency) : std::vector<Shares>{};
     const std::vector<Shares>& shares = it == m_shares.end() ? computed : it->second;
     std::vector<Contribution> out;
     for (std::size_t k = 0; k < m_transmitters.size() && k < receivedMw.size(); ++k) {
@@ -152,8 +152,8 @@ CSiteField::Reading CSiteField::Read(const std::vector<Contribution>& contributi
     const double rangeNoise = m_noiseMw / kRanges;
     for (int r = 0; r < kRanges; ++r) {
         const double mw = rangeNoise + fading * range[r];
-        reading.rangeDbm[r] = mw >= 2 * rangeNoise ? 10 * std::log10(mw)
-                                                   : std::numeric_limits<double>::quiet_NaN();
+        reading.rangeDbm[r] =
+            mw >= 2 * rangeNoise ? 10 * std::log10(mw) : std::numeric_limits<double>::quiet_NaN();
     }
     return reading;
 }

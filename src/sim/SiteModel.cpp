@@ -152,7 +152,8 @@ SiteModel Parse(const Json& root) {
     }
     List(root, "accessPoints",
          [&](const Json& o, const std::string& w) { m.accessPoints.push_back(AccessPoint(o, w)); });
-    List(root, "walls", [&](const Json& o, const std::string& w) { m.walls.push_back(Wall(o, w)); });
+    List(root, "walls",
+         [&](const Json& o, const std::string& w) { m.walls.push_back(Wall(o, w)); });
     List(root, "interferers",
          [&](const Json& o, const std::string& w) { m.interferers.push_back(Interferer(o, w)); });
     return m;

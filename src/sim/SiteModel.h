@@ -14,11 +14,11 @@ namespace wabrin {
 
 struct SimAccessPoint {
     std::string name;
-    double x = 0, y = 0;        // metres
-    int channel = 1;            // primary channel of the board's table
-    int widthMHz = 20;          // 20, 40 or 80: the block the channel belongs to
-    double txPowerDbm = 17;     // radiated power (EIRP)
-    double duty = 0.3;          // share of time on air, 0..1
+    double x = 0, y = 0;    // metres
+    int channel = 1;        // primary channel of the board's table
+    int widthMHz = 20;      // 20, 40 or 80: the block the channel belongs to
+    double txPowerDbm = 17; // radiated power (EIRP)
+    double duty = 0.3;      // share of time on air, 0..1
 };
 
 struct SimWall {
@@ -39,11 +39,11 @@ struct SimInterferer {
 // The multi-wall model: L(d) = L0(f) + 10 n log10(d / 1 m) + sum of the crossed walls'
 // attenuation, with L0 the free-space loss at 1 m (20 log10(f/MHz) - 27.55 dB).
 struct SimPropagation {
-    double exponent = 2.0;        // n: 2 is free space, the model's distance term
-    double minDistanceM = 1.0;    // nearer positions count as this far
-    double shadowSigmaDb = 4.0;   // log-normal shadowing, per transmitter
+    double exponent = 2.0;           // n: 2 is free space, the model's distance term
+    double minDistanceM = 1.0;       // nearer positions count as this far
+    double shadowSigmaDb = 4.0;      // log-normal shadowing, per transmitter
     double shadowCorrelationM = 3.0; // distance where its correlation falls to 1/e
-    double fadingSigmaDb = 2.0;   // per reading, log-normal, on the received signal
+    double fadingSigmaDb = 2.0;      // per reading, log-normal, on the received signal
 };
 
 struct SiteModel {

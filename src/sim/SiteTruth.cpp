@@ -103,8 +103,9 @@ double ExpectedPeak(const std::vector<CChannelLaw>& laws, int n) {
     while (low > noise && std::pow(pStrongest->Cdf(low), n) > 1e-12)
         low -= 1;
     low = std::max(low, noise);
-    // Simpson's rule in steps of 0.1 dB: the integrand is smooth on the scale of the fading.
-    const int steps = std::max(2, 2 * static_cast<int>(std::ceil((top - low) / 0.2)));
+    // Simpson's rule in steps of about 0.25 dB: the integrand is smooth on the scale of the
+    // fading (2 dB), where the rule's error is below 0.001 dB.
+    const int steps = std::max(2, 2 * static_cast<int>(std::ceil((top - low) / 0.5)));
     const double h = (top - low) / steps;
     double sum = 0;
     for (int i = 0; i <= steps; ++i) {
@@ -151,8 +152,8 @@ double TruthAt(const CSiteField& field, double x, double y, const TruthOptions& 
     const std::vector<double> received = field.ReceivedMw(x, y);
     std::vector<CChannelLaw> laws;
     for (const ChannelEntry& e : ChannelTable) {
-        const bool bSwept =
-            o.swept.empty() || std::find(o.swept.begin(), o.swept.end(), e.frequency) != o.swept.end();
+        const bool bSwept = o.swept.empty() ||
+                            std::find(o.swept.begin(), o.swept.end(), e.frequency) != o.swept.end();
         if (bSwept && o.selection.Selects(e.frequency))
             laws.emplace_back(field.Contributions(received, e.frequency), field.NoiseMw(),
                               field.Model().propagation.fadingSigmaDb);
@@ -189,8 +190,8 @@ std::vector<double> TruthGrid(const CSiteField& field, const GridSize& size,
     auto rows = [&](int first) {
         for (int j = first; j < size.rows; j += threads)
             for (int i = 0; i < size.columns; ++i)
-                values[static_cast<std::size_t>(j) * size.columns + i] =
-                    TruthAt(field, field.Metres(i * size.cell), field.Metres(j * size.cell), options);
+                values[static_cast<std::size_t>(j) * size.columns + i] = TruthAt(
+                    field, field.Metres(i * size.cell), field.Metres(j * size.cell), options);
     };
     threads = std::max(1, threads);
     std::vector<std::thread> workers;

@@ -17,7 +17,8 @@ double Interpolate(const MaskPoint* points, int n, double offset) {
         return points[0].dbr;
     for (int i = 1; i < n; ++i)
         if (offset <= points[i].offset) {
-            const double t = (offset - points[i - 1].offset) / (points[i].offset - points[i - 1].offset);
+            const double t =
+                (offset - points[i - 1].offset) / (points[i].offset - points[i - 1].offset);
             return points[i - 1].dbr + t * (points[i].dbr - points[i - 1].dbr);
         }
     return -std::numeric_limits<double>::infinity();

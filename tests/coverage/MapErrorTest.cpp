@@ -1,7 +1,7 @@
 // A map against its truth: the error statistics over the nodes where both have a value,
 // the summary line, and the truth grid read back from CSV.
-#include "coverage/GridCsv.h"
 #include "coverage/MapError.h"
+#include "coverage/GridCsv.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@ TEST(MapError, CountsOnlyNodesWhereBothHaveAValue) {
     EXPECT_NEAR(e.biasDb, 4.0 / 3, 1e-12);
     // -66 against -68 straddles -67: one node of three disagrees.
     EXPECT_NEAR(e.agreePercent, 200.0 / 3, 1e-12);
-    EXPECT_EQ(MapErrorLine(e, "dBm"), "rmse 1.6 dB; mae 1.3 dB; bias 1.3 dB; agree 66.7 % at -67 dBm");
+    EXPECT_EQ(MapErrorLine(e, "dBm"),
+              "rmse 1.6 dB; mae 1.3 dB; bias 1.3 dB; agree 66.7 % at -67 dBm");
     // A level exactly on a value counts as at or above it.
     EXPECT_EQ(CompareWithTruth({-67}, {-66}, -67).agreePercent, 100);
     EXPECT_EQ(MapErrorLine(CompareWithTruth({-70}, {-70}, -67.5), "dBm"),

@@ -15,9 +15,9 @@ namespace wabrin {
 namespace {
 
 TEST(PositionChannel, LinesOfTwoNumbersArriveAndTheRestIsSkipped) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("wabrin-position-" + std::to_string(getpid())))
-                                 .string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("wabrin-position-" + std::to_string(getpid())))
+            .string();
     std::mutex mutex;
     std::vector<std::pair<double, double>> got;
     CPositionChannel channel;

@@ -24,7 +24,8 @@ inline Bytes Command(std::uint8_t type, const Bytes& data = {}) {
     return BuildFrame(type, data.data(), data.size());
 }
 
-inline Bytes SweepCommand(std::uint16_t recordsPerChannel, const std::vector<std::uint32_t>& frequencies) {
+inline Bytes SweepCommand(std::uint16_t recordsPerChannel,
+                          const std::vector<std::uint32_t>& frequencies) {
     Bytes data = {std::uint8_t(recordsPerChannel), std::uint8_t(recordsPerChannel >> 8),
                   std::uint8_t(frequencies.size())};
     for (std::uint32_t f : frequencies)
@@ -39,7 +40,7 @@ inline void Feed(CSimBoard& board, const Bytes& bytes) {
 
 // Every frame the board has to send, decoded; the check byte must hold for each.
 inline std::vector<Packet> Drain(CSimBoard& board, std::size_t limit = SIZE_MAX,
-                          bool* pStuffed = nullptr) {
+                                 bool* pStuffed = nullptr) {
     std::vector<Packet> packets;
     Bytes frame;
     CParser parser;

@@ -1,9 +1,9 @@
 // The simulated board without I/O: its answers in exact bytes, the shape of a sweep,
 // believable readings, and what a command 13 during a sweep does.
 #include "sim/SimBoard.h"
-#include "sim/SimBoardSupport.h"
 #include "link/Frame.h"
 #include "link/Parser.h"
+#include "sim/SimBoardSupport.h"
 #include "survey/BoardRecord.h"
 
 #include <gtest/gtest.h>

@@ -29,8 +29,9 @@ SiteModel OneAccessPoint() {
 std::vector<double> SweepAt(const SiteModel& model, double x, double y, std::uint32_t frequency,
                             std::uint16_t records, std::vector<std::int16_t>* pRanges = nullptr) {
     CSimBoard board(7);
-    board.SetSite(std::make_shared<CSiteField>(model),
-                  [=] { return CSimBoard::PlanPosition{x, y}; });
+    board.SetSite(std::make_shared<CSiteField>(model), [=] {
+        return CSimBoard::PlanPosition{x, y};
+    });
     Feed(board, SweepCommand(records, {frequency}));
     std::vector<double> powers;
     for (const Packet& p : Drain(board))
@@ -128,7 +129,7 @@ TEST(SiteFieldTest, ShadowingHasItsSpreadAndItsCorrelation) {
         const double x = 1000 * random.Uniform(), y = 1000 * random.Uniform();
         const double v = field.At(x, y);
         sumSquares += v * v;
-        sumNear += v * field.At(x + 0.3, y);  // exp(-0.1) = 0.90
+        sumNear += v * field.At(x + 0.3, y); // exp(-0.1) = 0.90
         sumFar += v * field.At(x, y + 15.0); // exp(-5) = 0.007
     }
     const double variance = sumSquares / kPositions;
@@ -142,7 +143,8 @@ TEST(SiteFieldTest, OccupancyFollowsTheDutyCycle) {
     SiteModel model = OneAccessPoint();
     model.accessPoints[0].duty = 0.3;
     const std::vector<double> powers = SweepAt(model, 60, 60, kChannel6, 1000);
-    const auto busy = std::count_if(powers.begin(), powers.end(), [](double p) { return p >= -85; });
+    const auto busy =
+        std::count_if(powers.begin(), powers.end(), [](double p) { return p >= -85; });
     EXPECT_NEAR(busy / 1000.0, 0.3, 0.05);
     // Off the air, a reading is the noise floor.
     for (double p : powers)

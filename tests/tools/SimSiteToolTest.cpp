@@ -68,7 +68,8 @@ TEST_F(SimSiteTool, TruthLiesOnTheMapsGridAndIsStrongestNearAnAccessPoint) {
 }
 
 TEST_F(SimSiteTool, TruthRefusesWhatItCannotKnow) {
-    const std::string base = "sim truth " + kSite + " --projection " + kPlan + " -o " + Path("t.csv");
+    const std::string base =
+        "sim truth " + kSite + " --projection " + kPlan + " -o " + Path("t.csv");
     struct Case {
         std::string args;
         const char* problem;
@@ -84,8 +85,8 @@ TEST_F(SimSiteTool, TruthRefusesWhatItCannotKnow) {
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
     }
-    const test::ToolResult missing = test::RunTool("sim truth " + Path("none.json") +
-                                                   " --projection " + kPlan + " -o " + Path("t.csv"));
+    const test::ToolResult missing = test::RunTool(
+        "sim truth " + Path("none.json") + " --projection " + kPlan + " -o " + Path("t.csv"));
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("none.json': No such file or directory"), std::string::npos)
         << missing.err;
@@ -108,10 +109,10 @@ TEST_F(SimSiteTool, AWalkOverTheSampleSiteMapsTheTruthWithinTheMeasuredBound) {
         for (double x = 40 + 79; x < 1360; x += 158) {
             const int px = static_cast<int>(x + 60 * (random.Uniform() - 0.5));
             const int py = static_cast<int>(y + 60 * (random.Uniform() - 0.5));
-            const test::ToolResult r = test::RunTool(
-                "board record --site " + kSite + " --channels 1,6,11,36,149 --at " +
-                    std::to_string(px) + "," + std::to_string(py) + " " + walk,
-                kKillAfter);
+            const test::ToolResult r =
+                test::RunTool("board record --site " + kSite + " --channels 1,6,11,36,149 --at " +
+                                  std::to_string(px) + "," + std::to_string(py) + " " + walk,
+                              kKillAfter);
             ASSERT_EQ(r.status, 0) << r.err;
             ++points;
         }
@@ -127,9 +128,10 @@ TEST_F(SimSiteTool, AWalkOverTheSampleSiteMapsTheTruthWithinTheMeasuredBound) {
     const std::vector<std::string> lines = test::Lines(map.out);
     ASSERT_FALSE(lines.empty());
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines.back(), m,
-                                 std::regex(R"(rmse ([0-9.]+) dB; mae ([0-9.]+) dB; bias (-?[0-9.]+) dB; )"
-                                            R"(agree ([0-9.]+) % at -67 dBm)")))
+    ASSERT_TRUE(
+        std::regex_match(lines.back(), m,
+                         std::regex(R"(rmse ([0-9.]+) dB; mae ([0-9.]+) dB; bias (-?[0-9.]+) dB; )"
+                                    R"(agree ([0-9.]+) % at -67 dBm)")))
         << lines.back();
     std::printf("walk of %d points: %s\n", points, lines.back().c_str());
     EXPECT_LT(std::stod(m[1]), kWalkRmseBound);
@@ -142,8 +144,9 @@ TEST_F(SimSiteTool, AMapMeasuredAgainstItselfHasNoError) {
                   .status,
               0);
     ASSERT_EQ(test::RunTool("map " + survey + " --cell 10 -o " + Path("m.csv")).status, 0);
-    const test::ToolResult r = test::RunTool("map " + survey + " --cell 10 --truth " +
-                                             Path("m.csv") + " --agree-at -80 -o " + Path("m2.csv"));
+    const test::ToolResult r =
+        test::RunTool("map " + survey + " --cell 10 --truth " + Path("m.csv") +
+                      " --agree-at -80 -o " + Path("m2.csv"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(test::Lines(r.out).back(),
               "rmse 0.0 dB; mae 0.0 dB; bias 0.0 dB; agree 100.0 % at -80 dBm");

@@ -48,8 +48,8 @@ TEST_F(SimulatedSiteTest, EachRecordTapSweepsTheSiteWhereTheSurveyorStands) {
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, tap);
         ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == before + 1; }));
         const _scandata point = view.m_pSiteData->GetPointAt(static_cast<std::uint16_t>(before));
-        const std::vector<CSiteField::Contribution> at =
-            field.Contributions(field.ReceivedMw(field.Metres(point.x), field.Metres(point.y)), 48240);
+        const std::vector<CSiteField::Contribution> at = field.Contributions(
+            field.ReceivedMw(field.Metres(point.x), field.Metres(point.y)), 48240);
         ASSERT_EQ(at.size(), 1u);
         const double expected = 10 * std::log10(field.NoiseMw() + at[0].mw);
         EXPECT_NEAR(point.maxPower / 16.0, expected, 1.0 / 16) << point.x << "," << point.y;
