@@ -24,6 +24,8 @@ extern "C" __attribute__((visibility("default"))) int wabrin_tool_draw(const cha
         return RunMap(argc, argv);
     if (!std::strcmp(family, "report"))
         return RunReport(argc, argv);
+    if (!std::strcmp(family, "sim truth"))
+        return RunSimTruth(argc, argv);
     // PICTURE OUT.qpf [REFERENCE], checked by the executable.
     if (!std::strcmp(family, "projection make") && (argc == 2 || argc == 3)) {
         std::array<double, 6> reference = {};

@@ -17,15 +17,18 @@ namespace wabrin::tool {
 int RunBoard(int argc, char** argv);
 int RunSurvey(int argc, char** argv);
 int RunProjection(int argc, char** argv);
+int RunSim(int argc, char** argv);
 
 // The commands that draw with Qt live in the drawing module, a library loaded beside the
 // executable only when one of them runs, so that the other commands start without Qt.
-// RunDrawing loads it and runs FAMILY there ("map", "report", "projection make"); a
+// RunDrawing loads it and runs FAMILY there ("map", "report", "projection make",
+// "sim truth"); a
 // module that cannot be loaded is a failure (1).
 int RunDrawing(const char* family, int argc, char** argv);
 // In the drawing module:
 int RunMap(int argc, char** argv);    // a single command: wabrin-tool map SURVEY.wsd ...
 int RunReport(int argc, char** argv); // a single command: wabrin-tool report SITE.wabrin ...
+int RunSimTruth(int argc, char** argv); // sim truth, its arguments after the command
 // projection make, its arguments checked: the picture, the output and the reference.
 int MakeProjection(const std::string& strPicture, const std::string& strOut,
                    const std::array<double, 6>& reference);

@@ -317,6 +317,8 @@ void CMainFrame::SwitchToSiteView() {
         for (const auto& [nId, handler] : handlers)
             connect(m_commands.at(nId), &QAction::triggered, m_pSiteView, handler);
         connect(m_pSiteView, &CSiteView::coverageChanged, this, &CMainFrame::OnCoverageChanged);
+        connect(m_pSiteView, &CSiteView::recordingPositionSet, this,
+                &CMainFrame::recordingPositionSet);
         m_pSiteView->SetCoverageSettings(m_pCoveragePanel->Settings());
         m_pSiteView->SetCoverageEnabled(m_commands[ID_VIEW_COVERAGE_MAP]->isChecked());
         m_pViews->setCurrentWidget(m_pSiteView);

@@ -154,6 +154,9 @@ signals:
     void siteChanged();
     // Point Details began or ended.
     void detailsModeChanged(bool bOn);
+    // A record tap put the recording position here (plan pixels), just before its sweep
+    // is asked for: where the surveyor stands, for a simulated board.
+    void recordingPositionSet(int nPlanX, int nPlanY);
 
 protected:
     bool event(QEvent* pEvent) override;

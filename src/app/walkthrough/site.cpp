@@ -58,10 +58,9 @@ int main(int argc, char** argv) {
     prompts.m_typed.push_back(InputAnswer{"after", 0});
     frame.Command(ID_ADD_SURVEY)->trigger();
 
-    // The coverage map on the automatic scale (the simulated board's powers differ
-    // little), with a radius that joins the rooms, the middle of the plan in view.
+    // The coverage map of the sample site on the fixed scale, with a radius that joins
+    // the rooms, the middle of the plan in view.
     frame.Command(ID_VIEW_COVERAGE_MAP)->setChecked(true);
-    frame.CoveragePanel()->m_pScale->setCurrentIndex(1);
     frame.CoveragePanel()->m_pRadius->setValue(250);
     frame.CoveragePanel()->m_pCoveredLevel->setValue(-60);
     g_plan.SetCentreX(view.m_bmpPlan.width() / 2);
