@@ -63,12 +63,16 @@ Status CheckSize(const std::string& path, const std::string& what, long long w, 
                  const char* pAdvice) {
     const std::string size = std::to_string(w) + " x " + std::to_string(h) + " pixels";
     if (w > CSitePlan::kMaxPlanSide || h > CSitePlan::kMaxPlanSide)
-        return Failure{{}, path, 0,
+        return Failure{{},
+                       path,
+                       0,
                        what + " " + size + "; a projection picture may be at most " +
                            std::to_string(CSitePlan::kMaxPlanSide) + " pixels wide or high" +
                            pAdvice + "."};
     if (static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) > kMaxPicturePixels)
-        return Failure{{}, path, 0,
+        return Failure{{},
+                       path,
+                       0,
                        what + " " + size + ", more than the " + std::to_string(kMaxPicturePixels) +
                            " pixels a projection picture may have" + pAdvice + "."};
     return {};
@@ -92,8 +96,8 @@ long long Pixels(double units, double dpi, double unitsPerInch) {
 }
 
 // A vector page drawn at dpi into white: the size checked before any pixel is drawn.
-Result<QImage> WhitePage(const std::string& path, const std::string& what, QSizeF units,
-                         double dpi, double unitsPerInch) {
+Result<QImage> WhitePage(const std::string& path, const std::string& what, QSizeF units, double dpi,
+                         double unitsPerInch) {
     if (!(dpi > 0) || !std::isfinite(dpi))
         return Refusal("draw", path, "a resolution must be a number of dots per inch above 0");
     const long long w = Pixels(units.width(), dpi, unitsPerInch);
@@ -150,8 +154,8 @@ Result<QImage> DrawPdf(const std::string& path, const PlanChoice& choice, double
     const QSizeF points = document.pagePointSize(choice.nPage - 1);
     dpi = choice.dpi.value_or(DefaultDpi(points, kPdfUnitsPerInch));
     Result<QImage> page =
-        WhitePage(path, "Page " + std::to_string(choice.nPage) + " of '" + path + "'",
-                  points, dpi, kPdfUnitsPerInch);
+        WhitePage(path, "Page " + std::to_string(choice.nPage) + " of '" + path + "'", points, dpi,
+                  kPdfUnitsPerInch);
     if (!page)
         return page;
     // The page's own background is transparent where it paints nothing: laid on white,
@@ -205,8 +209,8 @@ Result<QImage> DrawPicture(const std::string& path, const PlanChoice& choice) {
     }
     const QSize size = reader.size();
     if (size.isValid())
-        if (Status fits = CheckSize(path, "The picture '" + path + "' is", size.width(),
-                                    size.height(), "");
+        if (Status fits =
+                CheckSize(path, "The picture '" + path + "' is", size.width(), size.height(), "");
             !fits)
             return fits.error();
     // Qt refuses images above its allocation limit (128 MB unless raised): allow the
@@ -215,8 +219,8 @@ Result<QImage> DrawPicture(const std::string& path, const PlanChoice& choice) {
     QImage image = reader.read();
     if (image.isNull())
         return Refusal("read the picture", path, reader.errorString().toStdString());
-    if (Status fits = CheckSize(path, "The picture '" + path + "' is", image.width(),
-                                image.height(), "");
+    if (Status fits =
+            CheckSize(path, "The picture '" + path + "' is", image.width(), image.height(), "");
         !fits)
         return fits.error();
     if (image.hasAlphaChannel()) {

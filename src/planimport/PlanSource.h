@@ -37,6 +37,7 @@ Result<PlanFacts> ExaminePlan(const std::string& path, int nPage = 1);
 
 // The plan's picture in 32-bit RGB on white, vector plans drawn with antialiasing.
 // dpiUsed receives the resolution used (0 for a picture).
-Result<QImage> DrawPlan(const std::string& path, const PlanChoice& choice, double* pDpiUsed = nullptr);
+Result<QImage> DrawPlan(const std::string& path, const PlanChoice& choice,
+                        double* pDpiUsed = nullptr);
 
 } // namespace wabrin

@@ -108,8 +108,7 @@ SiteFloor ParseFloor(const Json& value, const std::string& where) {
             floor.surveys.push_back(
                 ParseSurvey(surveys[i], where + ".surveys[" + std::to_string(i) + "]"));
     }
-    floor.otherKeys =
-        OtherKeys(value, {"name", "projection", "plan", "metresPerPixel", "surveys"});
+    floor.otherKeys = OtherKeys(value, {"name", "projection", "plan", "metresPerPixel", "surveys"});
     return floor;
 }
 

@@ -54,7 +54,8 @@ TEST_F(ImportPlanTest, APlanItCannotUseGetsAMessageNamingItAndNothingIsMade) {
               "Cannot read '" + P("locked.pdf") +
                   "': the PDF is encrypted; save it again without a password, then import that "
                   "copy.");
-    EXPECT_EQ(m_prompts.m_messages[1], "Cannot read '" + P("empty.pdf") + "': the PDF has no pages.");
+    EXPECT_EQ(m_prompts.m_messages[1],
+              "Cannot read '" + P("empty.pdf") + "': the PDF has no pages.");
     EXPECT_TRUE(m_prompts.m_inputs.empty());
     EXPECT_FALSE(fs::exists(P("locked.qpf")));
     EXPECT_FALSE(Frame().SiteView()->m_bProjectionLoaded);

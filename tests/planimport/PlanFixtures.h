@@ -73,10 +73,10 @@ inline std::string SvgFloor() {
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"600\" "
                       "viewBox=\"0 0 800 600\">\n";
     for (const Shape& s : FloorDrawing()) {
-        const std::string paint =
-            " fill=\"" + (s.fill.isValid() ? s.fill.name().toStdString() : "none") +
-            "\" stroke=\"" + (s.strokeWidth > 0 ? "black" : "none") + "\" stroke-width=\"" +
-            num(s.strokeWidth) + "\"/>\n";
+        const std::string paint = " fill=\"" +
+                                  (s.fill.isValid() ? s.fill.name().toStdString() : "none") +
+                                  "\" stroke=\"" + (s.strokeWidth > 0 ? "black" : "none") +
+                                  "\" stroke-width=\"" + num(s.strokeWidth) + "\"/>\n";
         if (s.kind == Shape::Rect)
             svg += "<rect x=\"" + num(s.a) + "\" y=\"" + num(s.b) + "\" width=\"" + num(s.c) +
                    "\" height=\"" + num(s.d) + "\"" + paint;

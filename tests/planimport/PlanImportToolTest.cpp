@@ -86,8 +86,8 @@ TEST_F(PlanImportTool, TheSameDrawingFromEveryKindOfPlanGivesTheSamePlan) {
                  {"floor.webp", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.plan);
-        const ToolResult made = RunTool("projection make " + P(c.plan) + " " + P("plan.qpf") +
-                                        " " + c.options);
+        const ToolResult made =
+            RunTool("projection make " + P(c.plan) + " " + P("plan.qpf") + " " + c.options);
         ASSERT_EQ(made.status, 0) << made.Output();
         EXPECT_NE(made.out.find("plan.qpf: 800 x 600 picture"), std::string::npos) << made.out;
         const Difference diff = Compare(Decoded(P("plan.qpf")), reference);
@@ -96,9 +96,9 @@ TEST_F(PlanImportTool, TheSameDrawingFromEveryKindOfPlanGivesTheSamePlan) {
         EXPECT_LT(diff.farShare, 0.01);
     }
     // The comparison tells plans apart: the three-page PDF's cover is not the floor.
-    ASSERT_EQ(RunTool("projection make " + P("three.pdf") + " " + P("cover.qpf") + " --dpi 96")
-                  .status,
-              0);
+    ASSERT_EQ(
+        RunTool("projection make " + P("three.pdf") + " " + P("cover.qpf") + " --dpi 96").status,
+        0);
     const Difference cover = Compare(Decoded(P("cover.qpf")), reference);
     EXPECT_GT(cover.farShare, 0.1);
 }
@@ -141,8 +141,7 @@ TEST_F(PlanImportTool, PlansItCannotUseAreRefusedWithAMessageNamingTheFile) {
          "Cannot read '" + P("three.pdf") + "': it has 3 pages; there is no page 4."},
         {P("broken.svg"), "Cannot read '" + P("broken.svg") + "': it is not an SVG drawing."},
         {P("floor.tif") + " --dpi 300", "Cannot read '" + P("floor.tif") + "': it is a picture"},
-        {P("missing.pdf"),
-         "Cannot open '" + P("missing.pdf") + "': No such file or directory."},
+        {P("missing.pdf"), "Cannot open '" + P("missing.pdf") + "': No such file or directory."},
         // Too large for a projection: refused from the page size, before any drawing
         // (166667 x 125000 pixels would take 83 GB).
         {P("three.pdf") + " --page 2 --dpi 20000",
