@@ -37,7 +37,8 @@ done
 info=$("$usr/bin/wabrin-tool" survey info "$usr/share/wabrin/sample.wsd")
 grep -qx 'Points: 3' <<<"$info" || fail "survey info: $info"
 QT_QPA_PLATFORM=offscreen "$usr/bin/wabrin-tool" projection make \
-  "$usr/share/wabrin/sample-plan.png" "$work/sample.qpf" >/dev/null || fail "projection make"
+  "$usr/share/wabrin/sample-plan.png" "$work/sample.qpf" >"$work/make.log" 2>&1 ||
+  { cat "$work/make.log"; fail "projection make"; }
 cmp -s "$work/sample.qpf" "$usr/share/wabrin/sample.qpf" || fail "made sample differs from the installed"
 
 # The desktop's own validators say nothing.
