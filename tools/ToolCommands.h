@@ -29,9 +29,18 @@ int RunDrawing(const char* family, int argc, char** argv);
 int RunMap(int argc, char** argv);    // a single command: wabrin-tool map SURVEY.wsd ...
 int RunReport(int argc, char** argv); // a single command: wabrin-tool report SITE.wabrin ...
 int RunSimTruth(int argc, char** argv); // sim truth, its arguments after the command
-// projection make, its arguments checked: the picture, the output and the reference.
-int MakeProjection(const std::string& strPicture, const std::string& strOut,
-                   const std::array<double, 6>& reference);
+// projection make's arguments.
+struct ProjectionMakeArgs {
+    std::string strPlan; // a PDF, an SVG drawing or a picture
+    std::string strOut;
+    std::array<double, 6> reference = {};
+    int nPage = 1;
+    std::optional<double> dpi; // absent: about 4000 pixels on the long side
+};
+// The arguments after "make" into args; empty text, or what is wrong with them.
+std::string ParseProjectionMake(int argc, char** argv, ProjectionMakeArgs& args);
+// projection make, its arguments checked (in the drawing module).
+int MakeProjection(const ProjectionMakeArgs& args);
 
 // Any --help or -h among the arguments.
 bool WantsHelp(int argc, char** argv);

@@ -135,6 +135,8 @@ SiteFloor ParseFloor(const Json& value, const std::string& where) {
     floor.name = Text(Member(value, "name", where), where + ".name");
     floor.projection =
         PathText(Member(value, "projection", where), where + ".projection", floor.name);
+    if (value.contains("plan"))
+        floor.plan = PathText(value["plan"], where + ".plan", floor.name);
     if (value.contains("metresPerPixel") && !value["metresPerPixel"].is_null()) {
         const Json& scale = value["metresPerPixel"];
         const double mpp = scale.is_number() ? scale.get<double>() : -1;
@@ -148,7 +150,7 @@ SiteFloor ParseFloor(const Json& value, const std::string& where) {
             floor.surveys.push_back(
                 ParseSurvey(surveys[i], where + ".surveys[" + std::to_string(i) + "]", floor.name));
     }
-    floor.otherKeys = OtherKeys(value, {"name", "projection", "metresPerPixel", "surveys"});
+    floor.otherKeys = OtherKeys(value, {"name", "projection", "plan", "metresPerPixel", "surveys"});
     return floor;
 }
 
@@ -246,6 +248,8 @@ std::string SiteProjectText(const SiteProject& project) {
         Json f = Json::object();
         f["name"] = floor.name;
         f["projection"] = floor.projection;
+        if (!floor.plan.empty())
+            f["plan"] = floor.plan;
         if (floor.metresPerPixel)
             f["metresPerPixel"] = *floor.metresPerPixel;
         Json surveys = Json::array();
