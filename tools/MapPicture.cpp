@@ -1,12 +1,12 @@
 #include "MapPicture.h"
 
-#include "coverage/ColourView.h"
-#include "platform/ReplaceFile.h"
-#include "platform/TextLocale.h"
+#include "DrawingApp.h"
 #include "ToolCommands.h"
 
+#include "coverage/ColourView.h"
+#include "platform/ReplaceFile.h"
+
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
@@ -57,14 +57,7 @@ bool WriteMapPicture(const std::string& strOut, const std::vector<double>& value
                static_cast<std::size_t>(map.bytesPerLine() / 4));
     QImage image = map;
     if (pPlan) {
-        // Text needs the fonts of a GUI application; the tool never shows a window.
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        int argc = 1;
-        char name[] = "wabrin-tool";
-        char* argv[] = {name, nullptr};
-        QGuiApplication app(argc, argv);
-        KeepNumbersAndMessagesInTheCLocale();
+        const CDrawingApp app;
         image = pPlan->convertToFormat(QImage::Format_ARGB32);
         QPainter(&image).drawImage(0, 0, map);
         DrawLegend(image, scale, title, unit);

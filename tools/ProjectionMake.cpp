@@ -1,14 +1,13 @@
 // wabrin-tool projection make: a projection file from a customer's floor plan (a PDF
 // page, an SVG drawing or a picture). Qt draws the plan, so this runs in the drawing
 // module; the family's other commands and its argument checks are in Projection.cpp.
+#include "DrawingApp.h"
 #include "ToolCommands.h"
 
 #include "planimport/PlanImport.h"
 #include "platform/PosixFile.h"
 #include "platform/ReplaceFile.h"
-#include "platform/TextLocale.h"
 
-#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,14 +15,7 @@
 namespace wabrin::tool {
 
 int MakeProjection(const ProjectionMakeArgs& args) {
-    // Text in a drawing needs the fonts of a GUI application; the tool never shows a window.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int qtArgc = 1;
-    char name[] = "wabrin-tool";
-    char* qtArgv[] = {name, nullptr};
-    QGuiApplication app(qtArgc, qtArgv);
-    KeepNumbersAndMessagesInTheCLocale();
+    const CDrawingApp app;
     const Result<MadeProjection> made =
         MakePlanProjection(args.strPlan, {args.nPage, args.dpi}, args.reference);
     if (!made)

@@ -1,14 +1,13 @@
 // wabrin-tool report: the PDF report of a site project, with the map options of
 // wabrin-tool map. The pages come from the report library, the same as File > Export
 // Report... in the collector.
+#include "DrawingApp.h"
 #include "MapOptions.h"
 #include "ToolCommands.h"
 
 #include "link/ChannelTable.h"
-#include "platform/TextLocale.h"
 #include "report/Report.h"
 
-#include <QGuiApplication>
 #include <QHashFunctions>
 #include <cstdlib>
 #include <optional>
@@ -95,16 +94,9 @@ int RunReport(int argc, char** argv) {
     const std::string problem = Parse(argc, argv, project, out, options);
     if (!problem.empty())
         return UsageError(problem, kReportHelp);
-    // Text needs the fonts of a GUI application; the tool never shows a window.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Qt's PDF writer orders its fonts by hash: a fixed seed gives the same bytes each run.
     QHashSeed::setDeterministicGlobalSeed();
-    int qtArgc = 1;
-    char name[] = "wabrin-tool";
-    char* qtArgv[] = {name, nullptr};
-    QGuiApplication app(qtArgc, qtArgv);
-    KeepNumbersAndMessagesInTheCLocale();
+    const CDrawingApp app;
     return WriteSiteReport(project, options, out) ? 0 : 1;
 }
 

@@ -55,19 +55,12 @@ Status WriteGridCsv(const std::string& path, const std::vector<double>& values,
 }
 
 Result<std::vector<double>> ReadGridCsv(const std::string& path, const GridSize& size) {
-    CPosixFile file;
-    if (!file.Open(path, CPosixFile::Mode::Read))
-        return SystemFailure("open", path, file.Error());
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const std::int64_t n = file.Read(buffer, sizeof buffer);
-        if (n < 0)
-            return SystemFailure("read", path, file.Error());
-        if (n == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
+    // A node's line is "x,y,value": two coordinates and a value, well within 48 bytes.
+    const Result<std::string> read = ReadSmallFile(
+        path, std::size_t(size.columns) * std::size_t(size.rows) * 48 + 64, "a grid of this map");
+    if (!read)
+        return read.error();
+    const std::string& text = read.value();
     const Failure notThisGrid = Refusal("read", path,
                                         "not a grid of this map (" + std::to_string(size.columns) +
                                             " x " + std::to_string(size.rows) + " nodes every " +

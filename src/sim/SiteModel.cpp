@@ -175,22 +175,10 @@ Result<SiteModel> ParseSiteModel(const std::string& text, const std::string& sub
 }
 
 Result<SiteModel> ReadSiteModel(const std::string& path) {
-    CPosixFile file;
-    if (!file.Open(path, CPosixFile::Mode::Read))
-        return SystemFailure("open", path, file.Error());
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const std::int64_t n = file.Read(buffer, sizeof buffer);
-        if (n < 0)
-            return SystemFailure("read", path, file.Error());
-        if (n == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kMaxSiteBytes)
-            return Refusal("read", path, "too large for a site model");
-    }
-    return ParseSiteModel(text, path);
+    const Result<std::string> text = ReadSmallFile(path, kMaxSiteBytes, "a site model");
+    if (!text)
+        return text.error();
+    return ParseSiteModel(text.value(), path);
 }
 
 } // namespace wabrin

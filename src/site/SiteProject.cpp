@@ -212,31 +212,10 @@ Result<SiteProject> ParseSiteProject(std::string_view text, const std::string& s
 
 Result<SiteProject> ReadSiteProject(const std::string& path) {
     // A FIFO or a device named like a project is refused, not waited on.
-    const Result<int> opened = OpenRegularFile(path, O_RDONLY);
-    if (!opened)
-        return opened.error();
-    const int fd = opened.value();
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            return SystemFailure("read", path, err);
-        }
-        if (n == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kMaxProjectBytes) {
-            ::close(fd);
-            return Refusal("read", path, "too large for a site project");
-        }
-    }
-    ::close(fd);
-    return ParseSiteProject(text, path);
+    const Result<std::string> text = ReadSmallFile(path, kMaxProjectBytes, "a site project");
+    if (!text)
+        return text.error();
+    return ParseSiteProject(text.value(), path);
 }
 
 std::string SiteProjectText(const SiteProject& project) {

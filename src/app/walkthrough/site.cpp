@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     CMainFrame& frame = walk.Frame();
     CSiteView& view = walk.View();
     CScriptedPrompts& prompts = walk.Prompts();
+    // The plan undistorted, so that the scale bar is true across and down.
+    frame.Command(ID_KEEP_PROPORTIONS)->setChecked(true);
     prompts.m_answers.push_back(MsgResult::No);
     prompts.m_files.push_back(walk.WorkPath(QStringLiteral("ground-after.wsd")).toStdString());
     frame.Command(ID_OPEN_DATA_FILE)->trigger();
