@@ -234,7 +234,8 @@ void CSiteView::RecordAtTap(QPoint point) {
             BoardRestored();
         } else if (const Failure verdict = PortVerdict(reopened.error());
                    verdict.action.empty()) {
-            ShowFailure(verdict); // the port itself could not be used
+            ShowFailure(verdict); // the port itself could not be used: nothing to ask
+            return;
         }
     }
     if (const Status started = StartSweep(); !started)
