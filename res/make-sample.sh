@@ -66,3 +66,16 @@ convert -size 1400x1000 xc:white -font DejaVu-Sans -pointsize 24 \
   -stroke none -fill black -pointsize 18 -draw "text 40,28 'Wabrin sample site - level 1 (1 px = 2 cm)'" \
   -depth 8 PNG24:res/sample-plan.png
 "$tool" projection make res/sample-plan.png res/sample.qpf
+
+# A short survey of the floor on the simulated board (res/sample.wsd), and the site
+# project that names the floor, its plan, scale and survey (res/sample.wabrin, written by
+# hand) for trying the tool, the report and the collector on an installed copy.
+rm -f res/sample.wsd
+pty_log=$(mktemp)
+"$tool" board simulate --unpaced >"$pty_log" &
+sim=$!
+trap 'kill $sim 2>/dev/null; rm -f "$pty_log"' EXIT
+sleep 1
+for at in 300,250 700,400 1100,700; do
+  "$tool" board record --port "$(head -1 "$pty_log")" --channels 1,6,11 --at "$at" res/sample.wsd
+done

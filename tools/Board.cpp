@@ -6,16 +6,21 @@
 #include "link/ChannelTable.h"
 #include "link/ReceiverState.h"
 #include "platform/Profile.h"
+#include "sim/PositionChannel.h"
 #include "sim/SimBoardRunner.h"
+#include "sim/SiteField.h"
 #include "survey/SiteData.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 namespace wabrin::tool {
 namespace {
@@ -45,7 +50,9 @@ constexpr const char* kProbeHelp =
     "not answer or hangs up, 2 on a usage error.\n";
 
 constexpr const char* kRecordHelp =
-    "usage: wabrin-tool board record --port DEV --channels 1,6,11 --at X,Y FILE.wsd\n"
+    "usage: wabrin-tool board record --port DEV [--control FIFO] --channels 1,6,11 --at X,Y\n"
+    "         FILE.wsd\n"
+    "       wabrin-tool board record --site SITE.json --channels 1,6,11 --at X,Y FILE.wsd\n"
     "\n"
     "Opens DEV, runs the handshake, selects exactly the given channels (1-14, 36-64 in\n"
     "steps of 4, 149-161 in steps of 4; the sweep lists them in channel-table order),\n"
@@ -53,15 +60,22 @@ constexpr const char* kRecordHelp =
     "at plan position X,Y (each 0 to 65535) in FILE.wsd (created when missing,\n"
     "appended otherwise) and prints a one-line summary. The stored channel selection\n"
     "is not used or changed. A board that hangs up ends the command with status 1.\n"
+    "--site: instead of a port, a simulated board that measures the simulated site\n"
+    "SITE.json at X,Y (plan pixels, scaled by the site's metres per pixel).\n"
+    "--control: first write X,Y to the position pipe of a 'board simulate --site'.\n"
     "Exit status 0 on success, 1 on any failure, 2 on a usage error.\n";
 
 constexpr const char* kSimulateHelp =
-    "usage: wabrin-tool board simulate [--unpaced]\n"
+    "usage: wabrin-tool board simulate [--unpaced] [--site SITE.json [--control FIFO]]\n"
     "\n"
     "Serves a simulated receiver board on a new pseudo-terminal and prints the device\n"
     "path to open (with 'probe', 'record' or 'wabrin --port'). Runs until interrupted.\n"
     "The board's bytes leave at the line rate of 115200 baud, as on the real board;\n"
-    "--unpaced sends them as fast as they are read.\n";
+    "--unpaced sends them as fast as they are read.\n"
+    "--site: the board measures the simulated site SITE.json where the surveyor stands,\n"
+    "which it learns from lines X,Y (plan pixels) written to the named pipe FIFO\n"
+    "(default $XDG_RUNTIME_DIR or /tmp, wabrin-sim-PID.position), made and removed here;\n"
+    "each sweep uses the position last written before it starts.\n";
 
 int Usage(const char* help, const std::string& problem) {
     return UsageError(problem, help);
@@ -72,6 +86,8 @@ struct Options {
     std::string strChannels;
     std::string strAt;
     std::string strFile;
+    std::string strSite;
+    std::string strControl;
     bool bUnpaced = false;
 };
 
@@ -82,6 +98,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& problem) {
         std::string* pValue = arg == "--port"       ? &o.strPort
                               : arg == "--channels" ? &o.strChannels
                               : arg == "--at"       ? &o.strAt
+                              : arg == "--site"     ? &o.strSite
+                              : arg == "--control"  ? &o.strControl
                                                     : nullptr;
         if (pValue) {
             if (i + 1 >= argc) {
@@ -179,7 +197,8 @@ int Probe(int argc, char** argv) {
     std::string problem;
     if (!ParseOptions(argc, argv, o, problem))
         return Usage(kProbeHelp, problem);
-    if (o.strPort.empty() || !o.strFile.empty() || !o.strChannels.empty() || !o.strAt.empty())
+    if (o.strPort.empty() || !o.strFile.empty() || !o.strChannels.empty() || !o.strAt.empty() ||
+        !o.strSite.empty() || !o.strControl.empty())
         return Usage(kProbeHelp,
                      o.strPort.empty() ? "probe needs --port DEV" : "unexpected option");
     CToolLink link;
@@ -199,13 +218,37 @@ int Record(int argc, char** argv) {
     long y = 0;
     if (!ParseOptions(argc, argv, o, problem))
         return Usage(kRecordHelp, problem);
-    if (o.strPort.empty() || o.strChannels.empty() || o.strAt.empty() || o.strFile.empty())
+    if (o.strPort.empty() == o.strSite.empty())
+        return Usage(kRecordHelp, "record needs --port DEV or --site SITE.json (one of them)");
+    if (o.strChannels.empty() || o.strAt.empty() || o.strFile.empty())
         return Usage(kRecordHelp, "record needs --port, --channels, --at and a file");
+    if (!o.strControl.empty() && o.strPort.empty())
+        return Usage(kRecordHelp, "--control goes with --port");
     if (!ParseChannels(o.strChannels, indices, problem))
         return Usage(kRecordHelp, problem);
     if (!ParsePosition(o.strAt, x, y))
         return Usage(kRecordHelp, "--at needs plan pixels X,Y (two whole numbers, 0 to 65535)");
 
+    // The simulated site's board, in this process; or the position for the one another
+    // process serves.
+    std::optional<CSimBoardRunner> simulator;
+    if (!o.strSite.empty()) {
+        const Result<SiteModel> site = ReadSiteModel(o.strSite);
+        if (!site)
+            return Fail(site.error());
+        // The readings' randomness seeded by the site and the position: a walk is
+        // reproducible, and its points' readings are independent of each other.
+        simulator.emplace(SubSeed(site->seed, static_cast<std::uint64_t>(x) << 16 | y));
+        simulator->SetSite(std::make_shared<const CSiteField>(site.value()));
+        simulator->SetPosition(static_cast<double>(x), static_cast<double>(y));
+        const std::optional<std::string> device = simulator->Start(false);
+        if (!device)
+            return Fail("cannot serve the simulated board: " + simulator->LastError());
+        o.strPort = *device;
+    } else if (!o.strControl.empty()) {
+        if (const std::optional<std::string> problem = CPositionChannel::Send(o.strControl, x, y))
+            return Fail(*problem);
+    }
     CToolLink link;
     // The data file first, so that a file that cannot be written costs no sweep; a
     // file created here is removed again when no sweep comes to be stored in it.
@@ -247,13 +290,22 @@ int Record(int argc, char** argv) {
     return 0;
 }
 
+// Where the position pipe goes when --control does not say.
+std::string DefaultControlPath() {
+    const char* pRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder = pRuntime && *pRuntime ? pRuntime : "/tmp";
+    return folder + "/wabrin-sim-" + std::to_string(getpid()) + ".position";
+}
+
 int Simulate(int argc, char** argv) {
     Options o;
     std::string problem;
     if (!ParseOptions(argc, argv, o, problem))
         return Usage(kSimulateHelp, problem);
     if (!o.strPort.empty() || !o.strFile.empty() || !o.strChannels.empty() || !o.strAt.empty())
-        return Usage(kSimulateHelp, "simulate takes only --unpaced");
+        return Usage(kSimulateHelp, "simulate takes only --unpaced, --site and --control");
+    if (!o.strControl.empty() && o.strSite.empty())
+        return Usage(kSimulateHelp, "--control goes with --site");
     // Block the stop signals before the board's thread starts, so that only
     // sigwait below receives them.
     sigset_t stop;
@@ -263,6 +315,18 @@ int Simulate(int argc, char** argv) {
     sigaddset(&stop, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     CSimBoardRunner runner(static_cast<std::uint64_t>(std::time(nullptr)));
+    CPositionChannel control;
+    if (!o.strSite.empty()) {
+        const Result<SiteModel> site = ReadSiteModel(o.strSite);
+        if (!site)
+            return Fail(site.error());
+        runner.SetSite(std::make_shared<const CSiteField>(site.value()));
+        if (o.strControl.empty())
+            o.strControl = DefaultControlPath();
+        if (const std::optional<std::string> failed =
+                control.Open(o.strControl, [&](double x, double y) { runner.SetPosition(x, y); }))
+            return Fail(*failed);
+    }
     std::optional<std::string> path = runner.Start(!o.bUnpaced);
     if (!path) {
         return Fail("cannot serve the simulated board: " + runner.LastError());
@@ -271,6 +335,9 @@ int Simulate(int argc, char** argv) {
     std::fflush(stdout);
     std::fprintf(stderr, "simulated board on %s (%s); stop with Ctrl+C\n", path->c_str(),
                  o.bUnpaced ? "unpaced" : "paced at 115200 baud");
+    if (!o.strSite.empty())
+        std::fprintf(stderr, "site %s; positions X,Y in plan pixels to %s\n", o.strSite.c_str(),
+                     o.strControl.c_str());
     int signal = 0;
     sigwait(&stop, &signal);
     runner.Stop();

@@ -1,5 +1,6 @@
-// Loads wabrin-tool's drawing module from the executable's own folder, never from a path
-// the environment, the arguments or the working directory could choose.
+// Loads wabrin-tool's drawing module from the executable's own folder (a build) or, where
+// it is not there, from the installed programs' private folder relative to it; never from
+// a path the environment, the arguments or the working directory could choose.
 #include "DrawEntry.h"
 #include "ToolCommands.h"
 
@@ -19,9 +20,13 @@ int RunDrawing(const char* family, int argc, char** argv) {
         return Fail(std::string("cannot load the drawing module: cannot read /proc/self/exe: ") +
                     std::strerror(err));
     }
-    std::string path(exe, static_cast<std::size_t>(n));
-    path.erase(path.rfind('/') + 1);
-    path += WABRIN_TOOL_DRAW_MODULE;
+    std::string folder(exe, static_cast<std::size_t>(n));
+    folder.erase(folder.rfind('/') + 1);
+    std::string path = folder + WABRIN_TOOL_DRAW_MODULE;
+    const std::string installed =
+        folder + WABRIN_TOOL_DRAW_RELATIVE_DIR "/" WABRIN_TOOL_DRAW_MODULE;
+    if (access(path.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0)
+        path = installed;
     // Not closed: the module's Qt lives until the process ends.
     void* pModule = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     void* pEntry = pModule ? dlsym(pModule, WABRIN_TOOL_DRAW_ENTRY) : nullptr;

@@ -24,12 +24,13 @@ extern "C" __attribute__((visibility("default"))) int wabrin_tool_draw(const cha
         return RunMap(argc, argv);
     if (!std::strcmp(family, "report"))
         return RunReport(argc, argv);
-    // PICTURE OUT.qpf [REFERENCE], checked by the executable.
-    if (!std::strcmp(family, "projection make") && (argc == 2 || argc == 3)) {
-        std::array<double, 6> reference = {};
-        if (argc == 3 && !ParseReference(argv[2], reference))
-            return Fail(std::string("not a reference: ") + argv[2]);
-        return MakeProjection(argv[0], argv[1], reference);
+    if (!std::strcmp(family, "sim truth"))
+        return RunSimTruth(argc, argv);
+    // The arguments after "make", checked by the executable.
+    if (!std::strcmp(family, "projection make")) {
+        ProjectionMakeArgs args;
+        const std::string problem = ParseProjectionMake(argc, argv, args);
+        return problem.empty() ? MakeProjection(args) : Fail(problem);
     }
     return Fail(std::string("the drawing module has no command '") + family + "'");
 }

@@ -1,32 +1,24 @@
 // wabrin-tool map: the interpolated coverage map of a survey as a picture or as the
-// grid's values, and with --compare the difference of two surveys. The map's settings,
-// grid and scale come from the coverage library and the picture from the map painter.
+// grid's values, with --compare the difference of two surveys, and with --truth the map's
+// error against the true field of a simulated site. The map's settings, grid and scale
+// come from the coverage library and the picture from the map painter.
+#include "MapPicture.h"
 #include "ToolCommands.h"
 
 #include "coverage/Compare.h"
+#include "coverage/GridCsv.h"
 #include "coverage/MapArea.h"
+#include "coverage/MapError.h"
 #include "coverage/MapSettings.h"
 #include "link/ChannelTable.h"
-#include "mapview/Legend.h"
-#include "mapview/MapPicture.h"
-#include "mapview/ScaleBar.h"
-#include "platform/ReplaceFile.h"
-#include "platform/TextLocale.h"
+#include "platform/ParseNumber.h"
 #include "report/PlanImage.h"
 
-#include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -36,11 +28,12 @@ namespace {
 void PrintMapUsage(std::FILE* out) {
     std::fputs(
         "usage: wabrin-tool map SURVEY.wsd [--projection PLAN.qpf]\n"
-        "         [--metric peak|mean|median|p90|occupancy|range1|range2|range3|range4|range5]\n"
+        "         [--metric peak|mean|median|p90|p10|occupancy|range1|range2|\n"
+        "          range3|range4|range5]\n"
         "         [--channel N | --band 2.4|5] [--radius PX|Mm] [--cell PX|Mm]\n"
         "         [--metres-per-pixel S] [--threshold DBM]\n"
         "         [--scale MIN,MAX|auto] [--colours continuous|bands] [--opacity A]\n"
-        "         [--compare BEFORE.wsd] -o OUT.png|OUT.csv\n"
+        "         [--compare BEFORE.wsd] [--truth TRUTH.csv [--agree-at L]] -o OUT.png|OUT.csv\n"
         "\n"
         "The metric of every live point, interpolated within the radius on a grid of nodes\n"
         "every cell plan pixels from (0, 0). Defaults: peak over all channels, radius 150,\n"
@@ -51,7 +44,11 @@ void PrintMapUsage(std::FILE* out) {
         "OUT.csv  x,y,value per node (y outer), empty where there is no value\n"
         "OUT.png  the plan with the map and its legend (--projection), or the map alone\n"
         "--compare  SURVEY minus BEFORE in dB where both have a value, on a diverging\n"
-        "           scale (default -10,10); the summary is the last line printed\n",
+        "           scale (default -10,10); the summary is the last line printed\n"
+        "--truth    the map's error against TRUTH.csv (wabrin-tool sim truth on the same\n"
+        "           grid) over the nodes where the map has a value, as the last line:\n"
+        "           rmse R dB; mae M dB; bias B dB; agree A % at L dBm (agree: both at or\n"
+        "           above L, or both below; --agree-at L, default -67 dBm, 50 % for occupancy)\n",
         out);
 }
 
@@ -66,6 +63,8 @@ struct Options {
     std::string strProjection;
     std::string strCompare;
     std::string strOut;
+    std::string strTruth;
+    std::optional<double> agreeAt;
     MapSettings map;
     bool bPng = false;
 };
@@ -79,7 +78,8 @@ bool EndsWith(const std::string& s, const char* suffix) {
 std::string Parse(int argc, char** argv, Options& o) {
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool bFile = arg == "-o" || arg == "--projection" || arg == "--compare";
+        const bool bFile =
+            arg == "-o" || arg == "--projection" || arg == "--compare" || arg == "--truth";
         const bool bScale = arg == "--metres-per-pixel";
         if (arg.size() < 2 || arg[0] != '-') {
             if (!o.strSurvey.empty())
@@ -87,18 +87,21 @@ std::string Parse(int argc, char** argv, Options& o) {
             o.strSurvey = arg;
             continue;
         }
-        if (!bFile && !bScale && !IsMapOption(arg))
+        if (!bFile && !bScale && !IsMapOption(arg) && arg != "--agree-at")
             return "unknown option '" + arg + "'";
         if (++i == argc)
             return arg + (bFile ? " needs a file name" : " needs a value");
         const std::string value = argv[i];
-        if (bFile) {
+        if (arg == "--truth") {
+            o.strTruth = value;
+        } else if (arg == "--agree-at") {
+            if (!(o.agreeAt = ParseNumber(value)))
+                return "--agree-at needs a level";
+        } else if (bFile) {
             (arg == "-o" ? o.strOut : arg == "--compare" ? o.strCompare : o.strProjection) = value;
         } else if (bScale) {
-            const std::optional<double> scale = ParseNumber(value);
-            if (!scale || !(*scale > 0))
-                return arg + " needs a positive number of metres";
-            o.map.metresPerPixel = *scale;
+            if (std::string problem = ParsePlanScale(value, o.map); !problem.empty())
+                return problem;
         } else if (std::string problem = ParseMapOption(arg, value, o.map, FrequencyOfChannel);
                    !problem.empty()) {
             return problem;
@@ -115,110 +118,11 @@ std::string Parse(int argc, char** argv, Options& o) {
         return problem + " (--metres-per-pixel S)";
     if (o.map.bBands && !o.strCompare.empty())
         return "a comparison has its own diverging colours";
+    if (!o.strTruth.empty() && !o.strCompare.empty())
+        return "--truth measures a map, not a comparison";
+    if (o.agreeAt && o.strTruth.empty())
+        return "--agree-at needs --truth";
     return {};
-}
-
-std::string FormatValue(double v) {
-    if (v != v)
-        return {};
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", v);
-    std::string s = text;
-    while (s.back() == '0')
-        s.pop_back();
-    if (s.back() == '.')
-        s.pop_back();
-    return s == "-0" ? "0" : s;
-}
-
-Status WriteCsv(const std::string& path, const std::vector<double>& values, const GridSize& size) {
-    CFileReplacement out(path);
-    if (Status begun = out.Begin(); !begun)
-        return begun;
-    std::string text = "x,y,value\n";
-    const auto flush = [&] {
-        const Status written =
-            out.Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-        text.clear();
-        return written;
-    };
-    for (int j = 0; j < size.rows; ++j)
-        for (int i = 0; i < size.columns; ++i) {
-            text += std::to_string(i * size.cell) + ',' + std::to_string(j * size.cell) + ',' +
-                    FormatValue(values[static_cast<std::size_t>(j) * size.columns + i]) + '\n';
-            if (text.size() > (1 << 16))
-                if (Status written = flush(); !written)
-                    return written;
-        }
-    if (Status written = flush(); !written)
-        return written;
-    return out.Commit();
-}
-
-// The legend in the bottom-left corner on a white box; the scale bar, when the plan's scale
-// is known, in the bottom-right one.
-void DrawLegendAndScale(QImage& image, const CColourScale& scale, const std::string& title,
-                        const std::string& unit, std::optional<double> metresPerPixel) {
-    QPainter painter(&image);
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    painter.setFont(font);
-    const LegendStyle style;
-    const int margin = 8, barWidth = std::clamp(image.width() / 3, 120, 320);
-    const int boxW = barWidth + 2 * margin + 30;
-    const int boxH = LegendHeight(painter.fontMetrics(), style) + 2 * margin;
-    const QRect box(margin, image.height() - boxH - margin, boxW, boxH);
-    painter.fillRect(box, QColor(255, 255, 255, 220));
-    PaintLegend(painter, box.adjusted(margin, margin, -margin, -margin), scale, title, unit, style);
-    if (const std::optional<ScaleBarShape> bar =
-            metresPerPixel ? ScaleBarFor(*metresPerPixel) : std::nullopt)
-        PaintScaleBar(painter, *bar,
-                      QPoint(image.width() - 1 - margin, image.height() - 1 - margin), {},
-                      Qt::BottomRightCorner);
-}
-
-bool WritePng(const Options& o, const std::vector<double>& values, const GridSize& size,
-              const CColourScale& scale, const QImage* pPlan,
-              const std::vector<PointSample>& points, const std::string& title,
-              const std::string& unit) {
-    const int w = pPlan ? pPlan->width() : size.columns * size.cell;
-    const int h = pPlan ? pPlan->height() : size.rows * size.cell;
-    QImage image;
-    if (!pPlan) {
-        ColourMap(image, values, size, scale, {0, 0, 1, w, h});
-    } else {
-        // Text needs the fonts of a GUI application; the tool never shows a window.
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        int argc = 1;
-        char name[] = "wabrin-tool";
-        char* argv[] = {name, nullptr};
-        QGuiApplication app(argc, argv);
-        KeepNumbersAndMessagesInTheCLocale();
-        image = RenderFloorMap(*pPlan, values, size, scale, pPlan->size())
-                    .convertToFormat(QImage::Format_ARGB32);
-        {
-            QPainter dc(&image);
-            PaintPoints(dc, image.rect(), image.size(), points, 4, 1);
-        }
-        DrawLegendAndScale(image, scale, title, unit, o.map.metresPerPixel);
-    }
-    // Encoded in memory, then put in the output's place by the one file replacer.
-    QBuffer png;
-    png.open(QIODevice::WriteOnly);
-    if (!image.save(&png, "PNG")) {
-        std::fprintf(stderr, "wabrin-tool: cannot write the picture '%s'\n", o.strOut.c_str());
-        return false;
-    }
-    const QByteArray& bytes = png.data();
-    if (Status written = ReplaceFileWith(
-            o.strOut, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                static_cast<std::size_t>(bytes.size())));
-        !written) {
-        Fail(written.error());
-        return false;
-    }
-    return true;
 }
 
 int RunMap(const Options& o) {
@@ -257,17 +161,27 @@ int RunMap(const Options& o) {
         values = Difference(values, GridOfSamples(before, size, radius).Values());
         summary = Summarise(values, DifferenceUnitOf(o.map.metric));
     }
+    std::optional<MapError> error;
+    if (!o.strTruth.empty()) {
+        const Result<std::vector<double>> truth = ReadGridCsv(o.strTruth, size);
+        if (!truth)
+            return Fail(truth.error());
+        const double level =
+            o.agreeAt.value_or(o.map.metric == Metric::Occupancy ? 50.0 : kDefaultAgreeDbm);
+        error = CompareWithTruth(values, truth.value(), level);
+    }
     bool bOk = true;
     if (!o.bPng) {
-        if (Status written = WriteCsv(o.strOut, values, size); !written) {
+        if (Status written = WriteGridCsv(o.strOut, values, size); !written) {
             Fail(written.error());
             bOk = false;
         }
     } else {
         const CColourScale scale = MapScale(o.map, summary.has_value(), values);
         const std::string unit = summary ? summary->unit.unit : MetricUnit(o.map.metric);
-        bOk = WritePng(o, values, size, scale, plan.isNull() ? nullptr : &plan, after,
-                       MapTitle(o.map, summary.has_value()), unit);
+        bOk = WriteMapPicture(o.strOut, values, size, scale, plan.isNull() ? nullptr : &plan,
+                              after, MapTitle(o.map, summary.has_value()), unit,
+                              o.map.metresPerPixel);
     }
     if (summary) {
         if (summary->nodes == 0) {
@@ -275,6 +189,13 @@ int RunMap(const Options& o) {
             return 1;
         }
         std::printf("%s\n", SummaryLine(*summary).c_str());
+    }
+    if (error) {
+        if (error->nodes == 0) {
+            std::fprintf(stderr, "wabrin-tool: the map has no value where the truth has one\n");
+            return 1;
+        }
+        std::printf("%s\n", MapErrorLine(*error, MetricUnit(o.map.metric)).c_str());
     }
     return bOk ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // wabrin-tool projection: show what a projection file holds, decode its picture as the
 // collector does, and make a projection file from a surveyor's own floor plan picture.
-// Reading a picture needs Qt: 'make' runs in the drawing module (ProjectionMake.cpp),
+// Reading a plan needs Qt: 'make' runs in the drawing module (ProjectionMake.cpp),
 // the rest here.
 #include "ToolCommands.h"
 
@@ -33,8 +33,10 @@ constexpr const char* kProjectionHelp =
     "                           depth, the six reference values\n"
     "  decode FILE.qpf OUT.bmp  load as the collector does (FILE.qpfc and FILE.qpfb\n"
     "                           stay beside it) and write the decoded picture\n"
-    "  make PICTURE OUT.qpf [--reference V1,V2,V3,V4,V5,V6]\n"
-    "                           make a projection from a PNG, JPEG or BMP picture\n"
+    "  make PLAN OUT.qpf [--page N] [--dpi D] [--reference V1,V2,V3,V4,V5,V6]\n"
+    "                           make a projection from a floor plan: a PDF page, an\n"
+    "                           SVG drawing, or a PNG, JPEG, GIF, BMP, TIFF or WebP\n"
+    "                           picture\n"
     "\n"
     "'wabrin-tool projection <command> --help' describes a command.\n";
 
@@ -51,10 +53,21 @@ constexpr const char* kDecodeHelp =
     "FILE.qpfb stay beside it) and writes the decoded picture to OUT.bmp.\n";
 
 constexpr const char* kMakeHelp =
-    "usage: wabrin-tool projection make PICTURE OUT.qpf [--reference V1,V2,V3,V4,V5,V6]\n"
+    "usage: wabrin-tool projection make PLAN OUT.qpf [--page N] [--dpi D]\n"
+    "                                   [--reference V1,V2,V3,V4,V5,V6]\n"
     "\n"
-    "Makes a projection file from a PNG, JPEG or BMP picture. The reference values\n"
-    "(default 0) are in the order 'info' shows them.\n";
+    "Makes a projection file from a floor plan: a page of a PDF, an SVG drawing, or a\n"
+    "PNG, JPEG, GIF, BMP, TIFF or WebP picture. PDF and SVG plans are drawn with\n"
+    "antialiasing on white.\n"
+    "\n"
+    "  --page N       the page of a PDF (or picture of a multi-page TIFF); default 1\n"
+    "  --dpi D        the resolution of a PDF or SVG plan in dots per inch (an SVG has\n"
+    "                 96 units to the inch); default: about 4000 pixels on the long side\n"
+    "  --reference V1,V2,V3,V4,V5,V6\n"
+    "                 the reference values (default 0), in the order 'info' shows them\n"
+    "\n"
+    "A projection picture may have at most 134217728 pixels and 65535 on a side; a\n"
+    "larger plan is refused before it is drawn.\n";
 
 int Info(const std::string& strPath) {
     CPosixFile file;
@@ -142,17 +155,18 @@ int RunProjection(int argc, char** argv) {
         return UsageError("unknown projection command '" + command + "'", kProjectionHelp);
     if (WantsHelp(argc - 1, argv + 1))
         return Help(pCommand->help);
+    if (command == "make") {
+        // The drawing module reads the same arguments again.
+        ProjectionMakeArgs made;
+        const std::string problem = ParseProjectionMake(argc - 1, argv + 1, made);
+        if (!problem.empty())
+            return UsageError(problem, pCommand->help);
+        return RunDrawing("projection make", argc - 1, argv + 1);
+    }
     std::vector<std::string> args;
-    char* pReference = nullptr; // the last --reference, checked
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (command == "make" && arg == "--reference") {
-            std::array<double, 6> reference;
-            if (i + 1 == argc || !ParseReference(argv[++i], reference))
-                return UsageError("--reference needs six numbers separated by commas",
-                                  pCommand->help);
-            pReference = argv[i];
-        } else if (arg.size() > 1 && arg[0] == '-') {
+        if (arg.size() > 1 && arg[0] == '-') {
             return UsageError("unknown option '" + arg + "' for projection " + command,
                               pCommand->help);
         } else {
@@ -164,11 +178,7 @@ int RunProjection(int argc, char** argv) {
                           pCommand->help);
     if (command == "info")
         return Info(args[0]);
-    if (command == "decode")
-        return Decode(args[0], args[1]);
-    // The drawing module gets the picture, the output and the reference as given.
-    char* made[] = {args[0].data(), args[1].data(), pReference, nullptr};
-    return RunDrawing("projection make", pReference ? 3 : 2, made);
+    return Decode(args[0], args[1]);
 }
 
 } // namespace wabrin::tool

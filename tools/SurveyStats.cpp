@@ -39,20 +39,27 @@ struct Options {
     double threshold = kDefaultThresholdDbm;
     StatsFormat format = StatsFormat::Csv;
     std::string strOut;
+    std::optional<RegulatoryDomain> domain; // the system locale's when not given
+    bool bFourChannelPlan = false;
 };
 
 void PrintStatsUsage(std::FILE* out) {
     std::fputs("usage: wabrin-tool survey stats FILE.wsd [--channel N | --band 2.4|5]\n"
                "                  [--threshold DBM] [--format csv|json] [-o OUT]\n"
                "       wabrin-tool survey channels FILE.wsd [--threshold DBM]\n"
+               "                  [--country US|CA|EU|UK|JP] [--four-channel-plan]\n"
                "                  [--format text|json]\n"
                "\n"
                "stats     one row per point and swept channel: readings, peak, mean, median,\n"
-               "          p90, occupancy (readings at or above the threshold, default -85 dBm)\n"
+               "          p90 (exceeded 10 % of the time), p10 (met 90 % of the time),\n"
+               "          occupancy (readings at or above the threshold, default -85 dBm)\n"
                "          and the five range powers; deleted points included\n"
-               "channels  per channel over the live points: points measured, median peak,\n"
-               "          mean occupancy; then the 2.4 GHz channel plan and the 5 GHz\n"
-               "          channels from least to most occupied\n",
+               "channels  per channel over the live points: points that swept it, median\n"
+               "          peak, mean occupancy; then the advice for the country (default\n"
+               "          from the system locale): the measured channels of the 2.4 GHz\n"
+               "          plan 1, 6, 11 (1, 5, 9, 13 with --four-channel-plan where 13 is\n"
+               "          allowed and no 802.11b device is served), best first; the 5 GHz\n"
+               "          channels and 40/80 MHz blocks from least to most occupied\n",
                out);
 }
 
@@ -100,6 +107,15 @@ std::string Parse(int argc, char** argv, bool bStats, Options& options) {
             if (!value)
                 return std::string("not a power in dBm: '") + argv[i] + "'";
             options.threshold = *value;
+        } else if (arg == "--country" && !bStats) {
+            if (!bHasValue)
+                return "--country needs a country code";
+            options.domain = FindDomain(argv[++i]);
+            if (!options.domain)
+                return std::string("unknown country '") + argv[i] +
+                       "' (US, CA, EU, UK, JP, or a country of the EU)";
+        } else if (arg == "--four-channel-plan" && !bStats) {
+            options.bFourChannelPlan = true;
         } else if (arg == "--format") {
             if (!bHasValue)
                 return bStats ? "--format needs csv or json" : "--format needs text or json";
@@ -149,9 +165,9 @@ std::string FormatDecimal(double value, int places) {
 }
 
 constexpr const char* kStatsKeys[] = {
-    "point",     "x",         "y",         "deleted",   "channel",  "frequencyMHz",
-    "readings",  "peakDbm",   "meanDbm",   "medianDbm", "p90Dbm",   "occupancyPercent",
-    "range1Dbm", "range2Dbm", "range3Dbm", "range4Dbm", "range5Dbm"};
+    "point",     "x",         "y",         "deleted",  "channel", "frequencyMHz",     "readings",
+    "peakDbm",   "meanDbm",   "medianDbm", "p90Dbm",   "p10Dbm",  "occupancyPercent", "range1Dbm",
+    "range2Dbm", "range3Dbm", "range4Dbm", "range5Dbm"};
 constexpr std::size_t kStatsColumns = std::size(kStatsKeys);
 
 // The rows of one thread's points, written straight into a buffer that the pass hands to
@@ -181,6 +197,7 @@ public:
         Value(bValue ? WriteDecimal(Key(), m.meanDbm, 3) : Key());
         Sixteenths(bValue, m.median);
         Sixteenths(bValue, m.p90);
+        Sixteenths(bValue, m.p10);
         Value(bValue ? WriteDecimal(Key(), m.occupancyPercent, 3) : Key());
         for (int i = 0; i < 5; ++i)
             Sixteenths(bValue && m.range[i] != 0, m.range[i]);
@@ -279,6 +296,17 @@ std::string JoinChannels(const std::vector<int>& channels) {
     return text;
 }
 
+std::string JsonList(const std::vector<int>& channels) {
+    return "[" + JoinChannels(channels) + "]";
+}
+
+std::string JsonBlocks(const std::vector<std::vector<int>>& blocks) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        text += (i ? ", " : "") + JsonList(blocks[i]);
+    return text + "]";
+}
+
 void PrintChannelsText(const std::vector<ChannelSummary>& summary, const ChannelAdvice& advice,
                        double threshold, std::FILE* out) {
     std::fprintf(out, "Threshold: %s dBm\n", FormatDecimal(threshold, 3).c_str());
@@ -295,7 +323,8 @@ void PrintChannelsText(const std::vector<ChannelSummary>& summary, const Channel
 
 void PrintChannelsJson(const std::vector<ChannelSummary>& summary, const ChannelAdvice& advice,
                        double threshold, std::FILE* out) {
-    std::fprintf(out, "{\"threshold\": %s, \"channels\": [", FormatDecimal(threshold, 3).c_str());
+    std::fprintf(out, "{\"threshold\": %s, \"country\": \"%s\", \"channels\": [",
+                 FormatDecimal(threshold, 3).c_str(), advice.domain.code);
     for (std::size_t i = 0; i < summary.size(); ++i) {
         const ChannelSummary& c = summary[i];
         std::fprintf(out,
@@ -306,10 +335,13 @@ void PrintChannelsJson(const std::vector<ChannelSummary>& summary, const Channel
                      FormatDecimal(c.medianPeakDbm, 5).c_str(),
                      FormatDecimal(c.meanOccupancyPercent, 3).c_str());
     }
-    std::fprintf(
-        out, "%s], \"advice\": {\"plan24\": %s, \"ranked5\": [%s]}}\n", summary.empty() ? "" : "\n",
-        advice.plan24 ? ("[" + JoinChannels(advice.plan24->channels) + "]").c_str() : "null",
-        JoinChannels(advice.ranked5).c_str());
+    std::fprintf(out,
+                 "%s], \"advice\": {\"plan24\": %s, \"ranked5\": %s, \"ranked40\": %s, "
+                 "\"ranked80\": %s, \"notMeasured\": %s, \"dfs\": %s}}\n",
+                 summary.empty() ? "" : "\n", JsonList(advice.plan24).c_str(),
+                 JsonList(advice.ranked5).c_str(), JsonBlocks(advice.ranked40).c_str(),
+                 JsonBlocks(advice.ranked80).c_str(), JsonList(advice.notMeasured).c_str(),
+                 JsonList(advice.dfs).c_str());
 }
 
 } // namespace
@@ -378,7 +410,11 @@ int RunSurveyChannels(int argc, char** argv) {
         read = SummariseChannels(file, layout, options.threshold, summary);
     if (!read)
         return Fail(read.error());
-    const ChannelAdvice advice = AdviseChannels(summary, ChannelNumberOf);
+    AdviceOptions adviceOptions;
+    adviceOptions.domain = options.domain ? *options.domain : SystemDomain();
+    adviceOptions.bFourChannelPlan = options.bFourChannelPlan;
+    adviceOptions.thresholdDbm = options.threshold;
+    const ChannelAdvice advice = AdviseChannels(summary, ChannelNumberOf, adviceOptions);
     if (options.format == StatsFormat::Json)
         PrintChannelsJson(summary, advice, options.threshold, stdout);
     else

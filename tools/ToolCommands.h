@@ -4,6 +4,7 @@
 // and every message on stderr begins "wabrin-tool: ".
 #pragma once
 
+#include "coverage/MapSettings.h"
 #include "platform/ParseNumber.h"
 #include "platform/Result.h"
 
@@ -18,18 +19,30 @@ namespace wabrin::tool {
 int RunBoard(int argc, char** argv);
 int RunSurvey(int argc, char** argv);
 int RunProjection(int argc, char** argv);
+int RunSim(int argc, char** argv);
 
 // The commands that draw with Qt live in the drawing module, a library loaded beside the
 // executable only when one of them runs, so that the other commands start without Qt.
-// RunDrawing loads it and runs FAMILY there ("map", "report", "projection make"); a
+// RunDrawing loads it and runs FAMILY there ("map", "report", "projection make",
+// "sim truth"); a
 // module that cannot be loaded is a failure (1).
 int RunDrawing(const char* family, int argc, char** argv);
 // In the drawing module:
 int RunMap(int argc, char** argv);    // a single command: wabrin-tool map SURVEY.wsd ...
 int RunReport(int argc, char** argv); // a single command: wabrin-tool report SITE.wabrin ...
-// projection make, its arguments checked: the picture, the output and the reference.
-int MakeProjection(const std::string& strPicture, const std::string& strOut,
-                   const std::array<double, 6>& reference);
+int RunSimTruth(int argc, char** argv); // sim truth, its arguments after the command
+// projection make's arguments.
+struct ProjectionMakeArgs {
+    std::string strPlan; // a PDF, an SVG drawing or a picture
+    std::string strOut;
+    std::array<double, 6> reference = {};
+    int nPage = 1;
+    std::optional<double> dpi; // absent: about 4000 pixels on the long side
+};
+// The arguments after "make" into args; empty text, or what is wrong with them.
+std::string ParseProjectionMake(int argc, char** argv, ProjectionMakeArgs& args);
+// projection make, its arguments checked (in the drawing module).
+int MakeProjection(const ProjectionMakeArgs& args);
 
 // Any --help or -h among the arguments.
 bool WantsHelp(int argc, char** argv);
@@ -46,6 +59,9 @@ int Fail(const Failure& failure);
 // optionSuffix for anything else beginning with '-', or a second file.
 std::string TakeSurveyFile(const std::string& arg, std::string& file,
                            const std::string& optionSuffix = {});
+// --metres-per-pixel S of map and sim truth: the plan's scale into settings, which makes
+// their radius and cell metres. Empty text when taken, otherwise what is wrong.
+std::string ParsePlanScale(const std::string& value, MapSettings& settings);
 // --reference V1,V2,V3,V4,V5,V6 of projection make: false unless exactly six numbers.
 bool ParseReference(const char* pText, std::array<double, 6>& values);
 

@@ -43,6 +43,14 @@ std::string TakeSurveyFile(const std::string& arg, std::string& file,
     return {};
 }
 
+std::string ParsePlanScale(const std::string& value, MapSettings& settings) {
+    const std::optional<double> scale = ParseNumber(value);
+    if (!scale || !(*scale > 0))
+        return "--metres-per-pixel needs a positive number of metres";
+    settings.metresPerPixel = *scale;
+    return {};
+}
+
 bool ParseReference(const char* pText, std::array<double, 6>& values) {
     const char* p = pText;
     for (int i = 0; i < 6; ++i) {

@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "  projection  read and make projection files (info, decode, make)\n"
     "  map         draw the coverage map of a survey, or compare two surveys\n"
     "  report      the PDF report of a site project\n"
+    "  sim         a simulated site's true map (truth)\n"
     "\n"
     "'wabrin-tool <family> --help' lists a family's commands, and\n"
     "'wabrin-tool <family> <command> --help' describes a command.\n"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
         return RunSurvey(argc - 2, argv + 2);
     if (family == "projection")
         return RunProjection(argc - 2, argv + 2);
+    if (family == "sim")
+        return RunSim(argc - 2, argv + 2);
     if (family == "map")
         return RunDrawing("map", argc - 2, argv + 2);
     if (family == "report")

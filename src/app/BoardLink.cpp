@@ -73,6 +73,14 @@ bool CBoardLink::IsOpen() const {
     return g_board.IsOpen();
 }
 
+void CBoardLink::SetSite(std::shared_ptr<const CSiteField> pSite) {
+    m_pImpl->simulator.SetSite(std::move(pSite));
+}
+
+void CBoardLink::SetSurveyorPosition(int nPlanX, int nPlanY) {
+    m_pImpl->simulator.SetPosition(nPlanX, nPlanY);
+}
+
 const CSimBoardRunner* CBoardLink::Simulator() const {
     return m_bSimulate ? &m_pImpl->simulator : nullptr;
 }

@@ -8,6 +8,7 @@
 namespace wabrin {
 
 class CSimBoardRunner;
+class CSiteField;
 
 class CBoardLink {
 public:
@@ -27,6 +28,10 @@ public:
     void Stop();
 
     bool IsOpen() const;
+    // The simulated site the simulated board measures (set before Start), and where the
+    // surveyor stands on it, in plan pixels (any time).
+    void SetSite(std::shared_ptr<const CSiteField> pSite);
+    void SetSurveyorPosition(int nPlanX, int nPlanY);
     // The simulated board, when one runs (tests read what the collector sent it).
     const CSimBoardRunner* Simulator() const;
     const std::string& PortName() const { return m_strPort; }

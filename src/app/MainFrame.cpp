@@ -32,7 +32,7 @@ constexpr int kSiteCommands[] = {ID_OPEN_PROJECTION,  ID_OPEN_DATA_FILE,    ID_S
                                  ID_ZOOM_IN,          ID_ZOOM_OUT,          ID_SNAPSHOT,
                                  ID_INFO_MODE,        ID_VIEW_COVERAGE_MAP, ID_SET_SCALE,
                                  ID_NEW_SITE_PROJECT, ID_OPEN_SITE_PROJECT, ID_ADD_FLOOR,
-                                 ID_ADD_SURVEY};
+                                 ID_ADD_SURVEY,       ID_IMPORT_PLAN};
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
@@ -318,6 +318,8 @@ void CMainFrame::SwitchToSiteView() {
         for (const auto& [nId, handler] : handlers)
             connect(m_commands.at(nId), &QAction::triggered, m_pSiteView, handler);
         connect(m_pSiteView, &CSiteView::coverageChanged, this, &CMainFrame::OnCoverageChanged);
+        connect(m_pSiteView, &CSiteView::recordingPositionSet, this,
+                &CMainFrame::recordingPositionSet);
         m_pSiteView->SetCoverageSettings(m_pCoveragePanel->Settings());
         m_pSiteView->SetCoverageEnabled(m_commands[ID_VIEW_COVERAGE_MAP]->isChecked());
         m_pViews->setCurrentWidget(m_pSiteView);

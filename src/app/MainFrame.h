@@ -55,6 +55,8 @@ public:
 
 signals:
     void aboutRequested();
+    // The site view's recording position (plan pixels), as each record tap sets it.
+    void recordingPositionSet(int nPlanX, int nPlanY);
 
 private:
     QAction* AddCommand(int nId, const char* icon, const QString& strTip, const QString& strPrompt);

@@ -1,10 +1,11 @@
-// The site project in the frame: File > New Site Project..., Open Site Project...,
+// The site project in the frame: File > Import Plan..., New Site Project..., Open Site Project...,
 // Add Floor..., Add Survey to Floor..., Rename Floor..., View > Set Scale, and the floor switcher, a
 // small dock shown while a project is open.
 #include "app/MainFrame.h"
 
 #include "ui/CommandIds.h"
 #include "ui/CoveragePanel.h"
+#include "ui/ImportPlanCommand.h"
 #include "ui/SitePanel.h"
 #include "ui/SiteView.h"
 
@@ -20,6 +21,8 @@ void CMainFrame::CreateSiteCommands(QMenu* pFile, QMenu* pView) {
         const char* text;
         const char* tip;
     } commands[] = {
+        {ID_IMPORT_PLAN, "&Import Plan...",
+         "Make a projection from a floor plan (a PDF, an SVG drawing or a picture) and open it"},
         {ID_NEW_SITE_PROJECT, "&New Site Project...",
          "Start a site project with the open projection and data file as its first floor"},
         {ID_OPEN_SITE_PROJECT, "&Open Site Project...",
@@ -60,6 +63,10 @@ void CMainFrame::ConnectSiteCommands() {
         {ID_SET_SCALE, &CSiteView::OnSetScaleMode}};
     for (const auto& [nId, handler] : handlers)
         connect(m_commands.at(nId), &QAction::triggered, m_pSiteView, handler);
+    connect(m_commands.at(ID_IMPORT_PLAN), &QAction::triggered, m_pSiteView, [this] {
+        if (const std::optional<ImportedPlan> imported = OnImportPlan(m_strDialogFolder))
+            m_pSiteView->OpenImportedPlan(imported->strProjection, imported->strPlan);
+    });
     connect(m_pSiteView, &CSiteView::siteChanged, this, &CMainFrame::OnSiteChanged);
     connect(m_pSitePanel, &CSitePanel::floorChosen, m_pSiteView,
             [this](int nFloor) { m_pSiteView->OpenFloor(nFloor); });

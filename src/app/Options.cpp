@@ -13,6 +13,12 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
             bFilesOnly = true;
         } else if (arg == "--simulate") {
             options.bSimulate = true;
+        } else if (arg == "--site") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                options.strError = "--site needs a site file, for example --site sample-site.json";
+                return options;
+            }
+            options.strSite = args[++i];
         } else if (arg == "--help" || arg == "-h") {
             options.bHelp = true;
         } else if (arg == "--version") {
@@ -32,11 +38,13 @@ AppOptions ParseOptions(const std::vector<std::string>& args) {
     }
     if (options.bSimulate && !options.strPort.empty())
         options.strError = "--simulate and --port cannot be used together";
+    else if (!options.strSite.empty() && !options.bSimulate)
+        options.strError = "--site needs --simulate";
     return options;
 }
 
 std::string UsageText() {
-    return "Usage: wabrin [--port DEV | --simulate] [FILE...]\n"
+    return "Usage: wabrin [--port DEV | --simulate [--site SITE.json]] [FILE...]\n"
            "       wabrin --help | --version\n"
            "RF site-survey collector: open a projection, open a data file, tap the plan\n"
            "where you stand; the receiver board sweeps and the point is stored.\n"
@@ -47,6 +55,8 @@ std::string UsageText() {
            "  --port DEV   serial device of the receiver board (else the stored setting\n"
            "               Settings/Port, else /dev/ttyUSB0)\n"
            "  --simulate   start a simulated receiver board and connect to it\n"
+           "  --site SITE.json  the simulated board measures this simulated site where\n"
+           "               the surveyor taps (without it, readings drawn at random)\n"
            "  --help       show this text\n"
            "  --version    show the version\n";
 }

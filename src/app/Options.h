@@ -10,6 +10,7 @@ namespace wabrin {
 struct AppOptions {
     std::string strPort;    // --port DEV: the board's serial device, over any stored setting
     bool bSimulate = false; // --simulate: the simulated board on a pseudo-terminal
+    std::string strSite;    // --site SITE.json: the simulated board measures this site
     bool bHelp = false;
     bool bVersion = false;
     std::vector<std::string> files; // projections, data files or site projects to open

@@ -4,6 +4,7 @@
 #include "app/BoardLink.h"
 #include "app/FileArguments.h"
 #include "app/MainFrame.h"
+#include "sim/SiteField.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdio>
 
 namespace wabrin {
 
@@ -49,6 +51,15 @@ bool CWabrinApp::InitInstance() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_pLink =
         std::make_unique<CBoardLink>(m_options.strPort, m_options.bSimulate, m_bPacedSimulation);
+    if (!m_options.strSite.empty()) {
+        // A site that cannot be read leaves the simulated board drawing its readings.
+        if (const Result<SiteModel> site = ReadSiteModel(m_options.strSite))
+            m_pLink->SetSite(std::make_shared<const CSiteField>(site.value()));
+        else
+            std::fprintf(stderr, "wabrin: %s\n", site.error().Text().c_str());
+        QObject::connect(m_pFrame.get(), &CMainFrame::recordingPositionSet, m_pFrame.get(),
+                         [this](int x, int y) { m_pLink->SetSurveyorPosition(x, y); });
+    }
     m_pLink->Start();
     QApplication::restoreOverrideCursor();
 

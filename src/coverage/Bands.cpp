@@ -1,7 +1,6 @@
 #include "coverage/Bands.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace wabrin {
 
@@ -22,8 +21,18 @@ int CoverageBand(std::int16_t maxPower) {
 }
 
 int CoverageBandOf(double dbm) {
-    const double whole = std::trunc(std::clamp(dbm, -1.0e6, 1.0e6));
-    return CoverageBandOfDbm(static_cast<int>(whole));
+    // A map value is an interpolated level, not a marker's whole-dBm readout: the
+    // markers' truncation toward zero would lift values just under an edge into the band
+    // above it.
+    if (dbm < -90)
+        return 0;
+    if (dbm < -70)
+        return 1;
+    if (dbm < -50)
+        return 2;
+    if (dbm < -30)
+        return 3;
+    return 4;
 }
 
 Rgb BandRgb(int band) {

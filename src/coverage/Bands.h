@@ -17,7 +17,8 @@ constexpr int kCoverageBandCount = 5;
 int CoverageBandOfDbm(int dbm);
 // Band of a peak power in 1/16 dBm, whole dBm truncated toward zero (-1455 is -90 dBm).
 int CoverageBand(std::int16_t maxPower);
-// Band of a power in dBm, truncated toward zero as the markers do.
+// Band of a map value in dBm, the exact value against the band edges: below -90, below
+// -70, below -50, below -30, -30 and up (-90.94 is below -90, -70.5 below -70).
 int CoverageBandOf(double dbm);
 // Black, dark red, dark green, dark blue, white; bands outside 0..4 are clamped.
 Rgb BandRgb(int band);

@@ -4,73 +4,89 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 namespace wabrin {
 namespace {
 
-// Overlap of two 2.4 GHz channels 0, 1, ... 5 steps of 5 MHz apart: the transmit
-// spectral mask of a 22 MHz-wide DSSS channel (20 MHz OFDM occupies the same mask)
-// integrated against the same mask shifted by the spacing, normalised to 1 for the same
-// channel. These are the published spectral-overlap factors for 802.11b/g channels; at
-// 30 MHz and beyond the masks no longer meet.
-constexpr std::array<double, 6> kOverlap = {1.0, 0.7272, 0.2714, 0.0375, 0.0054, 0.0008};
-
 constexpr std::array<int, 3> kPlanThree = {1, 6, 11};
 constexpr std::array<int, 4> kPlanFour = {1, 5, 9, 13};
 
-std::string JoinChannels(const std::vector<int>& channels) {
-    std::string text;
-    for (std::size_t i = 0; i < channels.size(); ++i)
-        text += (i ? ", " : "") + std::to_string(channels[i]);
-    return text;
-}
-
-std::string Score(double score) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", score);
-    return text;
-}
+// The 40 and 80 MHz blocks of the board's 5 GHz channels (802.11n/ac channelisation).
+const std::vector<std::vector<int>> kBlocks40 = {{36, 40}, {44, 48},   {52, 56},
+                                                 {60, 64}, {149, 153}, {157, 161}};
+const std::vector<std::vector<int>> kBlocks80 = {
+    {36, 40, 44, 48}, {52, 56, 60, 64}, {149, 153, 157, 161}};
 
 // Centre frequency in MHz of a 2.4 GHz channel.
 int CentreMHz(int channel) {
     return channel == 14 ? 2484 : 2407 + 5 * channel;
 }
 
-} // namespace
-
-double OverlapWeight(int nApart) {
-    nApart = std::abs(nApart);
-    return nApart < static_cast<int>(kOverlap.size()) ? kOverlap[nApart] : 0.0;
+// Least occupied first, then the lower median peak, then the lower number.
+bool Quieter(const ChannelMeasure& a, const ChannelMeasure& b) {
+    return std::tie(a.occupancyPercent, a.medianPeakDbm, a.channel) <
+           std::tie(b.occupancyPercent, b.medianPeakDbm, b.channel);
 }
+
+const ChannelMeasure* Find(const std::vector<ChannelMeasure>& measured, int channel) {
+    for (const ChannelMeasure& m : measured)
+        if (m.channel == channel)
+            return &m;
+    return nullptr;
+}
+
+// The measured blocks, best first; a block stands for its busiest channel.
+std::vector<std::vector<int>> RankBlocks(const std::vector<std::vector<int>>& blocks,
+                                         const std::vector<ChannelMeasure>& measured,
+                                         const RegulatoryDomain& domain) {
+    struct Ranked {
+        ChannelMeasure worst;
+        const std::vector<int>* pBlock;
+    };
+    std::vector<Ranked> ranked;
+    for (const std::vector<int>& block : blocks) {
+        ChannelMeasure worst{block.front(), -1, -1e9};
+        bool bWhole = true;
+        for (const int c : block) {
+            const ChannelMeasure* m = Find(measured, c);
+            if (!m || !Allows(domain, c)) {
+                bWhole = false;
+                break;
+            }
+            worst.occupancyPercent = std::max(worst.occupancyPercent, m->occupancyPercent);
+            worst.medianPeakDbm = std::max(worst.medianPeakDbm, m->medianPeakDbm);
+        }
+        if (bWhole)
+            ranked.push_back({worst, &block});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const Ranked& a, const Ranked& b) { return Quieter(a.worst, b.worst); });
+    std::vector<std::vector<int>> result;
+    for (const Ranked& r : ranked)
+        result.push_back(*r.pBlock);
+    return result;
+}
+
+} // namespace
 
 int ChannelStepsApart(int a, int b) {
     const int mhz = std::abs(CentreMHz(a) - CentreMHz(b));
     return (mhz + 2) / 5;
 }
 
-double PlanScore(std::span<const int> plan, std::span<const ChannelOccupancy> measured) {
-    if (plan.empty())
-        return 0;
-    double total = 0;
-    for (const int c : plan)
-        for (const ChannelOccupancy& k : measured)
-            if (Is24GHzChannel(k.channel))
-                total += OverlapWeight(ChannelStepsApart(c, k.channel)) * k.occupancyPercent;
-    return total / static_cast<double>(plan.size());
-}
-
 void CChannelTally::AddPoint(const std::vector<ChannelMetrics>& channels) {
     for (const ChannelMetrics& c : channels) {
-        if (!c.metrics.HasValue())
+        if (!c.metrics.Swept())
             continue;
         auto it = std::find_if(m_entries.begin(), m_entries.end(),
                                [&](const Entry& e) { return e.frequency == c.frequency; });
         if (it == m_entries.end())
             it = m_entries.insert(m_entries.end(), Entry{c.frequency, {}, 0});
-        it->peaks.push_back(c.metrics.peak);
-        it->occupancySum += c.metrics.occupancyPercent;
+        // A point that swept the channel and received nothing heard it at the floor.
+        it->peaks.push_back(c.metrics.HasValue() ? c.metrics.peak : std::int16_t{kPowerFloor});
+        it->occupancySum += c.metrics.HasValue() ? c.metrics.occupancyPercent : 0.0;
     }
 }
 
@@ -79,9 +95,10 @@ std::vector<ChannelSummary> CChannelTally::Result() const {
     for (const Entry& e : m_entries) {
         std::vector<std::int16_t> peaks = e.peaks;
         const std::size_t n = peaks.size();
-        std::sort(peaks.begin(), peaks.end());
-        const int middle = n % 2 ? 2 * peaks[n / 2] : peaks[n / 2 - 1] + peaks[n / 2];
-        result.push_back({e.frequency, static_cast<std::uint32_t>(n), middle / 32.0,
+        // Nearest rank ceil(n/2), the median of a point's readings too.
+        std::nth_element(peaks.begin(), peaks.begin() + static_cast<long>((n + 1) / 2 - 1),
+                         peaks.end());
+        result.push_back({e.frequency, static_cast<std::uint32_t>(n), peaks[(n + 1) / 2 - 1] / 16.0,
                           e.occupancySum / static_cast<double>(n)});
     }
     std::sort(result.begin(), result.end(), [](const ChannelSummary& a, const ChannelSummary& b) {
@@ -90,54 +107,82 @@ std::vector<ChannelSummary> CChannelTally::Result() const {
     return result;
 }
 
-ChannelAdvice AdviseChannels(std::span<const ChannelOccupancy> measured) {
+ChannelAdvice AdviseChannels(std::span<const ChannelMeasure> input, const AdviceOptions& options) {
     ChannelAdvice advice;
-    const bool bAny24 =
-        std::any_of(measured.begin(), measured.end(),
-                    [](const ChannelOccupancy& k) { return Is24GHzChannel(k.channel); });
-    if (bAny24) {
-        PlanChoice three{{kPlanThree.begin(), kPlanThree.end()}, PlanScore(kPlanThree, measured)};
-        PlanChoice four{{kPlanFour.begin(), kPlanFour.end()}, PlanScore(kPlanFour, measured)};
-        if (four.score < three.score)
-            std::swap(three, four);
-        advice.plan24 = std::move(three);
-        advice.otherPlan24 = std::move(four);
+    advice.domain = options.domain;
+    advice.thresholdDbm = options.thresholdDbm;
+    advice.measured.assign(input.begin(), input.end());
+    std::sort(
+        advice.measured.begin(), advice.measured.end(),
+        [](const ChannelMeasure& a, const ChannelMeasure& b) { return a.channel < b.channel; });
+    const std::vector<ChannelMeasure>& measured = advice.measured;
+
+    // 2.4 GHz: the non-overlapping plan, its measured channels ranked by what the board
+    // heard on each. The board's reading on a channel already holds what its neighbours
+    // leak into it, so a channel is judged by its own reading alone.
+    const bool bFour = options.bFourChannelPlan && Allows(options.domain, 13);
+    advice.bFourChannelPlan = bFour;
+    advice.bFourChannelRefused = options.bFourChannelPlan && !bFour;
+    if (bFour)
+        advice.plan24Channels.assign(kPlanFour.begin(), kPlanFour.end());
+    else
+        advice.plan24Channels.assign(kPlanThree.begin(), kPlanThree.end());
+    std::vector<ChannelMeasure> plan;
+    for (const int c : advice.plan24Channels) {
+        const ChannelMeasure* m = Find(measured, c);
+        if (!m)
+            continue;
+        // 20 MHz OFDM channels occupy 16.25 MHz: up to 3 steps (15 MHz) apart they share
+        // spectrum without sharing a channel's carrier sense. A plan channel next to a
+        // busier such neighbour would take its traffic as interference: held back.
+        bool bHeldBack = false;
+        if (bFour)
+            for (const ChannelMeasure& k : measured) {
+                const int steps = Is24GHzChannel(k.channel) ? ChannelStepsApart(c, k.channel) : 0;
+                if (steps >= 1 && steps <= 3 && k.occupancyPercent > m->occupancyPercent)
+                    bHeldBack = true;
+            }
+        if (bHeldBack)
+            advice.heldBack24.push_back(c);
+        else
+            plan.push_back(*m);
     }
-    std::vector<ChannelOccupancy> five;
-    for (const ChannelOccupancy& k : measured)
-        if (Is5GHzChannel(k.channel))
-            five.push_back(k);
-    std::sort(five.begin(), five.end(), [](const ChannelOccupancy& a, const ChannelOccupancy& b) {
-        if (a.occupancyPercent != b.occupancyPercent)
-            return a.occupancyPercent < b.occupancyPercent;
-        return a.channel < b.channel;
-    });
-    for (const ChannelOccupancy& k : five)
-        advice.ranked5.push_back(k.channel);
+    std::sort(plan.begin(), plan.end(), Quieter);
+    for (const ChannelMeasure& m : plan)
+        advice.plan24.push_back(m.channel);
+
+    // 5 GHz: 20 MHz channels, then 40 and 80 MHz blocks by their busiest channel, so a
+    // block never hides a busy channel behind a quiet one.
+    std::vector<ChannelMeasure> five;
+    for (const ChannelMeasure& m : measured)
+        if (Is5GHzChannel(m.channel) && Allows(options.domain, m.channel))
+            five.push_back(m);
+    std::sort(five.begin(), five.end(), Quieter);
+    for (const ChannelMeasure& m : five)
+        advice.ranked5.push_back(m.channel);
+    advice.ranked40 = RankBlocks(kBlocks40, measured, options.domain);
+    advice.ranked80 = RankBlocks(kBlocks80, measured, options.domain);
+
+    for (const int c : AllowedChannels(options.domain)) {
+        if (!Find(measured, c))
+            advice.notMeasured.push_back(c);
+        else if (IsDfsChannel(c))
+            advice.dfs.push_back(c);
+    }
+    for (const ChannelMeasure& m : measured)
+        if (m.channel != 0 && !Allows(options.domain, m.channel))
+            advice.notAllowed.push_back(m.channel);
     return advice;
 }
 
 ChannelAdvice AdviseChannels(const std::vector<ChannelSummary>& summary,
-                             const std::function<int(std::uint32_t)>& channelOf) {
-    std::vector<ChannelOccupancy> measured;
+                             const std::function<int(std::uint32_t)>& channelOf,
+                             const AdviceOptions& options) {
+    std::vector<ChannelMeasure> measured;
     for (const ChannelSummary& c : summary)
-        measured.push_back({channelOf(c.frequency), c.meanOccupancyPercent});
-    return AdviseChannels(measured);
-}
-
-std::vector<std::string> AdviceLines(const ChannelAdvice& advice) {
-    std::vector<std::string> lines;
-    if (advice.plan24)
-        lines.push_back("2.4 GHz plan: " + JoinChannels(advice.plan24->channels) + " (score " +
-                        Score(advice.plan24->score) + "; " +
-                        JoinChannels(advice.otherPlan24->channels) + " scores " +
-                        Score(advice.otherPlan24->score) + ")");
-    else
-        lines.push_back("2.4 GHz plan: no 2.4 GHz channel measured");
-    lines.push_back(
-        "5 GHz channels from least to most occupied: " +
-        (advice.ranked5.empty() ? std::string("none measured") : JoinChannels(advice.ranked5)));
-    return lines;
+        if (const int channel = channelOf(c.frequency); channel != 0)
+            measured.push_back({channel, c.meanOccupancyPercent, c.medianPeakDbm});
+    return AdviseChannels(measured, options);
 }
 
 Status SummariseChannels(CSurveyFile& file, const SurveyLayout& layout, double thresholdDbm,

@@ -23,7 +23,8 @@ class CColourScale {
 public:
     enum class Kind {
         Continuous, // viridis, min dark blue to max yellow
-        Bands,      // the markers' five bands by whole dBm (min and max only label the legend)
+        Bands,      // the markers' five bands, exact value against the edges (min and max label the
+                    // legend)
         Diverging,  // red below 0, white at 0, blue above: min..0 and 0..max each half
         // Occupancy's own bands, less is better: 0-10, 10-25, 25-50, 50-75, 75-100 %, from
         // green through yellow to red.

@@ -12,8 +12,22 @@
 namespace wabrin {
 namespace {
 
-constexpr const char* kMetricNames[kMetricCount] = {
-    "peak", "mean", "median", "p90", "occupancy", "range1", "range2", "range3", "range4", "range5"};
+constexpr const char* kMetricNames[kMetricCount] = {"peak",   "mean",      "median", "p90",
+                                                    "p10",    "occupancy", "range1", "range2",
+                                                    "range3", "range4",    "range5"};
+
+constexpr const char* kMetricDescriptions[kMetricCount] = {
+    "peak: strongest reading",
+    "mean: average power (of milliwatts)",
+    "median: level met half of the time",
+    "p90: level exceeded 10 % of the time",
+    "p10: level met 90 % of the time",
+    "occupancy: share of readings at or above the threshold",
+    "range1: strongest range power 1",
+    "range2: strongest range power 2",
+    "range3: strongest range power 3",
+    "range4: strongest range power 4",
+    "range5: strongest range power 5"};
 
 constexpr int kBoardOffset = 4; // the board record follows the frequency in a scan record
 
@@ -103,6 +117,10 @@ const char* MetricName(Metric metric) {
     return kMetricNames[static_cast<int>(metric)];
 }
 
+const char* MetricDescription(Metric metric) {
+    return kMetricDescriptions[static_cast<int>(metric)];
+}
+
 const char* MetricUnit(Metric metric) {
     return metric == Metric::Occupancy ? "%" : "dBm";
 }
@@ -115,8 +133,12 @@ std::optional<Metric> ParseMetric(const std::string& name) {
 }
 
 std::optional<double> PointMetrics::Value(Metric metric) const {
-    if (readings == 0)
-        return std::nullopt;
+    if (readings == 0) {
+        if (swept == 0)
+            return std::nullopt;
+        // Swept and nothing received: as dead as the board can tell.
+        return metric == Metric::Occupancy ? 0.0 : kPowerFloor / 16.0;
+    }
     switch (metric) {
     case Metric::Peak:
         return peak / 16.0;
@@ -126,6 +148,8 @@ std::optional<double> PointMetrics::Value(Metric metric) const {
         return median / 16.0;
     case Metric::P90:
         return p90 / 16.0;
+    case Metric::P10:
+        return p10 / 16.0;
     case Metric::Occupancy:
         return occupancyPercent;
     default: {
@@ -150,6 +174,7 @@ void CMetricsAccumulator::Reset() {
                   m_counts.begin() + Bucket(m_nSpanPeak) + 1, 0u);
     }
     m_nReadings = 0;
+    m_nSwept = 0;
     m_milliwatts = 0;
     m_range = {};
 }
@@ -248,6 +273,7 @@ std::size_t CMetricsAccumulator::AddRun(const std::uint8_t* first, std::size_t c
         left -= static_cast<std::size_t>(p - start) / stride;
     }
     m_milliwatts += even + odd;
+    m_nSwept += count - left;
     ranges0.MergeInto(0, m_range[0]);
     for (int i = 1; i < kRangePowerCount; ++i)
         ranges1.MergeInto(2 * (i - 1), m_range[i]);
@@ -258,18 +284,21 @@ PointMetrics CMetricsAccumulator::Result() {
     PointMetrics m;
     const std::size_t n = m_nReadings;
     m.readings = static_cast<std::uint32_t>(n);
+    m.swept = static_cast<std::uint32_t>(m_nSwept);
     if (n == 0)
         return m;
     // Nearest rank k (1-based) of p = a/b is ceil(a n / b), in integers; counted from the
-    // highest reading, that is rank n + 1 - k. The median's and the p90's, from the top:
-    std::size_t fromTop[2] = {n - (n + 1) / 2 + 1, n - (9 * n + 9) / 10 + 1};
-    // The bucket that holds each, counting down from the peak's (the p90's is reached
-    // first), and its rank there.
+    // highest reading, that is rank n + 1 - k. The p90's, the median's and the p10's, in
+    // the order a walk down from the top reaches them:
+    constexpr int kRanks = 3;
+    std::size_t fromTop[kRanks] = {n - (9 * n + 9) / 10 + 1, n - (n + 1) / 2 + 1,
+                                   n - (n + 9) / 10 + 1};
+    // The bucket that holds each, counting down from the peak's, and its rank there.
     const PowerSpan span = Span();
-    int bucket[2];
+    int bucket[kRanks];
     int b = Bucket(span.peak);
     std::size_t above = 0; // readings in the buckets above b
-    for (int r = 1; r >= 0; --r) {
+    for (int r = 0; r < kRanks; ++r) {
         while (above + m_counts[b] < fromTop[r])
             above += m_counts[b--];
         bucket[r] = b;
@@ -277,9 +306,10 @@ PointMetrics CMetricsAccumulator::Result() {
     }
     // The readings of a bucket differ in their last 4 bits only: count those, testing
     // eight readings at a time and visiting only those in the bucket.
-    std::array<std::uint32_t, 16> sixteenths[2]{};
-    const Lanes dbm0 = Lanes{} + static_cast<std::int16_t>(bucket[0] + kLowestDbm);
-    const Lanes dbm1 = Lanes{} + static_cast<std::int16_t>(bucket[1] + kLowestDbm);
+    std::array<std::uint32_t, 16> sixteenths[kRanks]{};
+    Lanes dbmOf[kRanks];
+    for (int r = 0; r < kRanks; ++r)
+        dbmOf[r] = Lanes{} + static_cast<std::int16_t>(bucket[r] + kLowestDbm);
     const std::int16_t* powers = m_powers.data();
     using Bytes = std::int8_t __attribute__((vector_size(8)));
     for (std::size_t i = 0; i < n; i += 8) {
@@ -287,9 +317,10 @@ PointMetrics CMetricsAccumulator::Result() {
         std::memcpy(&v, powers + i, sizeof v); // m_powers has room past the readings
         const Lanes dbm = v >> 4;
         // A byte of ones per lane in the bucket, as one 64-bit word each.
-        const Bytes in[2] = {__builtin_convertvector(dbm == dbm0, Bytes),
-                             __builtin_convertvector(dbm == dbm1, Bytes)};
-        for (int r = 0; r < 2; ++r) {
+        const Bytes in[kRanks] = {__builtin_convertvector(dbm == dbmOf[0], Bytes),
+                                  __builtin_convertvector(dbm == dbmOf[1], Bytes),
+                                  __builtin_convertvector(dbm == dbmOf[2], Bytes)};
+        for (int r = 0; r < kRanks; ++r) {
             std::uint64_t lanes;
             std::memcpy(&lanes, &in[r], sizeof lanes);
             if constexpr (std::endian::native == std::endian::big)
@@ -301,15 +332,16 @@ PointMetrics CMetricsAccumulator::Result() {
             }
         }
     }
-    std::int16_t value[2];
-    for (int r = 0; r < 2; ++r) {
+    std::int16_t value[kRanks];
+    for (int r = 0; r < kRanks; ++r) {
         int low = 15;
         for (std::size_t seen = sixteenths[r][low]; seen < fromTop[r]; seen += sixteenths[r][low])
             --low;
         value[r] = static_cast<std::int16_t>(((bucket[r] + kLowestDbm) << 4) + low);
     }
-    m.median = value[0];
-    m.p90 = value[1];
+    m.p90 = value[0];
+    m.median = value[1];
+    m.p10 = value[2];
     m.peak = static_cast<std::int16_t>(span.peak);
     m.meanDbm = 10.0 * std::log10(m_milliwatts / static_cast<double>(n));
     m.occupancyPercent = 100.0 * span.atThreshold / static_cast<double>(n);
@@ -320,6 +352,12 @@ PointMetrics CMetricsAccumulator::Result() {
 PointMetrics ComputeMetrics(ScanRecordSpan records, const ChannelSelection& selection,
                             double thresholdDbm) {
     CMetricsAccumulator acc(thresholdDbm);
+    AddSelected(acc, records, selection);
+    return acc.Result();
+}
+
+void AddSelected(CMetricsAccumulator& acc, ScanRecordSpan records,
+                 const ChannelSelection& selection) {
     const std::uint8_t* p = records.data;
     for (std::size_t i = 0; i < records.count;) {
         const std::size_t n = selection.Selects(FrequencyOf(p))
@@ -328,7 +366,6 @@ PointMetrics ComputeMetrics(ScanRecordSpan records, const ChannelSelection& sele
         i += n;
         p += n * records.stride;
     }
-    return acc.Result();
 }
 
 std::vector<ChannelMetrics> ComputeChannelMetrics(ScanRecordSpan records, double thresholdDbm) {

@@ -2,7 +2,8 @@
 // the one implementation behind coverage maps, survey statistics, Point Details and
 // reports. Every reading of the selected channels is pooled; a record whose total power
 // is -2000 (1/16 dBm) or lower, or whose frequency is not a selected channel's (filler
-// records have frequency 0), is not a reading.
+// records have frequency 0), is not a reading. A point that swept the selection and
+// received nothing is a dead spot: its powers are the floor and its occupancy 0 %.
 #pragma once
 
 #include "coverage/Channels.h"
@@ -17,11 +18,25 @@
 
 namespace wabrin {
 
-enum class Metric { Peak, Mean, Median, P90, Occupancy, Range1, Range2, Range3, Range4, Range5 };
-constexpr int kMetricCount = 10;
+enum class Metric {
+    Peak,
+    Mean,
+    Median,
+    P90,
+    P10,
+    Occupancy,
+    Range1,
+    Range2,
+    Range3,
+    Range4,
+    Range5
+};
+constexpr int kMetricCount = 11;
 
-// "peak", "mean", "median", "p90", "occupancy", "range1".."range5".
+// "peak", "mean", "median", "p90", "p10", "occupancy", "range1".."range5".
 const char* MetricName(Metric metric);
+// The metric in plain words, for a panel or a legend: "p10: level met 90 % of the time".
+const char* MetricDescription(Metric metric);
 std::optional<Metric> ParseMetric(const std::string& name);
 // "%" for occupancy, "dBm" for the powers.
 const char* MetricUnit(Metric metric);
@@ -38,15 +53,21 @@ struct ScanRecordSpan {
 
 struct PointMetrics {
     std::uint32_t readings = 0;
+    std::uint32_t swept = 0;             // records of the selection stored, readings or not
     std::int16_t peak = 0;               // 1/16 dBm
     double meanDbm = 0;                  // 10 log10 of the mean of milliwatts
     std::int16_t median = 0;             // 1/16 dBm, nearest rank: rank ceil(n/2) of the sorted
-    std::int16_t p90 = 0;                // 1/16 dBm, rank ceil(9n/10)
+    std::int16_t p90 = 0;                // 1/16 dBm, rank ceil(9n/10): exceeded 10 % of the time
+    std::int16_t p10 = 0;                // 1/16 dBm, rank ceil(n/10): met 90 % of the time
     double occupancyPercent = 0;         // readings at or above the threshold
     std::array<std::int16_t, 5> range{}; // highest range power i, 1/16 dBm; 0 = no value
 
     bool HasValue() const { return readings > 0; }
-    // In dBm (percent for occupancy); nothing without readings or for a range power of 0.
+    // The selection was swept here: a value even without readings (a dead spot).
+    bool Swept() const { return swept > 0; }
+    // In dBm (percent for occupancy). A dead spot gives the floor, -125 dBm, for every
+    // power and 0 % occupancy; nothing where the selection was not swept, or for a range
+    // power of 0 among readings.
     std::optional<double> Value(Metric metric) const;
 };
 
@@ -77,6 +98,7 @@ private:
     const double* m_pMilliwatts;        // by power above the floor
     std::vector<std::int16_t> m_powers; // the first m_nReadings are the readings
     std::size_t m_nReadings = 0;
+    std::size_t m_nSwept = 0; // records of the channel, readings or not
     // The readings counted by whole dBm (their sixteenths shifted right by 4), from the
     // floor's up: the nearest ranks are found by counting instead of sorting. Zero
     // outside the buckets of the lowest and the highest reading.
@@ -89,6 +111,9 @@ private:
 
 PointMetrics ComputeMetrics(ScanRecordSpan records, const ChannelSelection& selection,
                             double thresholdDbm = kDefaultThresholdDbm);
+// Adds the records of the selection to acc, so that several points pool their readings.
+void AddSelected(CMetricsAccumulator& acc, ScanRecordSpan records,
+                 const ChannelSelection& selection);
 
 struct ChannelMetrics {
     std::uint32_t frequency = 0; // 50 kHz units

@@ -1,6 +1,7 @@
 #include "coverage/SurveyPoints.h"
 
 #include "survey/PointWalk.h"
+#include "survey/StoredPoint.h"
 
 #include <condition_variable>
 #include <cstring>
@@ -175,6 +176,47 @@ Status ForEachSurveyPoint(CSurveyFile& file, const SurveyLayout& layout,
     return {};
 }
 
+CPointSampler::CPointSampler(Metric metric, const ChannelSelection& selection, double thresholdDbm)
+    : m_metric(metric), m_selection(selection), m_thresholdDbm(thresholdDbm) {}
+
+void CPointSampler::Add(const SurveyPoint& point) {
+    const std::uint32_t key = std::uint32_t{point.record.x} << 16 | point.record.y;
+    const auto [it, bNew] = m_sampleAt.emplace(key, m_samples.size());
+    if (!bNew) {
+        std::vector<std::uint64_t>& offsets = m_pooled[it->second];
+        if (offsets.empty())
+            offsets.push_back(m_samples[it->second].offset);
+        offsets.push_back(point.offset);
+        ++m_samples[it->second].points;
+        return;
+    }
+    const PointMetrics m = ComputeMetrics(point.scans, m_selection, m_thresholdDbm);
+    m_samples.push_back({point.record.x, point.record.y, m.Value(m_metric), point.offset, 1});
+    m_pooled.emplace_back();
+}
+
+Status CPointSampler::Finish(const std::string& path, std::vector<PointSample>& samples) {
+    CMetricsAccumulator acc(m_thresholdDbm);
+    StoredPoint stored;
+    for (std::size_t i = 0; i < m_samples.size(); ++i) {
+        if (m_pooled[i].empty())
+            continue;
+        acc.Reset();
+        for (const std::uint64_t offset : m_pooled[i]) {
+            if (Status read = ReadStoredPoint(path, offset, stored); !read)
+                return read;
+            AddSelected(acc, {stored.scanBytes.data(), stored.ScanCount(), stored.scanRecordSize},
+                        m_selection);
+        }
+        m_samples[i].value = acc.Result().Value(m_metric);
+    }
+    samples = std::move(m_samples);
+    m_samples.clear();
+    m_sampleAt.clear();
+    m_pooled.clear();
+    return {};
+}
+
 Status ReadPointSamples(const std::string& path, Metric metric, const ChannelSelection& selection,
                         double thresholdDbm, std::vector<PointSample>& samples) {
     CSurveyFile file(path);
@@ -182,12 +224,15 @@ Status ReadPointSamples(const std::string& path, Metric metric, const ChannelSel
     if (Status opened = file.OpenForReading(layout); !opened)
         return opened;
     samples.clear();
-    return ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
-        if (point.record.deleted)
-            return;
-        const PointMetrics m = ComputeMetrics(point.scans, selection, thresholdDbm);
-        samples.push_back({point.record.x, point.record.y, m.Value(metric), point.offset});
-    });
+    CPointSampler sampler(metric, selection, thresholdDbm);
+    if (Status read = ForEachSurveyPoint(file, layout,
+                                         [&](const SurveyPoint& point) {
+                                             if (!point.record.deleted)
+                                                 sampler.Add(point);
+                                         });
+        !read)
+        return read;
+    return sampler.Finish(path, samples);
 }
 
 } // namespace wabrin

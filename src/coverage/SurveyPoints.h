@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace wabrin {
@@ -36,19 +37,43 @@ Status ForEachSurveyPoint(CSurveyFile& file, const SurveyLayout& layout,
 // thread. A file of no more than two runs is read on the caller's thread alone. A read
 // error is returned (the runs before it are done).
 Status ForEachSurveyPointInRuns(CSurveyFile& file, const SurveyLayout& layout, int threads,
-                              std::size_t runBytes,
-                              const std::function<void(int, const SurveyPoint&)>& visit,
-                              const std::function<void(int)>& done);
+                                std::size_t runBytes,
+                                const std::function<void(int, const SurveyPoint&)>& visit,
+                                const std::function<void(int)>& done);
 
-// One live point of a survey and its metric (nothing without readings in the selection).
+// One position of a survey and its metric over the readings of every live point there
+// (nothing where none of them swept the selection).
 struct PointSample {
     int x = 0;
     int y = 0;
     std::optional<double> value;
-    std::uint64_t offset = 0; // of its point record, as the collector's point list keeps it
+    std::uint64_t offset = 0; // of its first point's record, as the collector's list keeps it
+    std::uint32_t points = 1; // live points pooled at this position
 };
 
-// The live points of the survey at path, in file order; deleted points take no part.
+// The map samples of a survey gathered a point at a time: one per position, in the order
+// the positions first appear. Several sweeps at one position are one set of readings
+// there: their readings are pooled and the metric is taken once (a peak over all of
+// them, a median of all of them), not averaged over the sweeps.
+class CPointSampler {
+public:
+    CPointSampler(Metric metric, const ChannelSelection& selection, double thresholdDbm);
+    // A live point (deleted points are the caller's to leave out).
+    void Add(const SurveyPoint& point);
+    // The samples; the points of a position that holds several are read again from the
+    // file at path to pool their readings.
+    Status Finish(const std::string& path, std::vector<PointSample>& samples);
+
+private:
+    Metric m_metric;
+    ChannelSelection m_selection;
+    double m_thresholdDbm;
+    std::vector<PointSample> m_samples;
+    std::unordered_map<std::uint32_t, std::size_t> m_sampleAt; // by x << 16 | y
+    std::vector<std::vector<std::uint64_t>> m_pooled;          // per sample, its points' offsets
+};
+
+// The positions of the live points of the survey at path; deleted points take no part.
 Status ReadPointSamples(const std::string& path, Metric metric, const ChannelSelection& selection,
                         double thresholdDbm, std::vector<PointSample>& samples);
 

@@ -105,7 +105,16 @@ Failure CBoardSession::HungUp(const char* action) const {
 
 Status CBoardSession::Reopen(std::chrono::milliseconds handshakeTimeout) {
     Close();
-    m_receiverState.WithLock([](ReceiverState& s) { s.ownSweep = OwnSweep::None; });
+    // What was meant for the board that went is not for the one on the port now: a
+    // command left waiting is dropped, and its texts are forgotten, so that the
+    // handshake waits for this board's own answers.
+    std::vector<std::uint8_t> stale;
+    (void)m_transmit.Take(stale);
+    m_receiverState.WithLock([](ReceiverState& s) {
+        s.ownSweep = OwnSweep::None;
+        ForgetBoardIdentity(s);
+    });
+    m_bReopenFailed = false; // the last attempt's failure is not this one's hang-up
     Status reopened = Open(m_strPort);
     if (reopened)
         reopened = Handshake(handshakeTimeout);

@@ -15,10 +15,7 @@ constexpr char kInitialFirmwareVersion[] = "0.00";
 
 void SetInitialValues(ReceiverState& s) {
     s.hNotifyWnd = nullptr;
-    std::memset(s.serialNumber, 0, sizeof s.serialNumber);
-    std::strcpy(s.serialNumber, kInitialSerialNumber);
-    std::memset(s.firmwareVersion, 0, sizeof s.firmwareVersion);
-    std::strcpy(s.firmwareVersion, kInitialFirmwareVersion);
+    ForgetBoardIdentity(s);
     s.recordCount = 0;
     s.lastPower = 0;
     s.sweepMaxPower = 0;
@@ -64,6 +61,13 @@ CompletedSweep CopySweep(const ReceiverState& s, bool bFiller) {
 }
 
 } // namespace
+
+void ForgetBoardIdentity(ReceiverState& s) {
+    std::memset(s.serialNumber, 0, sizeof s.serialNumber);
+    std::strcpy(s.serialNumber, kInitialSerialNumber);
+    std::memset(s.firmwareVersion, 0, sizeof s.firmwareVersion);
+    std::strcpy(s.firmwareVersion, kInitialFirmwareVersion);
+}
 
 bool HandshakeDone(const ReceiverReadout& readout) {
     return std::strcmp(readout.firmwareVersion, kInitialFirmwareVersion) != 0 &&

@@ -56,6 +56,10 @@ struct ReceiverState : ReceiverReadout {
     std::bitset<kChannelSlots * kRecordsPerSlot> received;
 };
 
+// The board's texts back to their initial values: the board on the port is not known
+// until it answers the handshake again.
+void ForgetBoardIdentity(ReceiverState& s);
+
 // Guards one ReceiverState. The lock is recursive so that a notification target that
 // reads the state from inside PostNotify (called with the lock held) cannot deadlock.
 class CReceiverState {

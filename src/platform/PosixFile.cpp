@@ -205,4 +205,23 @@ std::string LastPathComponent(const std::string& strPath) {
     return slash == std::string::npos ? strPath : strPath.substr(slash + 1);
 }
 
+Result<std::string> ReadSmallFile(const std::string& strPath, std::size_t nMaxBytes,
+                                  const std::string& strWhat) {
+    CPosixFile file;
+    if (Status opened = file.OpenRegular(strPath); !opened)
+        return opened.error();
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const std::int64_t n = file.Read(buffer, sizeof buffer);
+        if (n < 0)
+            return SystemFailure("read", strPath, file.Error());
+        if (n == 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > nMaxBytes)
+            return Refusal("read", strPath, "too large for " + strWhat);
+    }
+}
+
 } // namespace wabrin

@@ -60,6 +60,10 @@ private:
 Result<int> OpenRegularFile(const std::string& strPath, int nFlags);
 // "Cannot open 'PATH': not a regular file." for a FIFO, a device or a socket.
 Failure NotRegularFile(const std::string& strPath);
+// A small text file whole (a project, a site model, a grid), opened as OpenRegularFile
+// opens it; more than nMaxBytes is refused as "too large for strWhat".
+Result<std::string> ReadSmallFile(const std::string& strPath, std::size_t nMaxBytes,
+                                  const std::string& strWhat);
 
 // The last path component: "plans/hall.qpf" gives "hall.qpf".
 std::string LastPathComponent(const std::string& strPath);

@@ -26,11 +26,11 @@ Status DigestSurvey(const std::string& path, Metric metric, const ChannelSelecti
         return opened;
     digest = {};
     CChannelTally tally;
+    CPointSampler sampler(metric, selection, thresholdDbm);
     Status read = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
         if (point.record.deleted)
             return;
-        const PointMetrics m = ComputeMetrics(point.scans, selection, thresholdDbm);
-        digest.samples.push_back({point.record.x, point.record.y, m.Value(metric)});
+        sampler.Add(point);
         tally.AddPoint(ComputeChannelMetrics(point.scans, thresholdDbm));
         const PointTime& t = point.record.time;
         if (!t.IsKnown())
@@ -41,7 +41,9 @@ Status DigestSurvey(const std::string& path, Metric metric, const ChannelSelecti
             digest.last = t;
     });
     digest.channels = tally.Result();
-    return read;
+    if (!read)
+        return read;
+    return sampler.Finish(path, digest.samples);
 }
 
 } // namespace wabrin

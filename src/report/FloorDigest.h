@@ -13,7 +13,7 @@
 namespace wabrin {
 
 struct SurveyDigest {
-    std::vector<PointSample> samples; // live points, in file order
+    std::vector<PointSample> samples; // positions of the live points, in file order
     std::vector<ChannelSummary> channels;
     std::optional<PointTime> first; // the earliest and latest known point times
     std::optional<PointTime> last;

@@ -198,10 +198,14 @@ private:
         AreaTable(pages, grid, planSize, floor.metresPerPixel, half);
         pages.Gap();
         pages.Heading("Channel advice");
-        const ChannelAdvice advice = AdviseChannels(
-            digest.channels, m_options.channelOf ? m_options.channelOf
-                                                 : std::function<int(std::uint32_t)>(
-                                                       [](std::uint32_t) { return 0; }));
+        AdviceOptions adviceOptions = m_options.advice;
+        adviceOptions.thresholdDbm = m_options.map.threshold;
+        const ChannelAdvice advice =
+            AdviseChannels(digest.channels,
+                           m_options.channelOf
+                               ? m_options.channelOf
+                               : std::function<int(std::uint32_t)>([](std::uint32_t) { return 0; }),
+                           adviceOptions);
         for (const std::string& line : AdviceLines(advice))
             pages.Line(line);
         digest = {};

@@ -5,6 +5,7 @@
 // project and options always give the same bytes. Floors are drawn one at a time.
 #pragma once
 
+#include "coverage/ChannelAdvice.h"
 #include "coverage/MapSettings.h"
 
 #include <cstdint>
@@ -20,6 +21,9 @@ struct ReportOptions {
     MapSettings map;
     // The board's channel number of a frequency (50 kHz units), 0 for none.
     std::function<int(std::uint32_t)> channelOf;
+    // The country and the 2.4 GHz plan of the channel advice (its threshold is the one
+    // above).
+    AdviceOptions advice;
 };
 
 // The levels whose covered share of each floor the report tabulates, in dBm.

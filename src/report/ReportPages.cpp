@@ -6,6 +6,7 @@
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -65,9 +66,35 @@ void CReportPages::Heading(const std::string& text) {
 
 void CReportPages::Line(const std::string& text) {
     SetFont(kBodyPoints);
-    m_nY += m_painter.fontMetrics().ascent();
-    m_painter.drawText(m_nX, m_nY, QString::fromStdString(text));
-    m_nY += m_painter.fontMetrics().descent();
+    const QFontMetrics metrics = m_painter.fontMetrics();
+    QString rest = QString::fromStdString(text);
+    // Continuation lines are indented past the line's own indent.
+    qsizetype indent = 0;
+    while (indent < rest.size() && rest[indent] == u' ')
+        ++indent;
+    const QString continuation(indent + 4, u' ');
+    for (;;) {
+        if (m_nY > 0 && m_nY + metrics.height() > m_content.height())
+            NewPage(); // the rest on the next page, from its left margin
+        const int width = m_content.width() - m_nX;
+        qsizetype cut = rest.size();
+        if (metrics.horizontalAdvance(rest) > width) {
+            // The longest start that fits, ending before a space; a word longer than the
+            // line is cut where it must be.
+            qsizetype fits = 0;
+            while (fits < rest.size() && metrics.horizontalAdvance(rest.left(fits + 1)) <= width)
+                ++fits;
+            const qsizetype space = rest.lastIndexOf(u' ', fits);
+            cut = space > indent ? space : std::max<qsizetype>(fits, 1);
+        }
+        m_nY += metrics.ascent();
+        m_painter.drawText(m_nX, m_nY, rest.left(cut));
+        m_nY += metrics.descent();
+        rest = rest.mid(cut).trimmed();
+        if (rest.isEmpty())
+            return;
+        rest = continuation + rest;
+    }
 }
 
 void CReportPages::Table(const std::vector<std::vector<std::string>>& rows, int x, int width) {

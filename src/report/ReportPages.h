@@ -28,6 +28,8 @@ public:
     void NewPage();
     void Title(const std::string& text);   // large, at the top of a page
     void Heading(const std::string& text); // a section
+    // A line of text, wrapped at spaces to the right margin and continued on a new page
+    // when it reaches the bottom one.
     void Line(const std::string& text);
     void Gap() { m_nY += LineHeight() / 2; }
     // Columns of equal width from x along the page; the first row is the header.

@@ -6,6 +6,7 @@
 #include "survey/BoardRecord.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -33,7 +34,13 @@ std::vector<std::uint8_t> Frame(std::uint8_t type, const std::vector<std::uint8_
 } // namespace
 
 CSimBoard::CSimBoard(std::uint64_t nSeed, SimBoardQuirks quirks)
-    : m_quirks(std::move(quirks)), m_nRandom(nSeed ? nSeed : 1) {}
+    : m_quirks(std::move(quirks)), m_nRandom(nSeed ? nSeed : 1), m_siteRandom(nSeed) {}
+
+void CSimBoard::SetSite(std::shared_ptr<const CSiteField> pSite, PositionSource position) {
+    m_pSite = std::move(pSite);
+    m_position = std::move(position);
+    m_nContributionsFrequency = 0;
+}
 
 void CSimBoard::Receive(const std::uint8_t* data, std::size_t n) {
     m_parser.Feed(data, n, [this](std::uint8_t type, const std::uint8_t* p, std::uint32_t length) {
@@ -85,6 +92,12 @@ void CSimBoard::StartSweep(const std::uint8_t* data, std::size_t n) {
     for (std::size_t i = 0; i < count; ++i)
         m_sweep.frequencies.push_back(le::U32(data + 3 + 4 * i));
     ++m_nSweeps;
+    if (m_pSite) {
+        const PlanPosition at = m_position ? m_position() : PlanPosition{};
+        m_receivedMw = m_pSite->ReceivedMw(m_pSite->Metres(at.x), m_pSite->Metres(at.y));
+        m_nContributionsFrequency = 0;
+        return;
+    }
     // The surveyor has walked on since the last sweep: every channel drifts a little.
     for (auto& [frequency, power] : m_channelPower)
         power = static_cast<std::int16_t>(
@@ -154,6 +167,8 @@ std::vector<std::uint8_t> CSimBoard::StatusMessage() {
 // and the sweep number; each range power is followed by its sample count.
 std::vector<std::uint8_t> CSimBoard::Reading(std::size_t slot, std::uint32_t frequency,
                                              std::uint16_t index) {
+    if (m_pSite)
+        return SiteReading(slot, frequency, index);
     std::vector<std::uint8_t> r(kBoardRecordSize, 0);
     int power = std::clamp(ChannelPower(frequency) + RandomBetween(-40, 40), kPowerMin, kPowerMax);
     SetRecordIndex(r.data(), index);
@@ -171,6 +186,37 @@ std::vector<std::uint8_t> CSimBoard::Reading(std::size_t slot, std::uint32_t fre
                    static_cast<std::uint16_t>(bSeen ? 1 + Random(40) : 0));
     }
     SetTotalPower(r.data(), static_cast<std::int16_t>(power));
+    return r;
+}
+
+// A reading of the site at the sweep's position. Powers are rounded to 1/16 dBm; a range
+// with nothing above its noise has the value 0, as on the board.
+std::vector<std::uint8_t> CSimBoard::SiteReading(std::size_t slot, std::uint32_t frequency,
+                                                 std::uint16_t index) {
+    if (m_nContributionsFrequency != frequency || frequency == 0) {
+        m_contributions = m_pSite->Contributions(m_receivedMw, frequency);
+        m_nContributionsFrequency = frequency;
+    }
+    const CSiteField::Reading reading = m_pSite->Read(m_contributions, m_siteRandom);
+    auto sixteenths = [](double dbm) {
+        return static_cast<std::int16_t>(std::clamp<long>(std::lround(dbm * 16), -1999, 32767));
+    };
+    std::vector<std::uint8_t> r(kBoardRecordSize, 0);
+    SetRecordIndex(r.data(), index);
+    r[kSlotOffset] = static_cast<std::uint8_t>(slot);
+    le::PutU32(&r[kFrequencyOffset], frequency);
+    le::PutI16(&r[kNoiseFloorOffset], sixteenths(m_pSite->Model().noiseFloorDbm));
+    le::PutU32(&r[kSweepNumberOffset], m_nSweeps);
+    for (int range = 0; range < kRangePowerCount; ++range) {
+        const double dbm = reading.rangeDbm[static_cast<std::size_t>(range)];
+        const bool bSeen = dbm == dbm;
+        std::int16_t value = bSeen ? sixteenths(dbm) : 0;
+        if (bSeen && value == 0)
+            value = -1; // 0 would read as no value
+        SetRangePower(r.data(), range, value);
+        le::PutU16(&r[SampleCountOffset(range)], static_cast<std::uint16_t>(bSeen ? 40 : 0));
+    }
+    SetTotalPower(r.data(), sixteenths(reading.totalDbm));
     return r;
 }
 

@@ -5,10 +5,14 @@
 
 #include "link/Parser.h"
 
+#include "sim/SiteField.h"
+
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,16 @@ public:
     static constexpr int kStatusEntries = 2;                 // entries in message 8
 
     explicit CSimBoard(std::uint64_t nSeed = 1, SimBoardQuirks quirks = {});
+
+    // Where the surveyor stands, in plan pixels: asked at the start of each sweep.
+    struct PlanPosition {
+        double x = 0, y = 0;
+    };
+    using PositionSource = std::function<PlanPosition()>;
+    // From now on the readings are those of the site at the position the source gives
+    // (a real board has no idea where it is: the position comes from outside the link).
+    // Without a site the readings are drawn as before, whatever the position.
+    void SetSite(std::shared_ptr<const CSiteField> pSite, PositionSource position);
 
     // The collector's bytes, in pieces of any size.
     void Receive(const std::uint8_t* data, std::size_t n);
@@ -59,6 +73,8 @@ private:
     std::vector<std::uint8_t> StatusMessage();
     std::vector<std::uint8_t> Reading(std::size_t slot, std::uint32_t frequency,
                                       std::uint16_t index);
+    std::vector<std::uint8_t> SiteReading(std::size_t slot, std::uint32_t frequency,
+                                          std::uint16_t index);
     std::int16_t& ChannelPower(std::uint32_t frequency);
     std::uint32_t Random(std::uint32_t range); // 0 .. range-1
     int RandomBetween(int lo, int hi);         // lo .. hi inclusive
@@ -72,6 +88,13 @@ private:
     std::uint64_t m_nRandom;
     std::map<std::uint32_t, std::int16_t> m_channelPower; // 1/16 dBm, per frequency
     std::array<int, 256> m_commandCounts{};
+    // The simulated site, and what the current sweep's position receives.
+    std::shared_ptr<const CSiteField> m_pSite;
+    PositionSource m_position;
+    CSimRandom m_siteRandom;
+    std::vector<double> m_receivedMw;
+    std::uint32_t m_nContributionsFrequency = 0;
+    std::vector<CSiteField::Contribution> m_contributions;
 };
 
 } // namespace wabrin

@@ -61,6 +61,11 @@ void CSimBoardRunner::Stop() {
     m_pty.Close();
 }
 
+void CSimBoardRunner::SetPosition(double x, double y) {
+    std::lock_guard lock(m_mutex);
+    m_position = {x, y};
+}
+
 std::string CSimBoardRunner::DevicePath() const {
     return m_pty.SlavePath();
 }
@@ -76,6 +81,11 @@ std::vector<std::uint8_t> CSimBoardRunner::ReceivedBytes() const {
 // the burst began, so a burst ends exactly one wire time after its start.
 void CSimBoardRunner::Serve(bool bPaced) {
     CSimBoard board(m_nSeed, m_quirks);
+    if (m_pSite)
+        board.SetSite(m_pSite, [this] {
+            std::lock_guard lock(m_mutex);
+            return m_position;
+        });
     const int fd = m_pty.MasterFd();
     std::vector<std::uint8_t> out;
     std::size_t outPos = 0;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +27,12 @@ public:
     ~CSimBoardRunner() { Stop(); }
     CSimBoardRunner(const CSimBoardRunner&) = delete;
     CSimBoardRunner& operator=(const CSimBoardRunner&) = delete;
+
+    // The site the board simulates from the next Start on (nothing: readings drawn as
+    // without a site), and where the surveyor stands, in plan pixels, which may change
+    // at any time from any thread; each sweep takes the position current at its start.
+    void SetSite(std::shared_ptr<const CSiteField> pSite) { m_pSite = std::move(pSite); }
+    void SetPosition(double x, double y);
 
     // Open the pseudo-terminal and start serving; the device path, or nothing when
     // it fails (LastError says why). Paced: the board's bytes leave at line rate,
@@ -52,6 +59,8 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::uint8_t> m_received;
     std::atomic<std::uint64_t> m_nBytesSent{0};
+    std::shared_ptr<const CSiteField> m_pSite;
+    CSimBoard::PlanPosition m_position; // under m_mutex
 };
 
 } // namespace wabrin

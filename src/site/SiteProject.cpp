@@ -135,6 +135,8 @@ SiteFloor ParseFloor(const Json& value, const std::string& where) {
     floor.name = Text(Member(value, "name", where), where + ".name");
     floor.projection =
         PathText(Member(value, "projection", where), where + ".projection", floor.name);
+    if (value.contains("plan"))
+        floor.plan = PathText(value["plan"], where + ".plan", floor.name);
     if (value.contains("metresPerPixel") && !value["metresPerPixel"].is_null()) {
         const Json& scale = value["metresPerPixel"];
         const double mpp = scale.is_number() ? scale.get<double>() : -1;
@@ -148,7 +150,7 @@ SiteFloor ParseFloor(const Json& value, const std::string& where) {
             floor.surveys.push_back(
                 ParseSurvey(surveys[i], where + ".surveys[" + std::to_string(i) + "]", floor.name));
     }
-    floor.otherKeys = OtherKeys(value, {"name", "projection", "metresPerPixel", "surveys"});
+    floor.otherKeys = OtherKeys(value, {"name", "projection", "plan", "metresPerPixel", "surveys"});
     return floor;
 }
 
@@ -210,31 +212,10 @@ Result<SiteProject> ParseSiteProject(std::string_view text, const std::string& s
 
 Result<SiteProject> ReadSiteProject(const std::string& path) {
     // A FIFO or a device named like a project is refused, not waited on.
-    const Result<int> opened = OpenRegularFile(path, O_RDONLY);
-    if (!opened)
-        return opened.error();
-    const int fd = opened.value();
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            return SystemFailure("read", path, err);
-        }
-        if (n == 0)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kMaxProjectBytes) {
-            ::close(fd);
-            return Refusal("read", path, "too large for a site project");
-        }
-    }
-    ::close(fd);
-    return ParseSiteProject(text, path);
+    const Result<std::string> text = ReadSmallFile(path, kMaxProjectBytes, "a site project");
+    if (!text)
+        return text.error();
+    return ParseSiteProject(text.value(), path);
 }
 
 std::string SiteProjectText(const SiteProject& project) {
@@ -246,6 +227,8 @@ std::string SiteProjectText(const SiteProject& project) {
         Json f = Json::object();
         f["name"] = floor.name;
         f["projection"] = floor.projection;
+        if (!floor.plan.empty())
+            f["plan"] = floor.plan;
         if (floor.metresPerPixel)
             f["metresPerPixel"] = *floor.metresPerPixel;
         Json surveys = Json::array();

@@ -24,6 +24,7 @@ struct SiteSurvey {
 struct SiteFloor {
     std::string name;
     std::string projection;               // the projection file, as written in the project
+    std::string plan;                     // the plan the projection was made from, or ""
     std::optional<double> metresPerPixel; // absent: no scale yet
     std::vector<SiteSurvey> surveys;
     std::string otherKeys;

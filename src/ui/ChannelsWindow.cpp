@@ -1,10 +1,14 @@
 #include "ui/ChannelsWindow.h"
 
 #include "link/ChannelTable.h"
+#include "platform/Profile.h"
 #include "platform/Prompts.h"
 #include "survey/SurveyFile.h"
 #include "ui/NumberText.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
@@ -20,7 +24,18 @@ const QStringList& Headings() {
     return headings;
 }
 
+constexpr const char* kSection = "Settings";
+
 } // namespace
+
+AdviceOptions CChannelsWindow::StoredAdviceOptions(double thresholdDbm) {
+    AdviceOptions options;
+    options.domain =
+        FindDomain(Profile().GetProfileString(kSection, "Country", "")).value_or(SystemDomain());
+    options.bFourChannelPlan = Profile().GetProfileInt(kSection, "FourChannelPlan", 0) != 0;
+    options.thresholdDbm = thresholdDbm;
+    return options;
+}
 
 CChannelsWindow* CChannelsWindow::Open(const std::string& path, double thresholdDbm,
                                        QWidget* pParent) {
@@ -39,9 +54,26 @@ CChannelsWindow* CChannelsWindow::Open(const std::string& path, double threshold
 
 CChannelsWindow::CChannelsWindow(const std::vector<ChannelSummary>& summary, double thresholdDbm,
                                  QWidget* pParent)
-    : QDialog(pParent) {
+    : QDialog(pParent), m_summary(summary), m_thresholdDbm(thresholdDbm) {
     setWindowTitle(QStringLiteral("Channels"));
     auto* pLayout = new QVBoxLayout(this);
+    const AdviceOptions stored = StoredAdviceOptions(thresholdDbm);
+    auto* pChoices = new QHBoxLayout;
+    pChoices->addWidget(new QLabel(QStringLiteral("Country:"), this));
+    m_pCountry = new QComboBox(this);
+    for (const RegulatoryDomain& d : RegulatoryDomains()) {
+        m_pCountry->addItem(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(d.code),
+                                                          QString::fromLatin1(d.description)),
+                            QString::fromLatin1(d.code));
+        if (std::string(d.code) == stored.domain.code)
+            m_pCountry->setCurrentIndex(m_pCountry->count() - 1);
+    }
+    pChoices->addWidget(m_pCountry, 1);
+    pLayout->addLayout(pChoices);
+    m_pFourChannelPlan = new QCheckBox(
+        QStringLiteral("Four-channel 2.4 GHz plan 1, 5, 9, 13 (no 802.11b devices)"), this);
+    m_pFourChannelPlan->setChecked(stored.bFourChannelPlan);
+    pLayout->addWidget(m_pFourChannelPlan);
     pLayout->addWidget(new QLabel(QStringLiteral("Live points only; occupancy at or above %1 dBm")
                                       .arg(DecimalText(thresholdDbm, 3)),
                                   this));
@@ -63,13 +95,34 @@ CChannelsWindow::CChannelsWindow(const std::vector<ChannelSummary>& summary, dou
     }
     m_pTable->resizeColumnsToContents();
     pLayout->addWidget(m_pTable, 1);
-    for (const std::string& line : wabrin::AdviceLines(AdviseChannels(summary, ChannelNumberOf)))
+    m_pAdvice = new QLabel(this);
+    m_pAdvice->setWordWrap(true);
+    m_pAdvice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pLayout->addWidget(m_pAdvice);
+    ShowAdvice();
+    connect(m_pCountry, &QComboBox::currentIndexChanged, this, [this] { OnAdviceOptions(); });
+    connect(m_pFourChannelPlan, &QCheckBox::toggled, this, [this] { OnAdviceOptions(); });
+    resize(560, 640);
+}
+
+void CChannelsWindow::OnAdviceOptions() {
+    Profile().WriteProfileString(kSection, "Country",
+                                 m_pCountry->currentData().toString().toStdString());
+    Profile().WriteProfileInt(kSection, "FourChannelPlan", m_pFourChannelPlan->isChecked() ? 1 : 0);
+    ShowAdvice();
+}
+
+void CChannelsWindow::ShowAdvice() {
+    AdviceOptions options;
+    options.domain = *FindDomain(m_pCountry->currentData().toString().toStdString());
+    options.bFourChannelPlan = m_pFourChannelPlan->isChecked();
+    options.thresholdDbm = m_thresholdDbm;
+    const auto channelOf = [](std::uint32_t frequency) { return int(ChannelNumberOf(frequency)); };
+    m_adviceLines.clear();
+    for (const std::string& line :
+         wabrin::AdviceLines(AdviseChannels(m_summary, channelOf, options)))
         m_adviceLines << QString::fromStdString(line);
-    auto* pAdvice = new QLabel(m_adviceLines.join(u'\n'), this);
-    pAdvice->setWordWrap(true);
-    pAdvice->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    pLayout->addWidget(pAdvice);
-    resize(520, 560);
+    m_pAdvice->setText(m_adviceLines.join(u'\n'));
 }
 
 std::vector<QStringList> CChannelsWindow::TableRows() const {

@@ -24,6 +24,7 @@ enum CommandId : int {
     ID_OPEN_SITE_PROJECT = 32812,
     ID_ADD_FLOOR = 32813,
     ID_ADD_SURVEY = 32814,
+    ID_IMPORT_PLAN = 32815, // File > Import Plan...
     ID_RENAME_FLOOR = 32820,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,

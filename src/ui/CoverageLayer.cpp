@@ -13,6 +13,29 @@
 #include <unordered_map>
 
 namespace wabrin {
+namespace {
+
+// Whether a point deleted or added since `known` (the deleted flags of the points seen)
+// lies where another live point lies.
+bool ChangesAPooledPosition(const std::vector<_scandata>& points, const std::vector<bool>& known) {
+    const auto sharesPosition = [&](std::size_t i) {
+        for (std::size_t j = 0; j < points.size(); ++j)
+            if (j != i && !points[j].deleted && points[j].x == points[i].x &&
+                points[j].y == points[i].y)
+                return true;
+        return false;
+    };
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const bool bChanged =
+            i < known.size() ? points[i].deleted && !known[i] : !points[i].deleted;
+        if (bChanged && sharesPosition(i))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::string CCoverageLayer::Title() const {
     return MapTitle(m_settings, !m_strBefore.empty());
 }
@@ -47,8 +70,16 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
     }
     if (!pData || !m_pGrid)
         return false;
-    bool bChanged = false;
     const std::vector<_scandata>& points = pData->m_listPoints;
+    if (ChangesAPooledPosition(points, m_deleted)) {
+        // Sweeps at one position pool their readings: that position's sample is taken
+        // again from all of them, as a full recompute takes it.
+        Recompute(*pData, m_planSize);
+        UpdateDifference();
+        UpdateScale();
+        return true;
+    }
+    bool bChanged = false;
     for (std::size_t i = 0; i < m_deleted.size(); ++i)
         if (points[i].deleted && !m_deleted[i]) {
             m_deleted[i] = true;

@@ -50,8 +50,11 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
     auto* pForm = new QFormLayout;
 
     m_pMetric = new QComboBox(this);
-    for (int i = 0; i < kMetricCount; ++i)
+    for (int i = 0; i < kMetricCount; ++i) {
         m_pMetric->addItem(QString::fromLatin1(MetricName(static_cast<Metric>(i))));
+        m_pMetric->setItemData(i, QString::fromLatin1(MetricDescription(static_cast<Metric>(i))),
+                               Qt::ToolTipRole);
+    }
     m_pMetric->setCurrentIndex(static_cast<int>(defaults.metric));
     pForm->addRow(QStringLiteral("Metric"), m_pMetric);
 

@@ -20,6 +20,8 @@ const char* Entry(FileKind kind) {
         return "SnapshotFolder";
     case FileKind::SiteProject:
         return "SiteProjectFolder";
+    case FileKind::Plan:
+        return "PlanFolder";
     }
     return "Folder";
 }
@@ -44,6 +46,10 @@ const char* FileFilter(FileKind kind) {
         return "Bitmap File (*.bmp)|*.bmp|JPEG File (*.jpg)|*.jpg||";
     case FileKind::SiteProject:
         return "Site Projects (*.wabrin)|*.wabrin|All Files (*.*)|*.*||";
+    case FileKind::Plan:
+        return "Floor Plans (*.pdf;*.svg;*.png;*.jpg;*.gif;*.bmp;*.tif;*.webp)|"
+               "*.pdf;*.svg;*.svgz;*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.tif;*.tiff;*.webp|"
+               "All Files (*.*)|*.*||";
     }
     return "All Files (*.*)|*.*||";
 }
@@ -58,6 +64,8 @@ const char* DefaultExtension(FileKind kind) {
         return "bmp";
     case FileKind::SiteProject:
         return "wabrin";
+    case FileKind::Plan:
+        return ""; // plans come in many kinds: a name is taken as typed
     }
     return "";
 }

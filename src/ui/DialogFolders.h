@@ -9,7 +9,7 @@
 
 namespace wabrin {
 
-enum class FileKind { Projection, Data, Snapshot, SiteProject };
+enum class FileKind { Projection, Data, Snapshot, SiteProject, Plan };
 
 // The folder last used for kind while it still exists, else strDefault.
 std::string StartFolder(FileKind kind, const std::string& strDefault);

@@ -124,11 +124,11 @@ void CReadingsChart::paintEvent(QPaintEvent*) {
 }
 
 QStringList CPointDetails::ColumnHeadings() {
-    return {QStringLiteral("Channel"),  QStringLiteral("MHz"),         QStringLiteral("Readings"),
-            QStringLiteral("Peak dBm"), QStringLiteral("Mean dBm"),    QStringLiteral("Median dBm"),
-            QStringLiteral("P90 dBm"),  QStringLiteral("Occupancy %"), QStringLiteral("Range 1"),
-            QStringLiteral("Range 2"),  QStringLiteral("Range 3"),     QStringLiteral("Range 4"),
-            QStringLiteral("Range 5")};
+    return {QStringLiteral("Channel"),  QStringLiteral("MHz"),      QStringLiteral("Readings"),
+            QStringLiteral("Peak dBm"), QStringLiteral("Mean dBm"), QStringLiteral("Median dBm"),
+            QStringLiteral("P90 dBm"),  QStringLiteral("P10 dBm"),  QStringLiteral("Occupancy %"),
+            QStringLiteral("Range 1"),  QStringLiteral("Range 2"),  QStringLiteral("Range 3"),
+            QStringLiteral("Range 4"),  QStringLiteral("Range 5")};
 }
 
 CPointDetails::CPointDetails(const StoredPoint& point, int nIndex, double thresholdDbm,
@@ -173,7 +173,7 @@ CPointDetails::CPointDetails(const StoredPoint& point, int nIndex, double thresh
                              DecimalText(c.frequency / 20.0, 2), QString::number(m.readings)};
         if (m.HasValue()) {
             cells << Sixteenths(m.peak) << DecimalText(m.meanDbm, 2) << Sixteenths(m.median)
-                  << Sixteenths(m.p90) << DecimalText(m.occupancyPercent, 1);
+                  << Sixteenths(m.p90) << Sixteenths(m.p10) << DecimalText(m.occupancyPercent, 1);
             for (const std::int16_t r : m.range)
                 cells << (r ? Sixteenths(r) : QString());
         }

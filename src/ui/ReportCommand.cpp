@@ -3,6 +3,7 @@
 #include "link/ChannelTable.h"
 #include "platform/Prompts.h"
 #include "report/Report.h"
+#include "ui/ChannelsWindow.h"
 #include "ui/DialogFolders.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ bool OnExportReport(const std::string& strFolder, const MapSettings& map) {
     ReportOptions options;
     options.map = map;
     options.channelOf = [](std::uint32_t frequency) { return int(ChannelNumberOf(frequency)); };
+    options.advice = CChannelsWindow::StoredAdviceOptions(options.map.threshold);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool bDone = WriteSiteReport(*project, options, *pdf);
     QApplication::restoreOverrideCursor();

@@ -15,6 +15,7 @@
 #include <QPen>
 #include <QPointF>
 #include <QPointer>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +117,9 @@ public:
     bool AddFloor(const std::string& strName, const std::string& strProjection);
     bool AddOpenSurvey(const std::string& strLabel);
     bool RenameFloor(int nFloor, const std::string& strName);
+    // File > Import Plan... made strProjection from strPlan: opens it, and a floor that
+    // has this projection (the one shown, or one added later) names the plan.
+    bool OpenImportedPlan(const std::string& strProjection, const std::string& strPlan);
     void OnNewSiteProject();
     void OnOpenSiteProject();
     void OnAddFloor();
@@ -154,6 +158,9 @@ signals:
     void siteChanged();
     // Point Details began or ended.
     void detailsModeChanged(bool bOn);
+    // A record tap put the recording position here (plan pixels), just before its sweep
+    // is asked for: where the surveyor stands, for a simulated board.
+    void recordingPositionSet(int nPlanX, int nPlanY);
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -239,6 +246,12 @@ private:
     QPointer<CPointDetails> m_pPointDetails; // the last Point Details window opened
     std::optional<SiteProject> m_site;
     std::string m_strSitePath;
+    // The plans this session's projections were imported from, by projection path.
+    std::map<std::string, std::string> m_planOfProjection;
+    // The plan a projection was imported from this session, as a floor of the project at
+    // strProjectPath names it; "" when it was not imported.
+    std::string PlanOfProjection(const std::string& strProjectPath,
+                                 const std::string& strProjection) const;
     int m_nFloor = -1;
     int m_nSurvey = -1;
     std::optional<double> m_sessionScale; // Set Scale without a project floor shown

@@ -224,6 +224,7 @@ void CSiteView::RecordAtTap(QPoint point) {
         m_pSiteData->m_nPointX = g_plan.CentreX();
         m_pSiteData->m_nPointY = g_plan.CentreY();
     }
+    emit recordingPositionSet(g_plan.CentreX(), g_plan.CentreY());
     // The board hung up since the last sweep: open it again (it may have been plugged
     // back in) and run the handshake before asking for the sweep.
     if (g_board.Lost()) {
@@ -233,7 +234,8 @@ void CSiteView::RecordAtTap(QPoint point) {
             BoardRestored();
         } else if (const Failure verdict = PortVerdict(reopened.error());
                    verdict.action.empty()) {
-            ShowFailure(verdict); // the port itself could not be used
+            ShowFailure(verdict); // the port itself could not be used: nothing to ask
+            return;
         }
     }
     if (const Status started = StartSweep(); !started)

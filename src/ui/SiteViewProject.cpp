@@ -183,6 +183,7 @@ bool CSiteView::NewSiteProject(const std::string& strPath, const std::string& st
         SiteFloor floor;
         floor.name = std::filesystem::path(g_projection.Path()).stem().string();
         floor.projection = RelativeSitePath(strPath, g_projection.Path());
+        floor.plan = PlanOfProjection(strPath, g_projection.Path());
         floor.metresPerPixel = MetresPerPixel();
         if (m_bDataFileOpen && m_pSiteData) {
             floor.surveys.push_back({RelativeSitePath(strPath, m_pSiteData->m_strPath), "", ""});
@@ -210,12 +211,40 @@ bool CSiteView::AddFloor(const std::string& strName, const std::string& strProje
     SiteFloor floor;
     floor.name = strName;
     floor.projection = RelativeSitePath(m_strSitePath, strProjection);
+    floor.plan = PlanOfProjection(m_strSitePath, strProjection);
     m_site->floors.push_back(std::move(floor));
     if (!WriteSite()) {
         m_site->floors.pop_back();
         return false;
     }
     return OpenFloor(static_cast<int>(m_site->floors.size()) - 1);
+}
+
+std::string CSiteView::PlanOfProjection(const std::string& strProjectPath,
+                                        const std::string& strProjection) const {
+    for (const auto& [projection, plan] : m_planOfProjection)
+        if (SamePath(projection, strProjection))
+            return RelativeSitePath(strProjectPath, plan);
+    return {};
+}
+
+bool CSiteView::OpenImportedPlan(const std::string& strProjection, const std::string& strPlan) {
+    m_planOfProjection[strProjection] = strPlan;
+    if (!OpenProjection(strProjection))
+        return false;
+    // A floor of the open project showing this projection now names its plan; a new plan
+    // of the floor replaces the old one in the project file.
+    if (m_site && m_nFloor >= 0) {
+        SiteFloor& floor = m_site->floors[static_cast<std::size_t>(m_nFloor)];
+        const std::string plan = RelativeSitePath(m_strSitePath, strPlan);
+        if (SamePath(ResolveSitePath(m_strSitePath, floor.projection), strProjection) &&
+            floor.plan != plan) {
+            floor.plan = plan;
+            WriteSite();
+            emit siteChanged();
+        }
+    }
+    return true;
 }
 
 bool CSiteView::AddOpenSurvey(const std::string& strLabel) {

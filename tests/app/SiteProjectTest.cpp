@@ -276,7 +276,7 @@ TEST_F(SiteProjectTest, APlanOutsideTheProjectsFolderIsOpenedOnlyWhenTheSurveyor
     WritePlan((outside / "other.qpf").string(), 120, 80);
     SiteProject project;
     project.name = "Received";
-    project.floors.push_back({"Hall", "../outside/other.qpf", std::nullopt, {}, {}});
+    project.floors.push_back({"Hall", "../outside/other.qpf", "", std::nullopt, {}, {}});
     const std::string path = (site / "site.wabrin").string();
     ASSERT_TRUE(WriteSiteProject(path, project));
     const std::string plan = (outside / "other.qpf").string();
@@ -309,7 +309,7 @@ TEST_F(SiteProjectTest, ASurveyToBeCreatedOutsideTheProjectsFolderIsCreatedOnlyW
     SiteProject project;
     project.name = "Received";
     project.floors.push_back(
-        {"Hall", "hall.qpf", std::nullopt, {{"../outside.wsd", "after", {}}}, {}});
+        {"Hall", "hall.qpf", "", std::nullopt, {{"../outside.wsd", "after", {}}}, {}});
     const std::string path = (site / "site.wabrin").string();
     ASSERT_TRUE(WriteSiteProject(path, project));
     const std::string survey = (std::filesystem::path(Dir()) / "outside.wsd").string();

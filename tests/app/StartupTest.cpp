@@ -72,6 +72,9 @@ TEST(Options, ArgumentsAreUnderstoodOrRefused) {
         {{"--port"}, "", false, true},
         {{"--simulate", "--port", "/dev/ttyS0"}, "/dev/ttyS0", true, true},
         {{"--frobnicate"}, "", false, true},
+        {{"--simulate", "--site", "site.json"}, "", true, false},
+        {{"--site", "site.json"}, "", false, true}, // a site is measured by the simulated board
+        {{"--simulate", "--site"}, "", true, true},
     };
     for (const Case& c : cases) {
         const AppOptions options = ParseOptions(c.args);
@@ -81,6 +84,7 @@ TEST(Options, ArgumentsAreUnderstoodOrRefused) {
             EXPECT_EQ(options.bSimulate, c.bSimulate);
         }
     }
+    EXPECT_EQ(ParseOptions({"--site", "s.json", "--simulate"}).strSite, "s.json");
     EXPECT_TRUE(ParseOptions({"--help"}).bHelp);
     EXPECT_TRUE(ParseOptions({"--version"}).bVersion);
 }

@@ -3,6 +3,7 @@
 
 #include "coverage/CoverageFixtures.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -10,72 +11,123 @@
 namespace wabrin {
 namespace {
 
-// Every 2.4 GHz channel 1-13 measured, all quiet but the busy ones.
-std::vector<ChannelOccupancy> Band24(std::vector<ChannelOccupancy> busy) {
-    std::vector<ChannelOccupancy> all;
-    for (int c = 1; c <= 13; ++c) {
-        double occupancy = 0;
-        for (const ChannelOccupancy& b : busy)
-            if (b.channel == c)
-                occupancy = b.occupancyPercent;
-        all.push_back({c, occupancy});
+using Channels = std::vector<int>;
+
+AdviceOptions In(const char* country, bool bFour = false) {
+    AdviceOptions options;
+    options.domain = *FindDomain(country);
+    options.bFourChannelPlan = bFour;
+    return options;
+}
+
+bool Contains(const Channels& channels, int c) {
+    return std::find(channels.begin(), channels.end(), c) != channels.end();
+}
+
+bool SaysLine(const ChannelAdvice& advice, const std::string& text) {
+    const std::vector<std::string> lines = AdviceLines(advice);
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// 1, 6 and 11 swept, only 6 busy. Spreading 6's occupancy over its neighbours used to
+// recommend 1, 5, 9, 13: channel 5 next to the busy channel, and three channels never
+// measured.
+TEST(ChannelAdvice, BusySixRanksThePlanChannelsByWhatTheyMeasured) {
+    const std::vector<ChannelMeasure> measured = {{1, 0, -80}, {6, 62, -50}, {11, 0, -75}};
+    const ChannelAdvice advice = AdviseChannels(measured, In("US"));
+    EXPECT_EQ(advice.plan24, (Channels{1, 11, 6})) << "ties at 0 % by the lower median peak";
+    EXPECT_EQ(advice.plan24Channels, (Channels{1, 6, 11}));
+    for (const int c : {2, 3, 4, 5, 7, 8, 9, 10})
+        EXPECT_TRUE(Contains(advice.notMeasured, c)) << c;
+    EXPECT_FALSE(Contains(advice.notMeasured, 12)) << "not allowed in the US";
+    EXPECT_TRUE(SaysLine(advice, "6: busy 62 % of the time at -85 dBm, median peak -50 dBm"));
+    EXPECT_TRUE(SaysLine(advice, "Country: US"));
+}
+
+// A survey that swept channel 3 alone measured none of the plan's channels.
+TEST(ChannelAdvice, ChannelThreeOnlyRecommendsNothingUnmeasured) {
+    const std::vector<ChannelMeasure> measured = {{3, 40, -60}};
+    const ChannelAdvice advice = AdviseChannels(measured, In("EU"));
+    EXPECT_TRUE(advice.plan24.empty());
+    EXPECT_TRUE(advice.ranked5.empty());
+    for (const int c : {1, 6, 11, 13, 36})
+        EXPECT_TRUE(Contains(advice.notMeasured, c)) << c;
+    EXPECT_TRUE(SaysLine(advice, "2.4 GHz plan 1, 6, 11: none of its channels measured"));
+    EXPECT_TRUE(SaysLine(advice, "2.4 GHz channels measured outside the plan, never "
+                                 "recommended (they partly overlap its channels): 3 (busy 40 %)"));
+}
+
+// 1, 6 and 11 swept and all busy: the advice stays on them, never on 5, 9 or 13.
+TEST(ChannelAdvice, NeverMeasuredChannelsAreNeverRecommended) {
+    const std::vector<ChannelMeasure> measured = {{1, 100, -40}, {6, 100, -45}, {11, 100, -42}};
+    for (const bool bFour : {false, true}) {
+        const ChannelAdvice advice = AdviseChannels(measured, In("JP", bFour));
+        for (const int c : advice.plan24)
+            EXPECT_TRUE(c == 1 || c == 6 || c == 11) << c;
+        for (const int c : {5, 9, 13})
+            EXPECT_TRUE(Contains(advice.notMeasured, c)) << c;
     }
-    return all;
+    EXPECT_EQ(AdviseChannels(measured, In("US")).plan24, (Channels{6, 11, 1}))
+        << "all at 100 %: the lower median peak first";
+    EXPECT_EQ(AdviseChannels(measured, In("JP", true)).plan24, (Channels{1}))
+        << "5, 9 and 13 of the four-channel plan were not measured";
 }
 
-struct PlanCase {
-    const char* name;
-    std::vector<ChannelOccupancy> measured;
-    std::vector<int> plan;
-};
-
-class PlanAdvice : public ::testing::TestWithParam<PlanCase> {};
-
-TEST_P(PlanAdvice, ChoosesThePlanThatOverlapsLeastWithWhatIsOnTheAir) {
-    const ChannelAdvice advice = AdviseChannels(GetParam().measured);
-    ASSERT_TRUE(advice.plan24.has_value());
-    EXPECT_EQ(advice.plan24->channels, GetParam().plan);
-    ASSERT_TRUE(advice.otherPlan24.has_value());
-    EXPECT_LE(advice.plan24->score, advice.otherPlan24->score);
+// 36 quiet, 40 busy 90 %, 44 and 48 busy 10 %: the best 40 MHz block is 44-48, never
+// 36-40 for the sake of its quiet 36.
+TEST(ChannelAdvice, BondingRanksBlocksByTheirBusiestChannel) {
+    const std::vector<ChannelMeasure> measured = {
+        {36, 0, -80}, {40, 90, -55}, {44, 10, -70}, {48, 10, -72}};
+    const ChannelAdvice advice = AdviseChannels(measured, In("US"));
+    EXPECT_EQ(advice.ranked5, (Channels{36, 48, 44, 40}));
+    EXPECT_EQ(advice.ranked40, (std::vector<Channels>{{44, 48}, {36, 40}}));
+    EXPECT_EQ(advice.ranked80, (std::vector<Channels>{{36, 40, 44, 48}}));
+    EXPECT_TRUE(advice.dfs.empty());
+    EXPECT_TRUE(SaysLine(advice, "5 GHz 40 MHz blocks, best first: 44-48 (busiest 44: 10 %), "
+                                 "36-40 (busiest 40: 90 %)"));
 }
 
-// Channel 7, next to 6, costs {1,6,11} 0.7272 + 0.0054 of its occupancy over 3 channels
-// and {1,5,9,13} only 2 x 0.2714 over 4. Channel 3 lies 2 steps from 1 and 5 both but
-// only from 1 of {1,6,11}. A busy 13 is a channel of the four-channel plan itself.
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, PlanAdvice,
-    ::testing::Values(PlanCase{"EmptyBand", Band24({}), {1, 6, 11}},
-                      PlanCase{"BusyNeighbourOfSix", Band24({{7, 60}}), {1, 5, 9, 13}},
-                      PlanCase{"BusySix", Band24({{6, 60}}), {1, 5, 9, 13}},
-                      PlanCase{"BusyThree", Band24({{3, 60}}), {1, 6, 11}},
-                      PlanCase{"BusyThirteen", Band24({{13, 60}}), {1, 6, 11}},
-                      PlanCase{"BusyFiveAndNine", Band24({{5, 40}, {9, 40}}), {1, 6, 11}},
-                      PlanCase{"OnlyElevenMeasured", {{11, 50}}, {1, 5, 9, 13}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(PlanScore, IsTheMeanOverThePlanOfTheOverlapWeightedOccupancy) {
-    const std::vector<ChannelOccupancy> measured = {{6, 50}, {7, 20}};
-    const std::vector<int> plan = {1, 6, 11};
-    // 1: 0 (5 steps from 6: 0.0008 x 50 = 0.04, 6 from 7: 0); 6: 50 + 0.7272 x 20;
-    // 11: 0.0008 x 50 + 0.0054 x 20.
-    const double expected = (0.04 + 50 + 14.544 + 0.04 + 0.108) / 3;
-    EXPECT_NEAR(PlanScore(plan, measured), expected, 1e-9);
+TEST(ChannelAdvice, BlocksTieOnTheirBusiestChannelByTheLouderMedianPeak) {
+    const std::vector<ChannelMeasure> measured = {
+        {52, 20, -80}, {56, 20, -60}, {60, 20, -70}, {64, 0, -90}};
+    const ChannelAdvice advice = AdviseChannels(measured, In("EU"));
+    EXPECT_EQ(advice.ranked40, (std::vector<Channels>{{60, 64}, {52, 56}}));
+    EXPECT_EQ(advice.dfs, (Channels{52, 56, 60, 64}));
+    EXPECT_TRUE(SaysLine(advice, "DFS channels measured"));
+    EXPECT_TRUE(
+        SaysLine(advice, "  64: busy 0 % of the time at -85 dBm, median peak -90 dBm (DFS)"));
 }
 
-TEST(PlanScore, Ignores5GHzChannels) {
-    const std::vector<int> plan = {1, 6, 11};
-    EXPECT_EQ(PlanScore(plan, std::vector<ChannelOccupancy>{{36, 90}, {149, 10}}), 0.0);
+TEST(ChannelAdvice, OnlyChannelsTheCountryAllowsAreRanked) {
+    const std::vector<ChannelMeasure> measured = {
+        {13, 0, -90}, {149, 0, -90}, {153, 5, -90}, {36, 50, -60}};
+    const ChannelAdvice eu = AdviseChannels(measured, In("EU"));
+    EXPECT_EQ(eu.ranked5, (Channels{36}));
+    EXPECT_EQ(eu.notAllowed, (Channels{149, 153}));
+    EXPECT_TRUE(eu.ranked40.empty());
+    const ChannelAdvice us = AdviseChannels(measured, In("US", true));
+    EXPECT_EQ(us.ranked5, (Channels{149, 153, 36}));
+    EXPECT_EQ(us.ranked40, (std::vector<Channels>{{149, 153}}));
+    EXPECT_EQ(us.notAllowed, (Channels{13}));
+    EXPECT_TRUE(us.bFourChannelRefused);
+    EXPECT_EQ(us.plan24Channels, (Channels{1, 6, 11})) << "13 is not allowed in the US";
+    EXPECT_TRUE(SaysLine(us, "Four-channel plan 1, 5, 9, 13 not used: US does not allow"));
 }
 
-TEST(OverlapWeight, FallsWithDistanceAndVanishesFromSixSteps) {
-    EXPECT_EQ(OverlapWeight(0), 1.0);
-    for (int d = 1; d < 6; ++d) {
-        EXPECT_LT(OverlapWeight(d), OverlapWeight(d - 1));
-        EXPECT_GT(OverlapWeight(d), 0.0);
-        EXPECT_EQ(OverlapWeight(-d), OverlapWeight(d));
-    }
-    EXPECT_EQ(OverlapWeight(6), 0.0);
-    EXPECT_EQ(OverlapWeight(13), 0.0);
+// Asked for, where 13 is allowed: 1, 5, 9, 13; a channel of it next to a busier measured
+// channel that partly overlaps it (up to 15 MHz away) is held back.
+TEST(ChannelAdvice, FourChannelPlanHoldsBackAChannelNextToABusierOne) {
+    const std::vector<ChannelMeasure> measured = {
+        {1, 5, -80}, {5, 0, -85}, {6, 62, -50}, {9, 0, -85}, {13, 0, -88}};
+    const ChannelAdvice advice = AdviseChannels(measured, In("UK", true));
+    EXPECT_EQ(advice.plan24Channels, (Channels{1, 5, 9, 13}));
+    EXPECT_EQ(advice.plan24, (Channels{13, 1}));
+    EXPECT_EQ(advice.heldBack24, (Channels{5, 9}));
+    EXPECT_TRUE(SaysLine(advice, "5: held back, channel 6, 1 step (5 MHz) away, is busier: 62 %"));
+    const ChannelAdvice three = AdviseChannels(measured, In("UK"));
+    EXPECT_EQ(three.plan24, (Channels{1, 6}));
+    EXPECT_TRUE(SaysLine(three, "1: busy 5 % of the time"));
 }
 
 TEST(ChannelStepsApart, CountsFiveMegahertzStepsAndPlacesChannel14Apart) {
@@ -85,18 +137,40 @@ TEST(ChannelStepsApart, CountsFiveMegahertzStepsAndPlacesChannel14Apart) {
     EXPECT_EQ(ChannelStepsApart(1, 14), 14); // 72 MHz
 }
 
-TEST(Ranked5, GoesFromLeastToMostOccupiedWithTiesByChannelNumber) {
-    const std::vector<ChannelOccupancy> measured = {{6, 0},  {149, 30},  {44, 5},
-                                                    {40, 5}, {36, 12.5}, {100, 0}};
-    const ChannelAdvice advice = AdviseChannels(measured);
-    EXPECT_EQ(advice.ranked5, (std::vector<int>{100, 40, 44, 36, 149}));
+TEST(Regulatory, CountriesAndLocalesFindTheirDomain) {
+    struct Case {
+        const char* name;
+        const char* domain; // "" for none
+    } codes[] = {{"US", "US"}, {"ca", "CA"}, {"GB", "UK"}, {"uk", "UK"}, {"DE", "EU"},
+                 {"no", "EU"}, {"JP", "JP"}, {"XX", ""},   {"", ""}};
+    for (const Case& c : codes) {
+        const std::optional<RegulatoryDomain> d = FindDomain(c.name);
+        EXPECT_EQ(d ? std::string(d->code) : "", c.domain) << c.name;
+    }
+    struct Locale {
+        const char* locale;
+        const char* domain;
+    } locales[] = {{"en_CA.UTF-8", "CA"}, {"fr_FR", "EU"},      {"ja_JP.eucJP@x", "JP"}, {"C", ""},
+                   {"C.UTF-8", ""},       {"en_GB.UTF-8", "UK"}};
+    for (const Locale& l : locales) {
+        const std::optional<RegulatoryDomain> d = DomainOfLocale(l.locale);
+        EXPECT_EQ(d ? std::string(d->code) : "", l.domain) << l.locale;
+    }
 }
 
-TEST(AdviseChannels, GivesNoPlanWithout24GHzMeasurements) {
-    const ChannelAdvice advice = AdviseChannels(std::vector<ChannelOccupancy>{{36, 10}});
-    EXPECT_FALSE(advice.plan24.has_value());
-    EXPECT_EQ(advice.ranked5, (std::vector<int>{36}));
-    EXPECT_TRUE(AdviseChannels({}).ranked5.empty());
+TEST(Regulatory, AllowedChannelsPerDomain) {
+    EXPECT_EQ(AllowedChannels(*FindDomain("US")),
+              (Channels{1,  2,  3,  4,  5,  6,  7,  8,   9,   10,  11, 36,
+                        40, 44, 48, 52, 56, 60, 64, 149, 153, 157, 161}));
+    EXPECT_EQ(
+        AllowedChannels(*FindDomain("EU")),
+        (Channels{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 36, 40, 44, 48, 52, 56, 60, 64}));
+    EXPECT_TRUE(Allows(*FindDomain("UK"), 161));
+    EXPECT_FALSE(Allows(*FindDomain("JP"), 14)) << "802.11b only";
+    EXPECT_FALSE(Allows(*FindDomain("JP"), 149));
+    EXPECT_TRUE(IsDfsChannel(52));
+    EXPECT_FALSE(IsDfsChannel(48));
+    EXPECT_FALSE(IsDfsChannel(149));
 }
 
 // Each case: the peaks (dBm) of channel 1 at a few points, one point per entry with
@@ -124,21 +198,42 @@ TEST_P(ChannelTally, GivesTheMedianOfThePointsPeaksAndTheirMeanOccupancy) {
     EXPECT_DOUBLE_EQ(summary[0].meanOccupancyPercent, GetParam().meanOccupancyPercent);
 }
 
+// The median is the nearest rank ceil(n/2), as a point's median reading is.
 INSTANTIATE_TEST_SUITE_P(
     Peaks, ChannelTally,
     ::testing::Values(TallyCase{"One", {-60}, -60, 50},
                       TallyCase{"OddCountTakesTheMiddle", {-40, -70, -55}, -55, 50},
-                      TallyCase{
-                          "EvenCountTakesTheMeanOfTheMiddleTwo", {-40, -70, -55, -61}, -58, 50},
-                      TallyCase{"HalfSixteenthsSurvive", {-60, -60.0625}, -60.03125, 50},
-                      TallyCase{"PeaksBelowTheThreshold", {-90, -88}, -89, 0}),
+                      TallyCase{"EvenCountTakesTheLowerMiddle", {-40, -70, -55, -61}, -61, 50},
+                      TallyCase{"SixteenthsKept", {-60, -60.0625}, -60.0625, 50},
+                      TallyCase{"PeaksBelowTheThreshold", {-90, -88}, -90, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ChannelTally, LeavesOutChannelsWithoutReadingsAndOrdersByFrequency) {
+// Channel 6 reads -50 and -60 dBm at two points and nothing at two more that swept it:
+// four points, half of them silent, not "2 points, 100 %".
+TEST(ChannelTally, CountsPointsThatSweptAChannelAndReceivedNothing) {
+    CChannelTally tally;
+    for (const double peak : {-50.0, -60.0}) {
+        test::CScanRecords point;
+        point.AddDbm(test::kChannel6, {peak});
+        tally.AddPoint(ComputeChannelMetrics(point.Span()));
+    }
+    for (int i = 0; i < 2; ++i) {
+        test::CScanRecords silent;
+        silent.Add(test::kChannel6, kPowerFloor).Add(test::kChannel6, kPowerFloor);
+        tally.AddPoint(ComputeChannelMetrics(silent.Span()));
+    }
+    const std::vector<ChannelSummary> summary = tally.Result();
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0].points, 4u);
+    EXPECT_DOUBLE_EQ(summary[0].meanOccupancyPercent, 50);
+    EXPECT_DOUBLE_EQ(summary[0].medianPeakDbm, -125) << "rank 2 of -125, -125, -60, -50";
+}
+
+TEST(ChannelTally, LeavesOutFillerAndOrdersByFrequency) {
     CChannelTally tally;
     test::CScanRecords first;
     first.AddDbm(test::kChannel36, {-70}).AddDbm(test::kChannel6, {-50});
-    first.Add(test::kChannel1, kPowerFloor); // swept, but no reading
+    first.Add(0, kPowerFloor); // filler: no channel
     tally.AddPoint(ComputeChannelMetrics(first.Span()));
     test::CScanRecords second;
     second.AddDbm(test::kChannel6, {-80});
@@ -148,7 +243,7 @@ TEST(ChannelTally, LeavesOutChannelsWithoutReadingsAndOrdersByFrequency) {
     ASSERT_EQ(summary.size(), 2u);
     EXPECT_EQ(summary[0].frequency, test::kChannel6);
     EXPECT_EQ(summary[0].points, 2u);
-    EXPECT_DOUBLE_EQ(summary[0].medianPeakDbm, -65);
+    EXPECT_DOUBLE_EQ(summary[0].medianPeakDbm, -80);
     EXPECT_DOUBLE_EQ(summary[0].meanOccupancyPercent, 100);
     EXPECT_EQ(summary[1].frequency, test::kChannel36);
     EXPECT_EQ(summary[1].points, 1u);

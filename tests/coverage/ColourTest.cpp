@@ -27,17 +27,21 @@ TEST(ColourScale, ContinuousRunsFromTheFirstToTheLastEntryWithTheOpacity) {
     EXPECT_EQ(scale.OpaqueColour(-30), Argb(255, kViridisLast));
 }
 
-TEST(ColourScale, BandsAreTheMarkerBandsByWholeDbm) {
+// A map value is compared exactly with the band edges; a marker's peak is read out in
+// whole dBm truncated toward zero, so values just under an edge band differently.
+TEST(ColourScale, BandsCompareTheExactValueWithTheEdgesWhileMarkersTruncate) {
     const CColourScale scale(CColourScale::Kind::Bands, -95, -30, 1);
     struct Case {
         double dbm;
-        int band;
-    } cases[] = {{-91, 0},   {-90.9, 1}, {-90, 1},   {-71, 1}, {-70.9, 2}, {-51, 2},
-                 {-50.5, 3}, {-31, 3},   {-30.5, 4}, {-30, 4}, {-10, 4}};
+        int mapBand;
+        int markerBand;
+    } cases[] = {{-91, 0, 0},   {-90.94, 0, 1}, {-90.9, 0, 1}, {-90, 1, 1},   {-71, 1, 1},
+                 {-70.5, 1, 2}, {-70, 2, 2},    {-51, 2, 2},   {-50.5, 2, 3}, {-31, 3, 3},
+                 {-30.5, 3, 4}, {-30, 4, 4},    {-10, 4, 4},   {-125, 0, 0}};
     for (const Case& c : cases) {
-        EXPECT_EQ(CoverageBandOf(c.dbm), c.band) << c.dbm;
-        EXPECT_EQ(scale.Colour(c.dbm), Argb(255, BandRgb(c.band))) << c.dbm;
-        EXPECT_EQ(CoverageBand(test::Sixteenths(c.dbm)), c.band) << "as the markers band a peak";
+        EXPECT_EQ(CoverageBandOf(c.dbm), c.mapBand) << c.dbm;
+        EXPECT_EQ(scale.Colour(c.dbm), Argb(255, BandRgb(c.mapBand))) << c.dbm;
+        EXPECT_EQ(CoverageBand(test::Sixteenths(c.dbm)), c.markerBand) << c.dbm;
     }
 }
 

@@ -24,6 +24,7 @@ struct PercentileCase {
     std::vector<double> powers;
     double median;
     double p90;
+    double p10;
 };
 
 void PrintTo(const PercentileCase& c, std::ostream* os) {
@@ -38,19 +39,25 @@ TEST_P(Percentiles, TakeTheValueAtTheNearestRank) {
     EXPECT_EQ(m.readings, c.powers.size());
     EXPECT_EQ(*m.Value(Metric::Median), c.median);
     EXPECT_EQ(*m.Value(Metric::P90), c.p90);
+    EXPECT_EQ(*m.Value(Metric::P10), c.p10);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ranks, Percentiles,
     ::testing::Values(
-        PercentileCase{"OneReading", {-50}, -50, -50},
+        PercentileCase{"OneReading", {-50}, -50, -50, -50},
         // 0.9 * 10 is 9.000000000000002 in floating point: the rank is 9, not 10.
         PercentileCase{
-            "TenReadings", {-91, -92, -93, -94, -95, -96, -97, -98, -99, -100}, -96, -92},
+            "TenReadings", {-91, -92, -93, -94, -95, -96, -97, -98, -99, -100}, -96, -92, -100},
+        // p10 is rank ceil(11/10) = 2: met by 10 of the 11 readings.
+        PercentileCase{"ElevenReadings",
+                       {-90, -91, -92, -93, -94, -95, -96, -97, -98, -99, -100},
+                       -95,
+                       -91,
+                       -99},
+        PercentileCase{"FourUnsorted", {-80, -60, -70, -90}, -80, -60, -90},
         PercentileCase{
-            "ElevenReadings", {-90, -91, -92, -93, -94, -95, -96, -97, -98, -99, -100}, -95, -91},
-        PercentileCase{"FourUnsorted", {-80, -60, -70, -90}, -80, -60},
-        PercentileCase{"SixteenthsKept", {-70.0625, -70.125, -70.1875}, -70.125, -70.0625}),
+            "SixteenthsKept", {-70.0625, -70.125, -70.1875}, -70.125, -70.0625, -70.1875}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PointMetrics, MeanIsTheAverageOfMilliwattsInDbm) {
@@ -136,6 +143,48 @@ TEST(PointMetrics, SelectionPoolsTheReadingsOfItsChannels) {
         EXPECT_FALSE(none.Value(static_cast<Metric>(k))) << MetricName(static_cast<Metric>(k));
 }
 
+// A point that swept channel 6 and received nothing (readings at the floor, or records
+// that never got one) is a dead spot, not a gap; a channel it did not sweep has no value.
+TEST(PointMetrics, ASweptChannelWithoutReadingsIsADeadSpot) {
+    CScanRecords records;
+    records.Add(test::kChannel6, kPowerFloor).Add(test::kChannel6, kPowerFloor - 5);
+    records.AddDbm(test::kChannel1, {-60});
+    const PointMetrics dead =
+        ComputeMetrics(records.Span(), ChannelSelection::Channel(test::kChannel6));
+    EXPECT_EQ(dead.readings, 0u);
+    EXPECT_EQ(dead.swept, 2u);
+    for (int k = 0; k < kMetricCount; ++k) {
+        const Metric metric = static_cast<Metric>(k);
+        EXPECT_EQ(dead.Value(metric), metric == Metric::Occupancy ? 0.0 : -125.0)
+            << MetricName(metric);
+    }
+    const PointMetrics notSwept =
+        ComputeMetrics(records.Span(), ChannelSelection::Channel(test::kChannel36));
+    EXPECT_EQ(notSwept.swept, 0u);
+    EXPECT_FALSE(notSwept.Value(Metric::Peak));
+    EXPECT_FALSE(notSwept.Value(Metric::Occupancy));
+    const PointMetrics filler =
+        ComputeMetrics(CScanRecords().Add(0, kPowerFloor).Span(), ChannelSelection::All());
+    EXPECT_FALSE(filler.Value(Metric::Peak)) << "a filler record sweeps no channel";
+}
+
+// Readings of several points added to one accumulator give the metrics of all of them.
+TEST(PointMetrics, AddSelectedPoolsSeveralPoints) {
+    CScanRecords a, b, both;
+    a.AddDbm(test::kChannel6, {-40, -90});
+    b.AddDbm(test::kChannel6, {-60, -50}).AddDbm(test::kChannel1, {-20});
+    both.AddDbm(test::kChannel6, {-40, -90, -60, -50});
+    CMetricsAccumulator acc;
+    const ChannelSelection six = ChannelSelection::Channel(test::kChannel6);
+    AddSelected(acc, a.Span(), six);
+    AddSelected(acc, b.Span(), six);
+    const PointMetrics pooled = acc.Result();
+    const PointMetrics plain = ComputeMetrics(both.Span(), six);
+    for (int k = 0; k < kMetricCount; ++k)
+        EXPECT_EQ(pooled.Value(static_cast<Metric>(k)), plain.Value(static_cast<Metric>(k)));
+    EXPECT_EQ(pooled.readings, 4u);
+}
+
 TEST(PointMetrics, StoredRecordSizeIsTheStride) {
     CScanRecords wide(50), plain;
     for (CScanRecords* r : {&wide, &plain})
@@ -165,6 +214,7 @@ TEST(ChannelMetrics, EachChannelEqualsTheOneChannelSelection) {
         for (int k = 0; k < kMetricCount; ++k)
             EXPECT_EQ(perChannel[i].metrics.Value(static_cast<Metric>(k)),
                       one.Value(static_cast<Metric>(k)));
+        EXPECT_LE(one.p10, one.median);
         EXPECT_LE(one.median, one.p90);
         EXPECT_LE(one.p90, one.peak);
     }
@@ -197,6 +247,7 @@ PointMetrics PlainMetrics(const std::vector<std::int16_t>& totals,
     m.peak = readings.back();
     m.median = readings[(n + 1) / 2 - 1];
     m.p90 = readings[(9 * n + 9) / 10 - 1];
+    m.p10 = readings[(n + 9) / 10 - 1];
     m.meanDbm = 10.0 * std::log10(milliwatts / static_cast<double>(n));
     m.occupancyPercent = 100.0 * atThreshold / static_cast<double>(n);
     return m;
@@ -256,6 +307,7 @@ TEST(ChannelMetrics, EqualThePlainWayOnRandomChannels) {
             EXPECT_EQ(m.peak, plain.peak);
             EXPECT_EQ(m.median, plain.median);
             EXPECT_EQ(m.p90, plain.p90);
+            EXPECT_EQ(m.p10, plain.p10);
             EXPECT_NEAR(m.meanDbm, plain.meanDbm, 1e-9 * std::abs(plain.meanDbm) + 1e-9);
             EXPECT_EQ(m.occupancyPercent, plain.occupancyPercent);
             EXPECT_EQ(m.range, plain.range);

@@ -3,6 +3,7 @@
 #include "coverage/Grid.h"
 #include "survey/SurveyFixtures.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace wabrin {
@@ -22,12 +23,12 @@ protected:
     }
 };
 
-TEST_F(SurveyPoints, DeletedPointsTakeNoPartAndPointsWithoutReadingsHaveNoValue) {
+TEST_F(SurveyPoints, DeletedPointsTakeNoPartAndPointsWithoutReadingsAreDeadSpots) {
     test::Bytes withDeleted = test::FileStart();
     test::Bytes without = test::FileStart();
     AddPointWithPowers(withDeleted, 10, 20, 2, 2, {-960, -970, -800, -1600});
     AddPointWithPowers(withDeleted, 30, 40, 1, 2, {-480, -490}, 1); // deleted
-    AddPointWithPowers(withDeleted, 50, 60, 1, 1, {-2000});         // no reading
+    AddPointWithPowers(withDeleted, 50, 60, 1, 1, {-2000});         // swept, no reading
     AddPointWithPowers(without, 10, 20, 2, 2, {-960, -970, -800, -1600});
     AddPointWithPowers(without, 50, 60, 1, 1, {-2000});
     test::WriteBytes(m_path, withDeleted);
@@ -40,7 +41,7 @@ TEST_F(SurveyPoints, DeletedPointsTakeNoPartAndPointsWithoutReadingsHaveNoValue)
     EXPECT_EQ(samples[0].y, 20);
     EXPECT_EQ(samples[0].value, -50.0) << "-800/16 on the second channel";
     EXPECT_EQ(samples[1].x, 50);
-    EXPECT_FALSE(samples[1].value);
+    EXPECT_EQ(samples[1].value, -125.0) << "swept and received nothing: the floor";
     // Each keeps where its point record lies, past the deleted point's 45 + 2 x 37 bytes.
     EXPECT_EQ(samples[0].offset, 33u);
     EXPECT_EQ(samples[1].offset, 33u + 45 + 4 * 37 + 45 + 2 * 37);
@@ -48,6 +49,9 @@ TEST_F(SurveyPoints, DeletedPointsTakeNoPartAndPointsWithoutReadingsHaveNoValue)
     const std::vector<PointSample> channel1 =
         Read(m_path, Metric::Median, ChannelSelection::Channel(48240));
     EXPECT_EQ(channel1[0].value, -60.625) << "nearest rank 1 of -60.625 and -60";
+    const std::vector<PointSample> channel2 =
+        Read(m_path, Metric::Peak, ChannelSelection::Channel(48340));
+    EXPECT_EQ(channel2[1].value, std::nullopt) << "the point at (50,60) never swept it";
 
     auto grid = [](const std::vector<PointSample>& points) {
         std::vector<GridSample> s;
@@ -62,6 +66,75 @@ TEST_F(SurveyPoints, DeletedPointsTakeNoPartAndPointsWithoutReadingsHaveNoValue)
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t k = 0; k < a.size(); ++k)
         EXPECT_TRUE(a[k] == b[k] || (a[k] != a[k] && b[k] != b[k])) << k;
+}
+
+// Channel 6 reads -50 dBm at (0,0) and -60 dBm at (0,100); the points at (100,0) and
+// (100,100) swept it and received nothing. The map there is the floor, not -50.1 dBm
+// interpolated from the neighbours.
+TEST_F(SurveyPoints, AMeasuredDeadSpotStaysDeadOnTheMap) {
+    test::Bytes bytes = test::FileStart();
+    AddPoint(bytes, 0, 0, 1, 2);
+    AddScan(bytes, 48740, -800);
+    AddScan(bytes, 48740, -2000);
+    AddPoint(bytes, 0, 100, 1, 2);
+    AddScan(bytes, 48740, -960);
+    AddScan(bytes, 48740, -2000);
+    AddPoint(bytes, 100, 0, 1, 2);
+    AddScan(bytes, 48740, -2000);
+    AddScan(bytes, 48740, -2000);
+    AddPoint(bytes, 100, 100, 2, 1); // channel 6 swept, its record filler; channel 1 heard
+    AddScan(bytes, 48740, -2000);
+    AddScan(bytes, 48240, -640);
+    AddPoint(bytes, 50, 50, 1, 1); // channel 6 not swept here: no part in its map
+    AddScan(bytes, 48240, -480);
+    test::WriteBytes(m_path, bytes);
+
+    const std::vector<PointSample> samples =
+        Read(m_path, Metric::Peak, ChannelSelection::Channel(48740));
+    ASSERT_EQ(samples.size(), 5u);
+    const std::optional<double> expected[] = {-50, -60, -125, -125, std::nullopt};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(samples[i].value, expected[i]) << i;
+    EXPECT_EQ(Read(m_path, Metric::Occupancy, ChannelSelection::Channel(48740))[2].value, 0.0);
+
+    std::vector<GridSample> nodes;
+    for (const PointSample& p : samples)
+        if (p.value)
+            nodes.push_back({p.x, p.y, *p.value});
+    CCoverageGrid grid({2, 2, 100}, 150);
+    grid.SetSamples(nodes);
+    const std::vector<double>& values = grid.Values(); // nodes (0,0) (100,0) (0,100) (100,100)
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[1], -125.0);
+    EXPECT_EQ(values[3], -125.0);
+}
+
+// Three sweeps at (100,100), one reading each on channel 6: -43.75, -67.1875 and
+// -77.8125 dBm. Averaging the sweeps' values gives -62.92 dBm for peak and mean alike;
+// the position's peak is the strongest of its readings and its mean that of all of them.
+TEST_F(SurveyPoints, SweepsAtOnePositionPoolTheirReadings) {
+    test::Bytes bytes = test::FileStart();
+    AddPointWithPowers(bytes, 100, 100, 1, 1, {-700});
+    AddPointWithPowers(bytes, 20, 30, 1, 1, {-1600});
+    AddPointWithPowers(bytes, 100, 100, 1, 1, {-1075});
+    AddPointWithPowers(bytes, 100, 100, 1, 1, {-100}, 1); // deleted: takes no part
+    AddPointWithPowers(bytes, 100, 100, 1, 1, {-1245});
+    test::WriteBytes(m_path, bytes);
+
+    const std::vector<PointSample> peaks = Read(m_path, Metric::Peak);
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_EQ(peaks[0].x, 100);
+    EXPECT_EQ(peaks[0].points, 3u);
+    EXPECT_EQ(peaks[0].offset, 33u) << "the first point's record";
+    EXPECT_EQ(peaks[0].value, -43.75);
+    EXPECT_EQ(peaks[1].value, -100.0);
+    EXPECT_EQ(peaks[1].points, 1u);
+    const double milliwatts =
+        (std::pow(10, -4.375) + std::pow(10, -6.71875) + std::pow(10, -7.78125)) / 3;
+    const std::vector<PointSample> means = Read(m_path, Metric::Mean);
+    EXPECT_NEAR(*means[0].value, 10 * std::log10(milliwatts), 1e-9);
+    EXPECT_NEAR(*means[0].value, -48.5, 0.005);
+    EXPECT_EQ(Read(m_path, Metric::Median)[0].value, -67.1875);
 }
 
 TEST_F(SurveyPoints, PassReadsLargerStoredRecordsAndCutShortPoints) {

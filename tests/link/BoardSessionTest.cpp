@@ -3,15 +3,20 @@
 #include "link/BoardSession.h"
 #include "link/Com.h"
 #include "link/CommThread.h"
+#include "link/Frame.h"
+#include "link/Protocol.h"
 #include "link/LinkTestSupport.h"
 #include "link/ReceiverState.h"
+#include "link/Sweep.h"
 #include "link/TransmitBuffer.h"
 #include "platform/Profile.h"
 #include "platform/Prompts.h"
+#include "sim/PseudoTerminal.h"
 #include "sim/SimBoardRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <unistd.h>
 
@@ -119,6 +124,63 @@ TEST_F(BoardSessionTest, ABoardThatHangsUpEndsTheSweepWithAFailureAndIsReopened)
     EXPECT_FALSE(m_session.Lost());
     Result<CompletedSweep> next = m_session.Sweep(30s);
     EXPECT_TRUE(next) << next.error().Text();
+}
+
+// Taps while the board is unplugged: each reopening fails, and the sweep asked for
+// waits. When the board is plugged in again, the next reopening runs a whole
+// handshake with it (not cut short by the earlier failures), and the board hears the
+// handshake first, not the command left for the board that went.
+TEST_F(BoardSessionTest, AfterFailedReopeningsTheBoardPluggedInAgainIsGreetedAfresh) {
+    SimBoardQuirks quirks;
+    quirks.bHangUpOnSweep = true;
+    Connect(quirks);
+    m_profile.WriteProfileInt("QelWabrin", "ScanList0", 1);
+    ASSERT_FALSE(m_session.Sweep(30s));
+    ASSERT_TRUE(m_session.Lost());
+    m_pBoard.reset();
+    for (int tap = 0; tap < 2; ++tap) {
+        const Status reopened = m_session.Reopen(1s);
+        ASSERT_FALSE(reopened.ok());
+        EXPECT_NE(reopened.error().Text().find("No such file"), std::string::npos)
+            << reopened.error().Text();
+        EXPECT_TRUE(m_session.Lost());
+    }
+    m_session.Close();
+    ASSERT_TRUE(StartSweep(m_receiverState, m_transmit).ok()); // waits, nobody takes it
+
+    SimBoardQuirks next;
+    next.strFirmwareVersion = "3.07";
+    PlugIn(next);
+    const Status reopened = m_session.Reopen(5s);
+    ASSERT_TRUE(reopened.ok()) << reopened.error().Text();
+    const std::vector<std::uint8_t> hello = BuildFrame(kCmdHello, nullptr, 0);
+    const std::vector<std::uint8_t> received = m_pBoard->ReceivedBytes();
+    ASSERT_GE(received.size(), hello.size());
+    EXPECT_TRUE(std::equal(hello.begin(), hello.end(), received.begin()));
+    EXPECT_STREQ(m_receiverState.Readout().firmwareVersion, "3.07");
+    EXPECT_TRUE(m_session.Sweep(30s));
+}
+
+// Something that never answers on the board's port after a hang-up (another device
+// plugged in): the board is not back, whatever the lost board had said before.
+TEST_F(BoardSessionTest, ADeviceThatNeverAnswersIsNotTakenForTheBoardComingBack) {
+    SimBoardQuirks quirks;
+    quirks.bHangUpOnSweep = true;
+    Connect(quirks);
+    m_profile.WriteProfileInt("QelWabrin", "ScanList0", 1);
+    ASSERT_FALSE(m_session.Sweep(30s));
+    ASSERT_TRUE(m_session.Lost());
+
+    CPseudoTerminal silent;
+    ASSERT_FALSE(silent.Open());
+    std::filesystem::remove(m_device);
+    std::filesystem::create_symlink(silent.SlavePath(), m_device);
+    const Status reopened = m_session.Reopen(1s);
+    ASSERT_FALSE(reopened.ok());
+    EXPECT_EQ(reopened.error().Text(),
+              "Cannot reach the board on '" + m_device.string() + "': no answer within 1 s.");
+    EXPECT_TRUE(m_session.Lost());
+    EXPECT_FALSE(HandshakeDone(m_receiverState.Readout()));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <tuple>
 #include <utility>
 
@@ -224,6 +225,10 @@ struct WholePlanCase {
     std::int32_t w, h;
     PlanRect client;
 };
+
+void PrintTo(const WholePlanCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WholePlan : public ::testing::TestWithParam<WholePlanCase> {};
 

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace wabrin::test {
@@ -34,7 +35,7 @@ protected:
 TEST_F(ReportTest, CoverFloorsTablesAndComparisonAreAllThere) {
     SiteShape shape;
     shape.floors = 2;
-    const QString pdf = Report(WriteSite(Dir(), shape), "report.pdf");
+    const QString pdf = Report(WriteSite(Dir(), shape), "report.pdf", "--country US");
     // Cover, then per floor: map, tables, before/after.
     EXPECT_EQ(PdfPageCount(pdf), 1 + 2 * 3);
     // Spaces left out: how pdftotext spaces short labels is its own business.
@@ -45,9 +46,53 @@ TEST_F(ReportTest, CoverFloorsTablesAndComparisonAreAllThere) {
           "2026-03-04", "2026-04-04",
           // legend, scale bar, tables, advice, comparison
           "peak, all channels", "-90", "-40", "dBm", "5 m", "Channel occupancy", "Median (dBm)",
-          "Occupancy (%)", "Area (m²)", "2.4 GHz plan:", "after against before",
-          "after minus before", "better by >=3 dB"})
+          "Occupancy (%)", "Area (m²)", "Country: US", "2.4 GHz plan 1, 6, 11, best first:",
+          "after against before", "after minus before", "better by >=3 dB"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected).remove(' '))) << expected;
+}
+
+// A survey of all 26 channels gives long advice lines: every word of every page lies
+// inside the page's margins (it used to run off the right edge of the A4 page and lose
+// the most occupied 5 GHz channels), and the last 5 GHz channel is there whole.
+TEST_F(ReportTest, EveryTextLineLiesInsideThePageMargins) {
+    SiteShape shape;
+    shape.frequencies.clear();
+    for (const int mhz :
+         {2412, 2417, 2422, 2427, 2432, 2437, 2442, 2447, 2452, 2457, 2462, 2467, 2472,
+          2484, 5180, 5200, 5220, 5240, 5260, 5280, 5300, 5320, 5745, 5765, 5785, 5805})
+        shape.frequencies.push_back(static_cast<std::uint32_t>(mhz) * 20);
+    shape.points = 12;
+    const QString pdf = Report(WriteSite(Dir(), shape), "report.pdf", "--country US");
+    const QString boxes = RunPoppler(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    ASSERT_FALSE(boxes.isEmpty());
+    const double margin = 15.0 / 25.4 * 72.0; // 15 mm in points
+    const QRegularExpression page(
+        QString::fromUtf8(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re"));
+    const QRegularExpression word(QString::fromUtf8(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re"));
+    double width = 0, height = 0;
+    int words = 0;
+    for (const QString& line : boxes.split(u'\n')) {
+        if (const QRegularExpressionMatch p = page.match(line); p.hasMatch()) {
+            width = p.captured(1).toDouble();
+            height = p.captured(2).toDouble();
+            continue;
+        }
+        const QRegularExpressionMatch w = word.match(line);
+        if (!w.hasMatch())
+            continue;
+        ++words;
+        const std::string text = w.captured(5).toStdString();
+        EXPECT_GE(w.captured(1).toDouble(), margin - 1) << text;
+        EXPECT_GE(w.captured(2).toDouble(), margin - 1) << text;
+        EXPECT_LE(w.captured(3).toDouble(), width - margin + 1) << text;
+        EXPECT_LE(w.captured(4).toDouble(), height - margin + 1) << text;
+    }
+    EXPECT_GT(words, 200);
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("161: busy"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("5 GHz 80 MHz blocks, best first:")));
 }
 
 TEST_F(ReportTest, AFloorWithoutScaleOrComparisonSaysSo) {

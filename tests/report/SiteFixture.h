@@ -25,6 +25,7 @@ struct SiteShape {
     int recordsPerChannel = 4;
     bool bBeforeAfter = true; // two labelled surveys per floor, else one
     std::optional<double> metresPerPixel = 0.05;
+    std::vector<std::uint32_t> frequencies = {48240, 48740, 49240}; // channels 1, 6 and 11
 };
 
 inline void WritePlan(const std::string& path, int width, int height) {
@@ -38,7 +39,7 @@ inline void WritePlan(const std::string& path, int width, int height) {
     WriteBytes(path, MakeProjectionFile({}, stream));
 }
 
-// A survey of n points on channels 1, 6 and 11; month gives the points' date (day 4).
+// A survey of n points on the shape's channels; month gives the points' date (day 4).
 // With bStronger the access points are 6 dB louder (an "after" survey).
 inline void WriteSurvey(const std::string& path, const SiteShape& shape, int seed, int month,
                         bool bStronger) {
@@ -50,7 +51,6 @@ inline void WriteSurvey(const std::string& path, const SiteShape& shape, int see
     };
     const double apX[2] = {shape.width * 0.25, shape.width * 0.75};
     const double apY[2] = {shape.height * 0.3, shape.height * 0.7};
-    const std::uint32_t frequencies[3] = {48240, 48740, 49240};
     for (int i = 0; i < shape.points; ++i) {
         const int x = next(shape.width), y = next(shape.height);
         const std::size_t start = b.size();
@@ -62,13 +62,13 @@ inline void WriteSurvey(const std::string& path, const SiteShape& shape, int see
         Put(b, static_cast<std::uint64_t>(x), 2);
         Put(b, static_cast<std::uint64_t>(y), 2);
         Put(b, static_cast<std::uint64_t>(shape.recordsPerChannel), 2);
-        Put(b, 3, 1);
+        Put(b, shape.frequencies.size(), 1);
         Put(b, 0, 1);
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < static_cast<int>(shape.frequencies.size()); ++c) {
             const double d = std::hypot(x - apX[c % 2], y - apY[c % 2]) + 10.0;
             const double dbm = -30.0 - 25.0 * std::log10(d / 10.0) + (bStronger ? 6.0 : 0.0);
             for (int r = 0; r < shape.recordsPerChannel; ++r)
-                AddScan(b, frequencies[c],
+                AddScan(b, shape.frequencies[static_cast<std::size_t>(c)],
                         static_cast<std::int16_t>(std::lround((dbm - next(6)) * 16.0)));
         }
     }

@@ -89,6 +89,19 @@ TEST(SiteProject, KeysItDoesNotKnowSurviveARewriteAtEveryLevel) {
     EXPECT_EQ(json["floors"][0]["surveys"][0]["operator"], "jo");
 }
 
+TEST(SiteProject, AFloorMayNameThePlanItsProjectionWasMadeFrom) {
+    const char* text = R"({"version": 1, "name": "S", "floors": [
+        {"name": "F", "projection": "f.qpf", "plan": "plans/f.pdf", "colour": "blue"},
+        {"name": "G", "projection": "g.qpf"}]})";
+    const SiteProject project = ParseSiteProject(text, "x").value();
+    EXPECT_EQ(project.floors[0].plan, "plans/f.pdf");
+    EXPECT_EQ(project.floors[1].plan, "");
+    const auto json = nlohmann::json::parse(SiteProjectText(project));
+    EXPECT_EQ(json["floors"][0]["plan"], "plans/f.pdf");
+    EXPECT_EQ(json["floors"][0]["colour"], "blue");
+    EXPECT_FALSE(json["floors"][1].contains("plan")); // a floor without one stays as it was
+}
+
 TEST(SiteProject, NewerVersionIsRefusedWithAMessage) {
     const Result<SiteProject> read =
         ParseSiteProject(R"({"version": 2, "name": "S", "floors": []})", "site.wabrin");
@@ -148,6 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"version": 1, "name": "S", "floors": [{"name": "F", "projection": "f.qpf",
                     "surveys": [{"path": "a.wsd"}, {"label": "after"}]}]})",
                 "floors[0].surveys[1].path is missing"},
+        BadCase{"PlanNumber",
+                R"({"version": 1, "name": "S",
+                    "floors": [{"name": "F", "projection": "f.qpf", "plan": 7}]})",
+                "floors[0].plan must be a string"},
         BadCase{"LabelNumber",
                 R"({"version": 1, "name": "S", "floors": [{"name": "F", "projection": "f.qpf",
                     "surveys": [{"path": "a.wsd", "label": 2}]}]})",

@@ -85,7 +85,7 @@ TEST_F(ProjectionTool, FailuresExitNonZeroWithTheMessage) {
     std::ofstream(P("notes.txt")) << "not a picture";
     run = Tool("make " + P("notes.txt") + " " + P("x.qpf"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("cannot read the picture"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Cannot read the picture"), std::string::npos) << run.output;
     EXPECT_EQ(Tool("make onlyone").status, 2);
     EXPECT_EQ(Tool("make a b --reference 1,2").status, 2);
     EXPECT_EQ(Tool("unknown x").status, 2);

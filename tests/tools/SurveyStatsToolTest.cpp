@@ -61,7 +61,7 @@ protected:
 };
 
 constexpr const char* kHeader =
-    "point,x,y,deleted,channel,frequencyMHz,readings,peakDbm,meanDbm,medianDbm,p90Dbm,"
+    "point,x,y,deleted,channel,frequencyMHz,readings,peakDbm,meanDbm,medianDbm,p90Dbm,p10Dbm,"
     "occupancyPercent,range1Dbm,range2Dbm,range3Dbm,range4Dbm,range5Dbm";
 
 TEST_F(SurveyStatsTool, CsvHasOneRowPerPointAndSweptChannelWithDeletedPointsAndNoFillerRows) {
@@ -69,10 +69,10 @@ TEST_F(SurveyStatsTool, CsvHasOneRowPerPointAndSweptChannelWithDeletedPointsAndN
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> expected = {
         kHeader,
-        "0,10,20,0,1,2412,4,-50,-55.567,-70,-50,75,-45.5,,-30,,",
-        "0,10,20,0,6,2437,3,-40,-44.77,-80,-40,100,,,,,",
-        "1,30,40,1,36,5180,2,-70,-70.886,-72,-70,100,,,,,",
-        "2,50,60,0,1,2412,2,-60,-60.886,-62,-60,100,,,,,",
+        "0,10,20,0,1,2412,4,-50,-55.567,-70,-50,-90,75,-45.5,,-30,,",
+        "0,10,20,0,6,2437,3,-40,-44.77,-80,-40,-80,100,,,,,",
+        "1,30,40,1,36,5180,2,-70,-70.886,-72,-70,-72,100,,,,,",
+        "2,50,60,0,1,2412,2,-60,-60.886,-62,-60,-62,100,,,,,",
     };
     EXPECT_EQ(Lines(r.out), expected);
 }
@@ -99,7 +99,7 @@ TEST_F(SurveyStatsTool, SelectionAndThresholdPickRowsAndMoveOccupancy) {
     // -50 and -60 of the four readings of channel 1 are at or above -65 dBm.
     const test::ToolResult r = Run("stats " + m_path + " --channel 1 --threshold -65");
     ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(Lines(r.out).at(1), "0,10,20,0,1,2412,4,-50,-55.567,-70,-50,50,-45.5,,-30,,");
+    EXPECT_EQ(Lines(r.out).at(1), "0,10,20,0,1,2412,4,-50,-55.567,-70,-50,-90,50,-45.5,,-30,,");
 }
 
 TEST_F(SurveyStatsTool, JsonIsAnArrayOfObjectsWithTheCsvKeysAndNullForNoValue) {
@@ -111,7 +111,7 @@ TEST_F(SurveyStatsTool, JsonIsAnArrayOfObjectsWithTheCsvKeysAndNullForNoValue) {
     ASSERT_TRUE(rows.is_array());
     ASSERT_EQ(rows.size(), 4u);
     const nlohmann::json& first = rows[0];
-    EXPECT_EQ(first.size(), 17u);
+    EXPECT_EQ(first.size(), 18u);
     EXPECT_EQ(first["point"], 0);
     EXPECT_EQ(first["channel"], 1);
     EXPECT_EQ(first["peakDbm"], -50);
@@ -121,29 +121,59 @@ TEST_F(SurveyStatsTool, JsonIsAnArrayOfObjectsWithTheCsvKeysAndNullForNoValue) {
     EXPECT_TRUE(first["range2Dbm"].is_null());
     EXPECT_EQ(rows[2]["deleted"], 1);
     EXPECT_EQ(rows[2]["frequencyMHz"], 5180);
+    EXPECT_EQ(first["p10Dbm"], -90);
     for (const char* key : {"x", "y", "readings", "medianDbm", "p90Dbm", "range5Dbm"})
         EXPECT_TRUE(first.contains(key)) << key;
 }
 
-TEST_F(SurveyStatsTool, ChannelsSummariseTheLivePointsAndAdviseAPlan) {
-    const test::ToolResult r = Run("channels " + m_path + " --format json");
+// Channels 1 and 6 measured: the advice keeps to them (it used to say 1, 5, 9, 13, three
+// channels never measured) and names the country.
+TEST_F(SurveyStatsTool, ChannelsSummariseTheLivePointsAndAdviseMeasuredChannels) {
+    const test::ToolResult r = Run("channels " + m_path + " --format json --country us");
     ASSERT_EQ(r.status, 0) << r.err;
-    const nlohmann::json expected = nlohmann::json::parse(R"({"threshold": -85, "channels": [
-        {"channel": 1, "frequencyMHz": 2412, "points": 2, "medianPeakDbm": -55,
+    const nlohmann::json expected = nlohmann::json::parse(R"({"threshold": -85, "country": "US",
+        "channels": [
+        {"channel": 1, "frequencyMHz": 2412, "points": 2, "medianPeakDbm": -60,
          "meanOccupancyPercent": 87.5},
         {"channel": 6, "frequencyMHz": 2437, "points": 1, "medianPeakDbm": -40,
          "meanOccupancyPercent": 100}],
-        "advice": {"plan24": [1, 5, 9, 13], "ranked5": []}})");
+        "advice": {"plan24": [1, 6], "ranked5": [], "ranked40": [], "ranked80": [],
+                   "notMeasured": [2, 3, 4, 5, 7, 8, 9, 10, 11, 36, 40, 44, 48, 52, 56, 60,
+                                   64, 149, 153, 157, 161],
+                   "dfs": []}})");
     EXPECT_EQ(nlohmann::json::parse(r.out), expected);
 
-    const test::ToolResult text = Run("channels " + m_path);
+    const test::ToolResult text = Run("channels " + m_path + " --country US");
     ASSERT_EQ(text.status, 0) << text.err;
     const std::vector<std::string> lines = Lines(text.out);
-    ASSERT_EQ(lines.size(), 6u);
+    const std::vector<std::string> advice = {
+        "Country: US (2.4 GHz 1-11; 5 GHz 36-64, 149-161)",
+        "2.4 GHz plan 1, 6, 11, best first: 1, 6",
+        "  1: busy 87.5 % of the time at -85 dBm, median peak -60 dBm",
+        "  6: busy 100 % of the time at -85 dBm, median peak -40 dBm",
+        "5 GHz channels: none measured",
+        "Not measured (allowed in US, never recommended): 2, 3, 4, 5, 7, 8, 9, 10, 11, 36, 40, "
+        "44, 48, 52, 56, 60, 64, 149, 153, 157, 161"};
+    ASSERT_EQ(lines.size(), 4 + advice.size());
     EXPECT_EQ(lines[0], "Threshold: -85 dBm");
-    EXPECT_EQ(lines[2], "      1         2412      2           -55                 87.5");
-    EXPECT_EQ(lines[4].rfind("2.4 GHz plan: 1, 5, 9, 13 (score ", 0), 0u) << lines[4];
-    EXPECT_EQ(lines[5], "5 GHz channels from least to most occupied: none measured");
+    EXPECT_EQ(lines[2], "      1         2412      2           -60                 87.5");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()), advice);
+}
+
+// Without --country the system locale's country is used and named.
+TEST_F(SurveyStatsTool, ChannelsTakeTheCountryFromTheLocaleWhenNotGiven) {
+    struct Case {
+        const char* environment;
+        const char* country;
+    } cases[] = {{"LC_ALL=ja_JP.UTF-8 ", "JP"},
+                 {"LC_ALL= LC_MESSAGES= LANG=de_DE.UTF-8 ", "EU"},
+                 {"LC_ALL=C ", "US"}};
+    for (const Case& c : cases) {
+        const test::ToolResult r =
+            test::RunTool("survey channels " + m_path + " --format json", c.environment);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["country"], c.country) << c.environment;
+    }
 }
 
 TEST_F(SurveyStatsTool, ChannelsOf5GHzAreRankedWhenLivePointsMeasureThem) {
@@ -154,11 +184,12 @@ TEST_F(SurveyStatsTool, ChannelsOf5GHzAreRankedWhenLivePointsMeasureThem) {
     AddReading(b, kChannel36, -95); // channel 36: quiet
     AddReading(b, kChannel36, -95);
     test::WriteBytes(m_path, b);
-    const test::ToolResult r = Run("channels " + m_path + " --format json");
+    const test::ToolResult r = Run("channels " + m_path + " --format json --country EU");
     ASSERT_EQ(r.status, 0) << r.err;
     const nlohmann::json advice = nlohmann::json::parse(r.out)["advice"];
-    EXPECT_TRUE(advice["plan24"].is_null());
+    EXPECT_EQ(advice["plan24"], nlohmann::json::parse("[]"));
     EXPECT_EQ(advice["ranked5"], nlohmann::json::parse("[36, 40]"));
+    EXPECT_EQ(advice["ranked40"], nlohmann::json::parse("[[36, 40]]"));
 }
 
 // A survey larger than the tool's read blocks: many points of several channels with
@@ -248,6 +279,9 @@ TEST_F(SurveyStatsTool, UsageErrorsExit2AndBadFilesExit1) {
         {"stats " + m_path + " --format text", 2},
         {"channels " + m_path + " --format csv", 2},
         {"channels " + m_path + " -o x", 2},
+        {"channels " + m_path + " --country XX", 2},
+        {"channels " + m_path + " --country", 2},
+        {"stats " + m_path + " --country US", 2},
         {"stats " + m_dir.File("missing.wsd"), 1},
         {"channels " + m_dir.File("missing.wsd"), 1},
     };

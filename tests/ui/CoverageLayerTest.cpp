@@ -238,6 +238,35 @@ TEST_F(CoverageLayerTest, ADeletedPointLeavesTheGridAsIfItHadNeverBeenThere) {
     EXPECT_TRUE(SameValues(Values(view), layer.Grid()->Values()));
 }
 
+// Two sweeps at (100,100) are one position whose readings are pooled: deleting one of
+// them leaves the other's readings there, as a full recompute gives them.
+TEST_F(CoverageLayerTest, DeletingOneOfTwoSweepsAtAPositionLeavesTheOthersReadings) {
+    Bytes survey = FileStart();
+    AddPointWithPowers(survey, 100, 100, 1, 1, {Dbm(-50)});
+    AddPointWithPowers(survey, 100, 100, 1, 1, {Dbm(-80)});
+    AddPointWithPowers(survey, 300, 200, 1, 1, {Dbm(-65)});
+    CSiteView& view = ViewWithSurvey(survey);
+    SetCoverageMap(true);
+    const int cell = view.Coverage().Grid()->Size().cell;
+    ASSERT_EQ(view.Coverage().Grid()->Value(100 / cell, 100 / cell), -50.0) << "the pooled peak";
+
+    g_plan.SetCentreX(100);
+    g_plan.SetCentreY(100);
+    m_prompts.m_answers.push_back(MsgResult::Yes);
+    QTimer::singleShot(0, [] {
+        if (auto* pDialog = qobject_cast<CInfo*>(QApplication::activeModalWidget()))
+            pDialog->findChild<QPushButton*>(QStringLiteral("control1032"))->click();
+    });
+    Command(ID_INFO_MODE);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, ToClient(view, 100, 100));
+    const _scandata first = view.m_pSiteData->GetPointAt(0);
+    const _scandata second = view.m_pSiteData->GetPointAt(1);
+    ASSERT_EQ(first.deleted + second.deleted, 1);
+    const double left = (first.deleted ? second : first).maxPower / 16.0;
+    EXPECT_EQ(view.Coverage().Grid()->Value(100 / cell, 100 / cell), left);
+    EXPECT_TRUE(SameValues(Values(view), FullRecompute(view)));
+}
+
 TEST_F(CoverageLayerTest, PanelChangesRecomputeTheGridOrRecolourIt) {
     Bytes survey = FileStart();
     // Two channels of two readings each: 1 (48240) and 6 (48740) differ.

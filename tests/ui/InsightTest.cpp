@@ -13,6 +13,8 @@
 #include "ui/PointDetails.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QStatusBar>
 #include <cmath>
@@ -81,13 +83,14 @@ TEST_F(InsightTest, PointDetailsShowsThePointsStoredValuesNotTheReceivers) {
 
     const std::vector<QStringList> rows = pDetails->TableRows();
     ASSERT_EQ(rows.size(), 3u);
-    // Channel 1: -50, -60, -90; median rank 2 of 3, p90 rank 3; 2 of 3 at or above -85.
+    // Channel 1: -50, -60, -90; median rank 2 of 3, p90 rank 3, p10 rank 1; 2 of 3 at or
+    // above -85.
     const double mean1 = 10 * std::log10((1e-5 + 1e-6 + 1e-9) / 3);
-    EXPECT_EQ(rows[1].mid(0, 8),
+    EXPECT_EQ(rows[1].mid(0, 9),
               (QStringList{"1", "2412", "3", "-50", QString::number(mean1, 'f', 2), "-60", "-50",
-                           "66.7"}));
+                           "-90", "66.7"}));
     EXPECT_EQ(rows[2].mid(0, 4), (QStringList{"11", "2462", "2", "-70"}));
-    EXPECT_EQ(rows[2].value(7), QStringLiteral("100"));
+    EXPECT_EQ(rows[2].value(8), QStringLiteral("100"));
     for (const QStringList& row : rows)
         EXPECT_FALSE(row.contains(QStringLiteral("-1"))) << row.join(u',').toStdString();
     // The strip chart scales to the stored readings: -90 to -50 dBm.
@@ -144,14 +147,44 @@ TEST_F(InsightTest, PointDetailsStaysOnAfterAMissUntilTheSurveyorLeavesIt) {
 
 TEST_F(InsightTest, ChannelsWindowSummarisesTheLivePoints) {
     ViewWithHandMadeSurvey();
+    m_pProfile->WriteProfileString("Settings", "Country", "EU");
     CChannelsWindow* pWindow = CChannelsWindow::Open(DataPath(), -85, nullptr);
     ASSERT_NE(pWindow, nullptr);
     // Only point 0 is live: channel 1 at -20 and -21 dBm.
     const std::vector<QStringList> rows = pWindow->TableRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1], (QStringList{"1", "2412", "1", "-20", "100"}));
-    EXPECT_TRUE(pWindow->AdviceLines().value(0).startsWith(QStringLiteral("2.4 GHz plan: ")));
+    EXPECT_EQ(pWindow->AdviceLines().value(0),
+              QStringLiteral("Country: EU (2.4 GHz 1-13; 5 GHz 36-64)"));
+    EXPECT_EQ(pWindow->AdviceLines().value(1),
+              QStringLiteral("2.4 GHz plan 1, 6, 11, best first: 1"));
     delete pWindow;
+}
+
+// The country and the four-channel plan are chosen in the window, kept in the profile
+// and used by the next window and the report.
+TEST_F(InsightTest, ChannelsWindowKeepsTheCountryAndPlanInTheProfile) {
+    ViewWithHandMadeSurvey();
+    m_pProfile->WriteProfileString("Settings", "Country", "JP");
+    CChannelsWindow* pWindow = CChannelsWindow::Open(DataPath(), -85, nullptr);
+    ASSERT_NE(pWindow, nullptr);
+    EXPECT_EQ(pWindow->m_pCountry->currentData().toString(), QStringLiteral("JP"));
+    EXPECT_FALSE(pWindow->m_pFourChannelPlan->isChecked());
+    pWindow->m_pFourChannelPlan->setChecked(true);
+    EXPECT_EQ(pWindow->AdviceLines().value(1),
+              QStringLiteral("2.4 GHz plan 1, 5, 9, 13, best first: 1"));
+    pWindow->m_pCountry->setCurrentIndex(pWindow->m_pCountry->findData(QStringLiteral("US")));
+    EXPECT_TRUE(pWindow->AdviceLines().value(0).startsWith(QStringLiteral("Country: US")));
+    EXPECT_EQ(
+        pWindow->AdviceLines().value(1),
+        QStringLiteral("Four-channel plan 1, 5, 9, 13 not used: US does not allow channel 13"));
+    delete pWindow;
+    EXPECT_EQ(m_pProfile->GetProfileString("Settings", "Country", ""), "US");
+    EXPECT_EQ(m_pProfile->GetProfileInt("Settings", "FourChannelPlan", 0), 1);
+    const AdviceOptions stored = CChannelsWindow::StoredAdviceOptions(-80);
+    EXPECT_EQ(std::string(stored.domain.code), "US");
+    EXPECT_TRUE(stored.bFourChannelPlan);
+    EXPECT_EQ(stored.thresholdDbm, -80);
 }
 
 TEST_F(InsightTest, LiveSpectrumIsOffUntilAskedForAndFollowsTheViewsNotifications) {

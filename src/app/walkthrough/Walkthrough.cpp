@@ -30,6 +30,8 @@ int CWalkthrough::Fail(const char* what) const {
 bool CWalkthrough::Start(bool bPacedSimulation, QSize size) {
     AppOptions options;
     options.bSimulate = true;
+    // The board measures the sample floor's simulated site where the walk taps.
+    options.strSite = WABRIN_RES_DIR "/sample-site.json";
     m_pApp = std::make_unique<CWabrinApp>(options, bPacedSimulation);
     if (!m_pApp->InitInstance())
         return Fail("the collector did not start"), false;

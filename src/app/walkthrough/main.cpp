@@ -59,12 +59,11 @@ int main(int argc, char** argv) {
     if (argc < 3)
         return 0;
 
-    // The coverage map of the five points: the simulated board's powers differ little, so
-    // on the automatic scale, and with a radius that joins the rooms.
+    // The coverage map of the five points of the sample site, on the fixed scale, with a
+    // radius that joins the rooms.
     if (!WaitUntil([&] { return pView->m_pSiteData->GetPointCount() == nPoints + 1; }, 60000))
         return walk.Fail("a sweep did not end");
     frame.Command(ID_VIEW_COVERAGE_MAP)->setChecked(true);
-    frame.CoveragePanel()->m_pScale->setCurrentIndex(1);
     frame.CoveragePanel()->m_pRadius->setValue(250);
     WaitUntil([] { return false; }, 300);
     const QString coverage = QString::fromLocal8Bit(argv[2]);

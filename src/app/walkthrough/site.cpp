@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     CMainFrame& frame = walk.Frame();
     CSiteView& view = walk.View();
     CScriptedPrompts& prompts = walk.Prompts();
+    // The plan undistorted, so that the scale bar is true across and down.
+    frame.Command(ID_KEEP_PROPORTIONS)->setChecked(true);
     prompts.m_answers.push_back(MsgResult::No);
     prompts.m_files.push_back(walk.WorkPath(QStringLiteral("ground-after.wsd")).toStdString());
     frame.Command(ID_OPEN_DATA_FILE)->trigger();
@@ -58,10 +60,9 @@ int main(int argc, char** argv) {
     prompts.m_typed.push_back(InputAnswer{"after", 0});
     frame.Command(ID_ADD_SURVEY)->trigger();
 
-    // The coverage map on the automatic scale (the simulated board's powers differ
-    // little), with a radius that joins the rooms, the middle of the plan in view.
+    // The coverage map of the sample site on the fixed scale, with a radius that joins
+    // the rooms, the middle of the plan in view.
     frame.Command(ID_VIEW_COVERAGE_MAP)->setChecked(true);
-    frame.CoveragePanel()->m_pScale->setCurrentIndex(1);
     frame.CoveragePanel()->m_pRadius->setValue(250);
     frame.CoveragePanel()->m_pCoveredLevel->setValue(-60);
     g_plan.SetCentreX(view.m_bmpPlan.width() / 2);

@@ -1,0 +1,23 @@
+// The picture of a map as the tool writes it: the plan (when given) with the map, the
+// survey points, the legend and, when the plan's scale is known, the scale bar; or the
+// map alone. Saved as PNG; `map` and `sim truth` draw with it.
+#pragma once
+
+#include "coverage/ColourScale.h"
+#include "coverage/Grid.h"
+#include "coverage/SurveyPoints.h"
+
+#include <QImage>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wabrin::tool {
+
+// False, with the message on stderr, when the picture cannot be written.
+bool WriteMapPicture(const std::string& strOut, const std::vector<double>& values,
+                     const GridSize& size, const CColourScale& scale, const QImage* pPlan,
+                     const std::vector<PointSample>& points, const std::string& title,
+                     const std::string& unit, std::optional<double> metresPerPixel);
+
+} // namespace wabrin::tool
