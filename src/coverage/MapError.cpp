@@ -31,6 +31,18 @@ MapError CompareWithTruth(const std::vector<double>& map, const std::vector<doub
     return e;
 }
 
+double WithinTwoSigmaPercent(const std::vector<double>& map, const std::vector<double>& truth,
+                             const std::vector<double>& uncertainty) {
+    std::size_t n = 0, within = 0;
+    for (std::size_t i = 0; i < map.size() && i < truth.size() && i < uncertainty.size(); ++i) {
+        if (std::isnan(map[i]) || std::isnan(truth[i]) || std::isnan(uncertainty[i]))
+            continue;
+        ++n;
+        within += std::abs(map[i] - truth[i]) <= 2 * uncertainty[i];
+    }
+    return n ? 100.0 * static_cast<double>(within) / static_cast<double>(n) : 0.0;
+}
+
 std::string MapErrorLine(const MapError& e, const char* unit) {
     auto one = [](double v) {
         char text[32];

@@ -23,6 +23,12 @@ struct MapError {
 MapError CompareWithTruth(const std::vector<double>& map, const std::vector<double>& truth,
                           double level);
 
+// The share of nodes, in percent, where |map - truth| <= 2 x uncertainty, over the nodes
+// where all three have a value: for a calibrated uncertainty (about one standard deviation
+// of the error) about 95 %.
+double WithinTwoSigmaPercent(const std::vector<double>& map, const std::vector<double>& truth,
+                             const std::vector<double>& uncertainty);
+
 // "rmse R dB; mae M dB; bias B dB; agree A % at L UNIT", one decimal each (L as given).
 std::string MapErrorLine(const MapError& error, const char* unit);
 

@@ -1,0 +1,405 @@
+#include "coverage/MapModel.h"
+#include "coverage/MapModelScratch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace wabrin {
+
+
+namespace {
+
+constexpr int kMaxTabulatedRadius = 1024;
+constexpr int kVariogramBins = 12;
+constexpr int kExtraId = -2; // NextPoint's position without a reading
+
+double FrankeLittle(std::int64_t d2, int radius) {
+    const double d = std::sqrt(static_cast<double>(d2));
+    const double w = (radius - d) / (radius * d);
+    return w * w;
+}
+
+int Threads(int rows) {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::max(1, rows));
+}
+
+} // namespace
+
+CMapModel::CMapModel(GridSize size, int radius, MapModelOptions options)
+    : m_size(size), m_nRadius(std::max(radius, 1)),
+      m_nRadius2(std::int64_t{m_nRadius} * m_nRadius), m_options(options) {
+    m_size.cell = std::max(m_size.cell, 1);
+    m_size.columns = std::max(m_size.columns, 0);
+    m_size.rows = std::max(m_size.rows, 0);
+    m_method = options.method.value_or(MapMethod::Shepard);
+    SetSamples({});
+}
+
+CMapModel::~CMapModel() = default;
+
+const std::vector<double>& CMapModel::Values() const {
+    return m_pShepard ? m_pShepard->Values() : m_values;
+}
+
+const MethodScore& CMapModel::ScoreOf(MapMethod method) const {
+    return m_scores[static_cast<std::size_t>(method)];
+}
+
+void CMapModel::Gather(int x, int y, int skip, std::vector<Neighbour>& out) const {
+    out.clear();
+    m_index.ForEachNear(x, y, m_nRadius, [&](int id) {
+        if (id == skip || !m_live[id])
+            return;
+        const std::int64_t dx = m_samples[id].x - std::int64_t{x};
+        const std::int64_t dy = m_samples[id].y - std::int64_t{y};
+        const std::int64_t d2 = dx * dx + dy * dy;
+        if (d2 < m_nRadius2)
+            out.push_back({id, d2});
+    });
+}
+
+double CMapModel::Cov(std::int64_t d2) const {
+    if (d2 >= 0 && static_cast<std::size_t>(d2) < m_covTable.size())
+        return m_covTable[static_cast<std::size_t>(d2)];
+    return m_variogram.Covariance(std::sqrt(static_cast<double>(d2)));
+}
+
+double CMapModel::ShepardAt(const std::vector<Neighbour>& near) const {
+    double exact = 0, sumW = 0, sumWV = 0;
+    int exactCount = 0;
+    for (const Neighbour& n : near) {
+        const double v = m_samples[n.id].value;
+        if (n.d2 == 0) {
+            exact += v;
+            ++exactCount;
+            continue;
+        }
+        const double w = FrankeLittle(n.d2, m_nRadius);
+        sumW += w;
+        sumWV += w * v;
+    }
+    if (exactCount)
+        return exact / exactCount;
+    return sumW > 0 ? sumWV / sumW : kNoValue;
+}
+
+NodalFunction CMapModel::FitAt(int id, int skip) const {
+    std::vector<Neighbour> near;
+    Gather(m_samples[id].x, m_samples[id].y, skip, near);
+    std::vector<GridSample> fit;
+    std::sort(near.begin(), near.end(),
+              [](const Neighbour& a, const Neighbour& b) { return std::pair(a.d2, a.id) < std::pair(b.d2, b.id); });
+    for (const Neighbour& n : near) {
+        if (n.id == id || n.d2 == 0)
+            continue;
+        fit.push_back(m_samples[n.id]);
+        if (static_cast<int>(fit.size()) == kNodalNeighbours)
+            break;
+    }
+    return FitNodalFunction(m_samples[id], fit, m_nRadius);
+}
+
+double CMapModel::QuadraticAt(int x, int y, const std::vector<Neighbour>& near, int skip) const {
+    double exact = 0, sumW = 0, sumWV = 0;
+    int exactCount = 0;
+    for (const Neighbour& n : near) {
+        const GridSample& s = m_samples[n.id];
+        if (n.d2 == 0) {
+            exact += s.value;
+            ++exactCount;
+            continue;
+        }
+        const NodalFunction f = skip < 0 ? m_nodal[n.id] : FitAt(n.id, skip);
+        const double w = FrankeLittle(n.d2, m_nRadius);
+        sumW += w;
+        sumWV += w * EvaluateNodal(f, s, x, y, m_nRadius);
+    }
+    if (exactCount)
+        return exact / exactCount;
+    return sumW > 0 ? sumWV / sumW : kNoValue;
+}
+
+bool CMapModel::KrigingAt(int x, int y, std::vector<Neighbour>& near, Scratch& s, double* value,
+                          double* variance, const GridSample* extra) const {
+    s.chosen.assign(near.begin(), near.end());
+    if (extra) {
+        const std::int64_t dx = extra->x - std::int64_t{x}, dy = extra->y - std::int64_t{y};
+        s.chosen.push_back({kExtraId, dx * dx + dy * dy});
+    }
+    if (s.chosen.empty())
+        return false;
+    const auto closer = [](const Neighbour& a, const Neighbour& b) {
+        return std::pair(a.d2, a.id) < std::pair(b.d2, b.id);
+    };
+    if (static_cast<int>(s.chosen.size()) > kKrigingNeighbours) {
+        std::nth_element(s.chosen.begin(), s.chosen.begin() + kKrigingNeighbours, s.chosen.end(),
+                         closer);
+        s.chosen.resize(kKrigingNeighbours);
+    }
+    std::sort(s.chosen.begin(), s.chosen.end(),
+              [](const Neighbour& a, const Neighbour& b) { return a.id < b.id; });
+    s.key.clear();
+    for (const Neighbour& n : s.chosen)
+        s.key.push_back(n.id);
+    if (extra || !s.bSystem || s.key != s.systemKey) {
+        s.points.clear();
+        for (const Neighbour& n : s.chosen) {
+            const GridSample& p = n.id == kExtraId ? *extra : m_samples[n.id];
+            s.points.push_back({double(p.x), double(p.y), n.id == kExtraId ? 0.0 : p.value});
+        }
+        const bool bBuilt = s.system.Build(m_variogram, s.points);
+        // A system with a position without reading serves that node alone.
+        s.bSystem = bBuilt && !extra;
+        s.systemKey = s.key;
+        if (!bBuilt)
+            return false;
+    }
+    s.cov.clear();
+    for (const Neighbour& n : s.chosen)
+        s.cov.push_back(Cov(n.d2));
+    if (value)
+        *value = s.system.Estimate(s.cov.data());
+    if (variance)
+        *variance = s.system.Variance(s.cov.data());
+    return true;
+}
+
+double CMapModel::Predict(MapMethod method, int x, int y, int skip) const {
+    Scratch s;
+    Gather(x, y, skip, s.near);
+    if (s.near.empty())
+        return kNoValue;
+    switch (method) {
+    case MapMethod::Shepard:
+        return ShepardAt(s.near);
+    case MapMethod::Quadratic:
+        return QuadraticAt(x, y, s.near, skip);
+    case MapMethod::Kriging: {
+        double v = kNoValue;
+        if (!KrigingAt(x, y, s.near, s, &v, nullptr))
+            return ShepardAt(s.near);
+        return v;
+    }
+    }
+    return kNoValue;
+}
+
+void CMapModel::FitVariogram() {
+    std::vector<GridSample> live;
+    for (std::size_t k = 0; k < m_samples.size(); ++k)
+        if (m_live[k])
+            live.push_back(m_samples[k]);
+    // Kriging at a node pairs samples up to twice the radius apart.
+    const double reach = 2.0 * m_nRadius;
+    m_variogram = wabrin::FitVariogram(EmpiricalSemivariogram(live, reach, kVariogramBins), live,
+                                       reach);
+    m_covTable.clear();
+    if (m_nRadius <= kMaxTabulatedRadius) {
+        m_covTable.resize(static_cast<std::size_t>(m_nRadius2));
+        for (std::int64_t d2 = 0; d2 < m_nRadius2; ++d2)
+            m_covTable[static_cast<std::size_t>(d2)] =
+                m_variogram.Covariance(std::sqrt(static_cast<double>(d2)));
+    }
+}
+
+void CMapModel::Score() {
+    constexpr std::size_t kCount = std::size(kMapMethods);
+    double sum2[kCount] = {}, sumZ2[kCount] = {};
+    std::size_t n = 0;
+    Scratch s;
+    std::vector<double> z2[kCount];
+    for (auto& z : z2)
+        z.assign(m_samples.size(), -1.0);
+    for (std::size_t k = 0; k < m_samples.size(); ++k) {
+        if (!m_live[k])
+            continue;
+        const GridSample& p = m_samples[k];
+        Gather(p.x, p.y, static_cast<int>(k), s.near);
+        if (s.near.empty())
+            continue;
+        double predicted[kCount];
+        predicted[0] = ShepardAt(s.near);
+        predicted[1] = QuadraticAt(p.x, p.y, s.near, static_cast<int>(k));
+        double variance = m_variogram.sill;
+        if (!KrigingAt(p.x, p.y, s.near, s, &predicted[2], &variance))
+            predicted[2] = predicted[0];
+        // The variance of the left-out reading itself: the field's and the reading's own.
+        const double readingVariance = std::max(variance + m_variogram.nugget, 1e-12);
+        for (std::size_t m = 0; m < kCount; ++m) {
+            const double e = predicted[m] - p.value;
+            sum2[m] += e * e;
+            sumZ2[m] += e * e / readingVariance;
+            z2[m][k] = e * e / readingVariance;
+        }
+        ++n;
+    }
+    m_scores.clear();
+    for (std::size_t m = 0; m < kCount; ++m)
+        m_scores.push_back({kMapMethods[m], n ? std::sqrt(sum2[m] / n) : 0.0, n});
+    if (!m_options.method) {
+        m_method = MapMethod::Shepard;
+        if (n)
+            for (const MethodScore& score : m_scores)
+                if (score.rmseDb < ScoreOf(m_method).rmseDb)
+                    m_method = score.method;
+    }
+    const auto chosen = static_cast<std::size_t>(m_method);
+    m_calibration = n ? std::sqrt(sumZ2[chosen] / n) : 1.0;
+    m_looZ2 = std::move(z2[chosen]);
+}
+
+double CMapModel::LocalScale2(const std::vector<Neighbour>& near) const {
+    // kPrior samples' worth of the survey's own figure, so that one lucky or unlucky
+    // neighbour does not decide a node alone.
+    constexpr double kPrior = 2.0;
+    const double global = m_calibration * m_calibration;
+    double sumW = kPrior, sum = kPrior * global;
+    for (const Neighbour& n : near) {
+        const double z2 = static_cast<std::size_t>(n.id) < m_looZ2.size() ? m_looZ2[n.id] : -1;
+        if (z2 < 0)
+            continue;
+        const double t = 1.0 - static_cast<double>(n.d2) / static_cast<double>(m_nRadius2);
+        const double w = t * t; // biweight: smooth, 1 on the sample, 0 at the radius
+        sumW += w;
+        sum += w * z2;
+    }
+    return sum / sumW;
+}
+
+double CMapModel::UncertaintyOf(double variance, const std::vector<Neighbour>& near) const {
+    return std::sqrt(LocalScale2(near) * (variance + m_variogram.nugget));
+}
+
+void CMapModel::EvaluateRows(int colBegin, int colEnd, int rowBegin, int rowEnd, Scratch& s) {
+    const bool bValues = m_method != MapMethod::Shepard;
+    const bool bSigma = m_options.bUncertainty;
+    for (int j = rowBegin; j < rowEnd; ++j)
+        for (int i = colBegin; i < colEnd; ++i) {
+            const std::size_t k = static_cast<std::size_t>(j) * m_size.columns + i;
+            const int x = i * m_size.cell, y = j * m_size.cell;
+            Gather(x, y, -1, s.near);
+            if (s.near.empty()) {
+                if (bValues)
+                    m_values[k] = kNoValue;
+                if (bSigma)
+                    m_sigma[k] = kNoValue;
+                continue;
+            }
+            double value = kNoValue, variance = m_variogram.sill;
+            if (m_method == MapMethod::Quadratic)
+                value = QuadraticAt(x, y, s.near, -1);
+            if (m_method == MapMethod::Kriging || bSigma) {
+                double* pValue = m_method == MapMethod::Kriging ? &value : nullptr;
+                if (!KrigingAt(x, y, s.near, s, pValue, bSigma ? &variance : nullptr) && pValue)
+                    value = ShepardAt(s.near);
+            }
+            if (bValues)
+                m_values[k] = value;
+            if (bSigma)
+                m_sigma[k] = UncertaintyOf(variance, s.near);
+        }
+}
+
+void CMapModel::EvaluateAll() {
+    if (m_method == MapMethod::Shepard && !m_options.bUncertainty)
+        return;
+    const int threads = Threads(m_size.rows);
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back([this, t, threads] {
+            Scratch s;
+            EvaluateRows(0, m_size.columns, m_size.rows * t / threads,
+                         m_size.rows * (t + 1) / threads, s);
+        });
+    Scratch s;
+    EvaluateRows(0, m_size.columns, 0, m_size.rows / threads, s);
+    for (std::thread& w : workers)
+        w.join();
+}
+
+void CMapModel::SetSamples(const std::vector<GridSample>& samples) {
+    m_samples = samples;
+    m_live.assign(samples.size(), true);
+    m_nLive = static_cast<int>(samples.size());
+    m_index.Reset(m_nRadius, m_size.columns * m_size.cell + 1, m_size.rows * m_size.cell + 1);
+    for (std::size_t k = 0; k < samples.size(); ++k)
+        m_index.Insert(static_cast<int>(k), samples[k].x, samples[k].y);
+    FitVariogram();
+    Score();
+    const std::size_t nodes = static_cast<std::size_t>(m_size.columns) * m_size.rows;
+    m_pShepard.reset();
+    m_values.clear();
+    m_nodal.clear();
+    if (m_method == MapMethod::Shepard) {
+        m_pShepard = std::make_unique<CCoverageGrid>(m_size, m_nRadius);
+        m_pShepard->SetSamples(samples);
+    } else {
+        m_values.assign(nodes, kNoValue);
+    }
+    if (m_method == MapMethod::Quadratic) {
+        m_nodal.resize(samples.size());
+        for (std::size_t k = 0; k < samples.size(); ++k)
+            m_nodal[k] = FitAt(static_cast<int>(k), -1);
+    }
+    m_sigma.clear();
+    if (m_options.bUncertainty)
+        m_sigma.assign(nodes, kNoValue);
+    EvaluateAll();
+}
+
+void CMapModel::RefitNear(int x, int y) {
+    if (m_method != MapMethod::Quadratic)
+        return;
+    std::vector<Neighbour> near;
+    Gather(x, y, -1, near);
+    for (const Neighbour& n : near)
+        m_nodal[n.id] = FitAt(n.id, -1);
+}
+
+void CMapModel::UpdateNodes(int x, int y, int reach) {
+    if (m_method == MapMethod::Shepard && !m_options.bUncertainty)
+        return;
+    const int cell = m_size.cell;
+    const auto lo = [&](int c) { return std::max(0, (c >= 0 ? c / cell : -((-c + cell - 1) / cell))); };
+    const int c0 = lo(x - reach), r0 = lo(y - reach);
+    const int c1 = std::min(m_size.columns, std::max(0, (x + reach) / cell + 1));
+    const int r1 = std::min(m_size.rows, std::max(0, (y + reach) / cell + 1));
+    if (c0 >= c1 || r0 >= r1)
+        return;
+    Scratch s;
+    EvaluateRows(c0, c1, r0, r1, s);
+}
+
+int CMapModel::AddSample(const GridSample& sample) {
+    const int id = static_cast<int>(m_samples.size());
+    m_samples.push_back(sample);
+    m_live.push_back(true);
+    ++m_nLive;
+    m_index.Insert(id, sample.x, sample.y);
+    if (m_pShepard)
+        m_pShepard->AddSample(sample);
+    if (m_method == MapMethod::Quadratic) {
+        m_nodal.emplace_back();
+        RefitNear(sample.x, sample.y);
+    }
+    // A quadratic's change reaches the nodes within the radius of the samples refitted.
+    UpdateNodes(sample.x, sample.y,
+                m_method == MapMethod::Quadratic ? 2 * m_nRadius : m_nRadius);
+    return id;
+}
+
+void CMapModel::RemoveSample(int id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= m_samples.size() || !m_live[id])
+        return;
+    m_live[id] = false;
+    --m_nLive;
+    const GridSample gone = m_samples[id];
+    m_index.Erase(id, gone.x, gone.y);
+    if (m_pShepard)
+        m_pShepard->RemoveSample(id);
+    RefitNear(gone.x, gone.y);
+    UpdateNodes(gone.x, gone.y, m_method == MapMethod::Quadratic ? 2 * m_nRadius : m_nRadius);
+}
+
+} // namespace wabrin

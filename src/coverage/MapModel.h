@@ -1,0 +1,139 @@
+// A survey's map by one of the interpolation methods, with each node's uncertainty on
+// request, how well each method predicts the survey's own points when left out, and where
+// one more point would help most. What the collector's layer, wabrin-tool map and the
+// report compute a map with.
+//
+// Every method gives a node a value only when a sample lies within the radius, and uses
+// only the samples within it: "no colour far from any measurement" holds for all, and a
+// sample added or removed changes only the nodes near it, which are updated in place (the
+// variogram and, for auto, the method stay as the last full computation chose them).
+#pragma once
+
+#include "coverage/Grid.h"
+#include "coverage/Kriging.h"
+#include "coverage/LocalFits.h"
+#include "coverage/MapMethod.h"
+#include "coverage/SampleIndex.h"
+#include "coverage/Variogram.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace wabrin {
+
+// Leave-one-out cross-validation of a method: each sample with another within the radius
+// predicted from the others, against its reading.
+struct MethodScore {
+    MapMethod method = MapMethod::Shepard;
+    double rmseDb = 0;
+    std::size_t predicted = 0;
+};
+
+struct MapModelOptions {
+    std::optional<MapMethod> method; // none: the one with the lowest leave-one-out RMSE
+    bool bUncertainty = false;       // compute Uncertainty() too
+};
+
+// The most samples kriging uses at a node: the nearest within the radius.
+inline constexpr int kKrigingNeighbours = 16;
+
+class CMapModel {
+public:
+    CMapModel(GridSize size, int radius, MapModelOptions options);
+    ~CMapModel();
+
+    // Replaces the samples (ids 0..n-1 in order): fits the variogram, scores the methods,
+    // chooses one for auto and computes every node, on every core.
+    void SetSamples(const std::vector<GridSample>& samples);
+    // Adds a sample, updating the nodes near it; returns its id.
+    int AddSample(const GridSample& sample);
+    // Removes the sample of that id (a removed or unknown id changes nothing).
+    void RemoveSample(int id);
+
+    const GridSize& Size() const { return m_size; }
+    int Radius() const { return m_nRadius; }
+    // kNoValue (NaN) where no sample lies within the radius. Row-major.
+    const std::vector<double>& Values() const;
+    double Value(int column, int row) const {
+        return Values()[static_cast<std::size_t>(row) * m_size.columns + column];
+    }
+    // Per node, in dB: about one standard deviation of the map's error there; NaN where
+    // the map has no value. Empty unless asked for. The kriging deviation (from where the
+    // samples lie and the variogram) scaled by how well the method predicted the samples
+    // near the node when each was left out: large in gaps, and where neighbours disagree
+    // (walls, the steep fall-off near an access point).
+    const std::vector<double>& Uncertainty() const { return m_sigma; }
+    int LiveSampleCount() const { return m_nLive; }
+
+    MapMethod Method() const { return m_method; }
+    bool Automatic() const { return !m_options.method; }
+    // Of every method, in kMapMethods order, at the last full computation.
+    const std::vector<MethodScore>& Scores() const { return m_scores; }
+    const MethodScore& ScoreOf(MapMethod method) const;
+    const Variogram& FittedVariogram() const { return m_variogram; }
+    // The factor the kriging deviation is scaled by to match the method's own
+    // leave-one-out errors.
+    double Calibration() const { return m_calibration; }
+
+    // Where one more point would lower the map's summed error variance the most: a spot
+    // of the plan within the radius of a sample (the area walked) and on the grid.
+    // Nothing without a sample.
+    std::optional<GridSample> NextPoint() const;
+
+    // The method's estimate at a position from the live samples other than `skip`
+    // (-1: none); NaN without a sample within the radius.
+    double Predict(MapMethod method, int x, int y, int skip) const;
+
+private:
+    struct Neighbour {
+        int id;
+        std::int64_t d2;
+    };
+    struct Scratch;
+
+    void Gather(int x, int y, int skip, std::vector<Neighbour>& out) const;
+    double Cov(std::int64_t d2) const;
+    double ShepardAt(const std::vector<Neighbour>& near) const;
+    double QuadraticAt(int x, int y, const std::vector<Neighbour>& near, int skip) const;
+    // The kriging estimate and variance with the nearest of `near`; extra: a position
+    // without a reading taken in too (for NextPoint's variance only).
+    bool KrigingAt(int x, int y, std::vector<Neighbour>& near, Scratch& scratch, double* value,
+                   double* variance, const GridSample* extra = nullptr) const;
+    NodalFunction FitAt(int id, int skip) const;
+    void FitVariogram();
+    void Score();
+    void RefitNear(int x, int y);
+    void UpdateNodes(int x, int y, int reach);
+    void EvaluateRows(int colBegin, int colEnd, int rowBegin, int rowEnd, Scratch& scratch);
+    void EvaluateAll();
+    // The deviation at a node: the kriging one (with the nugget) times the local scale.
+    double UncertaintyOf(double variance, const std::vector<Neighbour>& near) const;
+    // The square of the scale there: how far the samples near it missed their own
+    // leave-one-out predictions, in kriging deviations, weighted by nearness and drawn
+    // towards the whole survey's figure.
+    double LocalScale2(const std::vector<Neighbour>& near) const;
+
+    GridSize m_size;
+    int m_nRadius;
+    std::int64_t m_nRadius2;
+    MapModelOptions m_options;
+    MapMethod m_method = MapMethod::Shepard;
+    std::vector<GridSample> m_samples;
+    std::vector<bool> m_live;
+    int m_nLive = 0;
+    CSampleIndex m_index;
+    Variogram m_variogram;
+    std::vector<double> m_covTable; // by squared distance below the radius's
+    double m_calibration = 1;
+    // Per sample: its squared leave-one-out error over the kriging variance of a reading
+    // there, for the method in use (-1: not known, such as a sample added in place).
+    std::vector<double> m_looZ2;
+    std::vector<MethodScore> m_scores;
+    std::vector<NodalFunction> m_nodal; // per sample (quadratic)
+    std::unique_ptr<CCoverageGrid> m_pShepard;
+    std::vector<double> m_values; // the other methods'
+    std::vector<double> m_sigma;
+};
+
+} // namespace wabrin
