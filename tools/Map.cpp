@@ -33,7 +33,9 @@ void PrintMapUsage(std::FILE* out) {
         "         [--channel N | --band 2.4|5] [--radius PX|Mm] [--cell PX|Mm]\n"
         "         [--metres-per-pixel S] [--threshold DBM]\n"
         "         [--scale MIN,MAX|auto] [--colours continuous|bands] [--opacity A]\n"
-        "         [--compare BEFORE.wsd] [--truth TRUTH.csv [--agree-at L]] -o OUT.png|OUT.csv\n"
+        "         [--method auto|shepard|quadratic|kriging] [--metric uncertainty]\n"
+        "         [--compare BEFORE.wsd] [--truth TRUTH.csv [--agree-at L]] [--next]\n"
+        "         -o OUT.png|OUT.csv\n"
         "\n"
         "The metric of every live point, interpolated within the radius on a grid of nodes\n"
         "every cell plan pixels from (0, 0). Defaults: peak over all channels, radius 150,\n"
@@ -48,7 +50,16 @@ void PrintMapUsage(std::FILE* out) {
         "--truth    the map's error against TRUTH.csv (wabrin-tool sim truth on the same\n"
         "           grid) over the nodes where the map has a value, as the last line:\n"
         "           rmse R dB; mae M dB; bias B dB; agree A % at L dBm (agree: both at or\n"
-        "           above L, or both below; --agree-at L, default -67 dBm, 50 % for occupancy)\n",
+        "           above L, or both below; --agree-at L, default -67 dBm, 50 % for occupancy)\n"
+        "--method   how the nodes are interpolated: shepard (local Shepard), quadratic\n"
+        "           (modified Shepard, local quadratic fits), kriging (ordinary kriging with\n"
+        "           the survey's variogram), or auto (default): the one whose leave-one-out\n"
+        "           RMSE on the survey is lowest. stderr tells the method and every method's\n"
+        "           leave-one-out RMSE.\n"
+        "--metric uncertainty  the map's uncertainty in dB (about one standard deviation of\n"
+        "           its error) of the metric of another --metric (peak by default); scale 0,10\n"
+        "--next     a last line 'next X,Y': the plan pixel within the walked area where one\n"
+        "           more point would lower the map's uncertainty the most\n",
         out);
 }
 
@@ -67,6 +78,7 @@ struct Options {
     std::optional<double> agreeAt;
     MapSettings map;
     bool bPng = false;
+    bool bNext = false;
 };
 
 bool EndsWith(const std::string& s, const char* suffix) {
@@ -81,6 +93,10 @@ std::string Parse(int argc, char** argv, Options& o) {
         const bool bFile =
             arg == "-o" || arg == "--projection" || arg == "--compare" || arg == "--truth";
         const bool bScale = arg == "--metres-per-pixel";
+        if (arg == "--next") {
+            o.bNext = true;
+            continue;
+        }
         if (arg.size() < 2 || arg[0] != '-') {
             if (!o.strSurvey.empty())
                 return "one survey data file only";
@@ -122,6 +138,12 @@ std::string Parse(int argc, char** argv, Options& o) {
         return "--truth measures a map, not a comparison";
     if (o.agreeAt && o.strTruth.empty())
         return "--agree-at needs --truth";
+    if (o.map.bUncertainty && !o.strCompare.empty())
+        return "--metric uncertainty maps one survey, not a comparison";
+    if (o.map.bUncertainty && !o.strTruth.empty())
+        return "--truth measures a map of the metric, not its uncertainty";
+    if (o.bNext && !o.strCompare.empty())
+        return "--next needs one survey, not a comparison";
     return {};
 }
 
@@ -155,10 +177,12 @@ int RunMap(const Options& o) {
         size = GridReaching(maxX, maxY, o.map.CellPixels());
     }
     const int radius = o.map.RadiusPixels();
-    std::vector<double> values = GridOfSamples(after, size, radius).Values();
+    const CMapModel model = MapModelOf(after, size, radius, o.map);
+    std::fprintf(stderr, "%s\n", MethodLine(model, DifferenceUnitOf(o.map.metric).unit).c_str());
+    std::vector<double> values = ShownValues(model, o.map);
     std::optional<ComparisonSummary> summary;
     if (!o.strCompare.empty()) {
-        values = Difference(values, GridOfSamples(before, size, radius).Values());
+        values = Difference(values, MapModelOf(before, size, radius, o.map).Values());
         summary = Summarise(values, DifferenceUnitOf(o.map.metric));
     }
     std::optional<MapError> error;
@@ -178,7 +202,7 @@ int RunMap(const Options& o) {
         }
     } else {
         const CColourScale scale = MapScale(o.map, summary.has_value(), values);
-        const std::string unit = summary ? summary->unit.unit : MetricUnit(o.map.metric);
+        const std::string unit = summary ? summary->unit.unit : MapUnit(o.map);
         bOk = WriteMapPicture(o.strOut, values, size, scale, plan.isNull() ? nullptr : &plan,
                               after, MapTitle(o.map, summary.has_value()), unit,
                               o.map.metresPerPixel);
@@ -196,6 +220,14 @@ int RunMap(const Options& o) {
             return 1;
         }
         std::printf("%s\n", MapErrorLine(*error, MetricUnit(o.map.metric)).c_str());
+    }
+    if (o.bNext) {
+        const std::optional<GridSample> next = model.NextPoint();
+        if (!next) {
+            std::fprintf(stderr, "wabrin-tool: the survey has no point to map from\n");
+            return 1;
+        }
+        std::printf("next %d,%d\n", next->x, next->y);
     }
     return bOk ? 0 : 1;
 }

@@ -20,6 +20,7 @@ constexpr const char* kReportHelp =
     "         [--metric peak|mean|median|p90|p10|occupancy|range1|range2|range3|range4|range5]\n"
     "         [--channel N | --band 2.4|5] [--radius PX|Mm] [--cell PX|Mm] [--threshold DBM]\n"
     "         [--scale MIN,MAX] [--colours continuous|bands] [--opacity A]\n"
+    "         [--method auto|shepard|quadratic|kriging]\n"
     "         [--country US|CA|EU|UK|JP] [--four-channel-plan]\n"
     "\n"
     "A PDF of the site project: a cover page with the floors, surveys and the dates of\n"
@@ -63,6 +64,8 @@ std::string Parse(int argc, char** argv, std::string& project, std::string& out,
             return problem;
         else if (map.bAutoScale)
             return arg + " needs MIN,MAX with MIN below MAX"; // a report's floors share one scale
+        else if (map.bUncertainty)
+            return "a report maps the metric itself; --metric uncertainty is for wabrin-tool map";
     }
     if (project.empty())
         return "no site project given";

@@ -97,6 +97,8 @@ std::string Parse(int argc, char** argv, Options& o) {
     o.bPng = EndsWith(o.strOut, ".png");
     if (!o.bPng && !EndsWith(o.strOut, ".csv"))
         return "the output must end in .png or .csv";
+    if (o.map.bUncertainty)
+        return "the truth has no uncertainty: it is computed, not interpolated";
     if (!TruthHasMetric(o.map.metric))
         return std::string("the truth has no metric '") + MetricName(o.map.metric) +
                "' (peak, mean, median, p90, occupancy)";

@@ -1,5 +1,7 @@
 #include "app/MainFrame.h"
 
+#include "coverage/MapArea.h"
+
 #include "ui/CommandIds.h"
 #include "ui/CoveragePanel.h"
 #include "ui/PrintCommand.h"
@@ -283,6 +285,9 @@ void CMainFrame::OnCoverageSettings() {
 void CMainFrame::OnCoverageChanged() {
     const CCoverageLayer& layer = m_pSiteView->Coverage();
     m_pCoveragePanel->ShowLegend(layer.Scale(), layer.Title(), layer.Unit());
+    m_pCoveragePanel->ShowMethod(layer.Grid() && layer.Grid()->LiveSampleCount() > 0
+                                     ? MethodLine(*layer.Grid(), DifferenceUnitOf(layer.Settings().metric).unit)
+                                     : std::string());
     const std::string& before = layer.ComparedWith();
     m_pCoveragePanel->ShowComparison(
         before.empty() ? QString()

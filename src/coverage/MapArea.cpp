@@ -22,10 +22,25 @@ CCoverageGrid GridOfSamples(const std::vector<PointSample>& points, const GridSi
     return grid;
 }
 
-CCoverageGrid MapGridOnPlan(const std::vector<PointSample>& points, const MapSettings& settings,
-                            int width, int height) {
-    return GridOfSamples(points, GridOnPlan(width, height, settings.CellPixels()),
-                         settings.RadiusPixels());
+MapModelOptions ModelOptionsOf(const MapSettings& settings) {
+    return {settings.method, settings.NeedsUncertainty()};
+}
+
+CMapModel MapModelOf(const std::vector<PointSample>& points, const GridSize& size, int radius,
+                     const MapSettings& settings) {
+    CMapModel model(size, radius, ModelOptionsOf(settings));
+    model.SetSamples(GridSamplesOf(points));
+    return model;
+}
+
+const std::vector<double>& ShownValues(const CMapModel& model, const MapSettings& settings) {
+    return settings.bUncertainty ? model.Uncertainty() : model.Values();
+}
+
+CMapModel MapGridOnPlan(const std::vector<PointSample>& points, const MapSettings& settings,
+                        int width, int height) {
+    return MapModelOf(points, GridOnPlan(width, height, settings.CellPixels()),
+                      settings.RadiusPixels(), settings);
 }
 
 namespace {
@@ -52,6 +67,22 @@ std::string Fixed(double v, int decimals) {
 }
 
 } // namespace
+
+std::string MethodLine(const CMapModel& model, const char* unit) {
+    std::string line = std::string("method ") + MethodName(model.Method()) +
+                       (model.Automatic() ? " (auto)" : "");
+    const std::size_t n = model.Scores().empty() ? 0 : model.Scores().front().predicted;
+    if (n == 0)
+        return line + "; no point has another within the radius to leave out";
+    line += "; leave-one-out rmse";
+    const char* separator = " ";
+    for (const MethodScore& score : model.Scores()) {
+        line += separator + std::string(MethodName(score.method)) + " " + Fixed(score.rmseDb, 1) +
+                " " + unit;
+        separator = ", ";
+    }
+    return line + " over " + std::to_string(n) + (n == 1 ? " point" : " points");
+}
 
 CoveredArea CoveredAreaOf(const std::vector<double>& values, const GridSize& grid, double level,
                           int width, int height) {

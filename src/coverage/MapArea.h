@@ -3,6 +3,7 @@
 #pragma once
 
 #include "coverage/Grid.h"
+#include "coverage/MapModel.h"
 #include "coverage/MapSettings.h"
 #include "coverage/SurveyPoints.h"
 
@@ -17,8 +18,20 @@ std::vector<GridSample> GridSamplesOf(const std::vector<PointSample>& points);
 // The interpolated grid of the samples with a value, of that size and radius.
 CCoverageGrid GridOfSamples(const std::vector<PointSample>& points, const GridSize& size,
                             int radius);
-// The grid of the settings on a plan of width x height.
-CCoverageGrid MapGridOnPlan(const std::vector<PointSample>& points, const MapSettings& settings,
+// How the settings interpolate: their method (none: auto) and whether the uncertainty is
+// needed.
+MapModelOptions ModelOptionsOf(const MapSettings& settings);
+// The map of the samples with a value by the settings' method, of that size and radius.
+CMapModel MapModelOf(const std::vector<PointSample>& points, const GridSize& size, int radius,
+                     const MapSettings& settings);
+// The values such a map shows: the uncertainty for an uncertainty map, else the metric's.
+const std::vector<double>& ShownValues(const CMapModel& model, const MapSettings& settings);
+// "method kriging (auto); leave-one-out rmse shepard 4.2 dB, quadratic 4.5 dB, kriging
+// 4.0 dB over 48 points": how the map was made and how each method predicted the survey's
+// own points (of the metric's unit) when each was left out.
+std::string MethodLine(const CMapModel& model, const char* unit = "dB");
+// The map of the settings on a plan of width x height.
+CMapModel MapGridOnPlan(const std::vector<PointSample>& points, const MapSettings& settings,
                             int width, int height);
 
 // The level the collector's panel first counts as covered, in dBm (a common design level

@@ -36,8 +36,6 @@ CMapModel::CMapModel(GridSize size, int radius, MapModelOptions options)
     SetSamples({});
 }
 
-CMapModel::~CMapModel() = default;
-
 const std::vector<double>& CMapModel::Values() const {
     return m_pShepard ? m_pShepard->Values() : m_values;
 }
@@ -245,7 +243,18 @@ void CMapModel::Score() {
                     m_method = score.method;
     }
     const auto chosen = static_cast<std::size_t>(m_method);
-    m_calibration = n ? std::sqrt(sumZ2[chosen] / n) : 1.0;
+    // Scaled so that the standardised leave-one-out errors have a mean square of 1, or,
+    // where their tail is heavier than a normal law's, so that 95 % of them lie within 2.
+    m_calibration = 1.0;
+    if (n) {
+        std::vector<double> z;
+        for (double v : z2[chosen])
+            if (v >= 0)
+                z.push_back(std::sqrt(v));
+        std::sort(z.begin(), z.end());
+        const std::size_t rank = (95 * z.size() + 99) / 100; // nearest rank
+        m_calibration = std::max(std::sqrt(sumZ2[chosen] / n), z[rank - 1] / 2);
+    }
     m_looZ2 = std::move(z2[chosen]);
 }
 

@@ -41,7 +41,6 @@ inline constexpr int kKrigingNeighbours = 16;
 class CMapModel {
 public:
     CMapModel(GridSize size, int radius, MapModelOptions options);
-    ~CMapModel();
 
     // Replaces the samples (ids 0..n-1 in order): fits the variogram, scores the methods,
     // chooses one for auto and computes every node, on every core.

@@ -12,7 +12,8 @@ namespace {
 
 constexpr const char* kMapOptions[] = {"--metric", "--channel", "--band",
                                        "--radius", "--cell",    "--threshold",
-                                       "--scale",  "--colours", "--opacity"};
+                                       "--scale",  "--colours", "--opacity",
+                                       "--method"};
 
 bool ParseWhole(const std::string& text, int lo, int hi, int& value) {
     const std::optional<double> v = ParseNumber(text);
@@ -82,7 +83,17 @@ std::string MapSettings::Problem() const {
 bool MapSettings::SameGrid(const MapSettings& other) const {
     return metric == other.metric && SameSelection(selection, other.selection) &&
            RadiusPixels() == other.RadiusPixels() && CellPixels() == other.CellPixels() &&
-           threshold == other.threshold;
+           threshold == other.threshold && method == other.method &&
+           bUncertainty == other.bUncertainty && NeedsUncertainty() == other.NeedsUncertainty() &&
+           bMarkNext == other.bMarkNext;
+}
+
+const char* MapUnit(const MapSettings& settings) {
+    return settings.bUncertainty ? "dB" : MetricUnit(settings.metric);
+}
+
+std::string MethodText(const MapSettings& settings) {
+    return settings.method ? MethodName(*settings.method) : "auto";
 }
 
 std::string SelectionName(const MapSettings& settings) {
@@ -100,8 +111,8 @@ std::string SelectionName(const MapSettings& settings) {
 }
 
 std::string MapTitle(const MapSettings& settings, bool bDifference) {
-    const std::string title =
-        std::string(MetricName(settings.metric)) + ", " + SelectionName(settings);
+    const std::string title = std::string(settings.bUncertainty ? "uncertainty of " : "") +
+                              MetricName(settings.metric) + ", " + SelectionName(settings);
     return bDifference ? title + ", after minus before" : title;
 }
 
@@ -130,6 +141,13 @@ std::pair<double, double> DefaultScale(Metric metric, bool bDifference) {
 CColourScale MapScale(const MapSettings& settings, bool bDifference,
                       const std::vector<double>& values) {
     const bool bOccupancy = settings.metric == Metric::Occupancy;
+    if (settings.bUncertainty && !bDifference) {
+        if (settings.bAutoScale)
+            return CColourScale::Automatic(CColourScale::Kind::Continuous, values,
+                                           settings.opacity);
+        const auto [lo, hi] = settings.scale.value_or(std::pair{0.0, kDefaultUncertaintyScaleDb});
+        return CColourScale(CColourScale::Kind::Continuous, lo, hi, settings.opacity);
+    }
     const CColourScale::Kind kind =
         bDifference ? (bOccupancy ? CColourScale::Kind::DivergingLessIsBetter
                                   : CColourScale::Kind::Diverging)
@@ -150,7 +168,18 @@ std::string ParseMapOption(const std::string& arg, const std::string& value, Map
                            const ChannelFrequencyLookup& frequencyOf) {
     auto needs = [&](const char* what) { return arg + " needs " + what; };
     const auto kind = s.selection.GetKind();
-    if (arg == "--metric") {
+    if (arg == "--metric" && value == "uncertainty") {
+        s.bUncertainty = true;
+    } else if (arg == "--method") {
+        if (value == "auto") {
+            s.method.reset();
+            return {};
+        }
+        const std::optional<MapMethod> m = ParseMethod(value);
+        if (!m)
+            return needs("shepard, quadratic, kriging or auto");
+        s.method = m;
+    } else if (arg == "--metric") {
         const std::optional<Metric> m = ParseMetric(value);
         if (!m)
             return "unknown metric '" + value + "'";

@@ -7,6 +7,7 @@
 
 #include "coverage/Channels.h"
 #include "coverage/ColourScale.h"
+#include "coverage/MapMethod.h"
 #include "coverage/Metrics.h"
 
 #include <cstdint>
@@ -48,6 +49,18 @@ struct MapSettings {
     bool bAutoScale = false;
     bool bBands = false; // the markers' five colours instead of the continuous scale
     double opacity = kDefaultOpacity;
+    // How the nodes are interpolated; none: auto, the method with the lowest
+    // leave-one-out RMSE on the survey.
+    std::optional<MapMethod> method;
+    // The map shows the uncertainty of the metric's map in dB instead of the metric.
+    bool bUncertainty = false;
+    // The collector's: nodes whose uncertainty is above this (dB) are drawn faded.
+    std::optional<double> fadeAboveDb;
+    // The collector's: mark where one more point would lower the uncertainty most.
+    bool bMarkNext = false;
+
+    // Whether the map needs each node's uncertainty.
+    bool NeedsUncertainty() const { return bUncertainty || fadeAboveDb.has_value() || bMarkNext; }
 
     // Metres when the plan has a scale, plan pixels otherwise.
     bool InMetres() const { return metresPerPixel.has_value(); }
@@ -62,16 +75,23 @@ struct MapSettings {
     bool SameGrid(const MapSettings& other) const;
 };
 
+// What a map of these settings is in: "dB" for the uncertainty, else the metric's unit.
+const char* MapUnit(const MapSettings& settings);
+// "auto" or the method's name.
+std::string MethodText(const MapSettings& settings);
+
 // How a title names the channels: "channel 6", "2.4 GHz", "all channels".
 std::string SelectionName(const MapSettings& settings);
-// "peak, all channels", "occupancy, channel 6"; ", after minus before" for a comparison.
+// "peak, all channels", "occupancy, channel 6"; ", after minus before" for a comparison;
+// "uncertainty of peak, all channels".
 std::string MapTitle(const MapSettings& settings, bool bDifference = false);
 // "5 m" or "150 plan pixels", "0.1 m" or "4 pixels": the radius and the cell as used.
 std::string RadiusText(const MapSettings& settings);
 std::string CellText(const MapSettings& settings);
 
 // The fixed scale of a metric: -95..-30 dBm, 0..100 % for occupancy, and -10..10 dB for a
-// difference (-50..50 percentage points of occupancy).
+// difference (-50..50 percentage points of occupancy); 0..10 dB for an uncertainty.
+inline constexpr double kDefaultUncertaintyScaleDb = 10.0;
 std::pair<double, double> DefaultScale(Metric metric, bool bDifference);
 // The colours of a map of these settings; values (those drawn) for an automatic scale.
 CColourScale MapScale(const MapSettings& settings, bool bDifference,
@@ -81,7 +101,8 @@ CColourScale MapScale(const MapSettings& settings, bool bDifference,
 using ChannelFrequencyLookup = std::function<std::optional<std::uint32_t>(int channel)>;
 
 // Whether arg names one of the map's options: --metric, --channel, --band, --radius,
-// --cell, --threshold, --scale, --colours, --opacity. Each takes a value.
+// --cell, --threshold, --scale, --colours, --opacity, --method. Each takes a value.
+// --metric uncertainty maps the uncertainty of the metric given otherwise (peak by default).
 bool IsMapOption(const std::string& arg);
 // Takes the option's value into settings. Empty text: taken; otherwise what is wrong.
 std::string ParseMapOption(const std::string& arg, const std::string& value, MapSettings& settings,

@@ -162,7 +162,7 @@ private:
         SurveyDigest digest;
         if (pSurvey && !Digest(*pSurvey, digest))
             return false;
-        const CCoverageGrid grid = MapGridOnPlan(digest.samples, map, plan.width(), plan.height());
+        const CMapModel grid = MapGridOnPlan(digest.samples, map, plan.width(), plan.height());
 
         // The map.
         pages.NewPage();
@@ -220,7 +220,7 @@ private:
 
     // The share of the mapped area at or above each level: covered for a power, busy for
     // occupancy (more is worse), and the sentence the collector's panel gives.
-    void AreaTable(CReportPages& pages, const CCoverageGrid& grid, QSize plan,
+    void AreaTable(CReportPages& pages, const CMapModel& grid, QSize plan,
                    std::optional<double> metresPerPixel, int x) {
         const bool bBusy = m_options.map.metric == Metric::Occupancy;
         pages.Heading((bBusy ? "Busy area (" : "Covered area (") + Title() + ")");
@@ -244,14 +244,14 @@ private:
     }
 
     bool ComparisonPage(CReportPages& pages, const SiteFloor& floor, const SiteSurvey& before,
-                        const SiteSurvey& after, const QImage& plan, const CCoverageGrid& afterGrid,
+                        const SiteSurvey& after, const QImage& plan, const CMapModel& afterGrid,
                         const MapSettings& map) {
         SurveyDigest digest;
         if (!Digest(before, digest))
             return false;
         const std::vector<double> difference = Difference(
             afterGrid.Values(),
-            GridOfSamples(digest.samples, afterGrid.Size(), afterGrid.Radius()).Values());
+            MapModelOf(digest.samples, afterGrid.Size(), afterGrid.Radius(), map).Values());
         pages.NewPage();
         pages.Title(floor.name + ": " + after.label + " against " + before.label);
         const DifferenceUnit unit = DifferenceUnitOf(map.metric);

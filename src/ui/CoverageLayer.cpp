@@ -15,6 +15,9 @@
 namespace wabrin {
 namespace {
 
+// What is left of the opacity where the map is less sure than the panel asks.
+constexpr double kFadedOpacity = 0.25;
+
 // Whether a point deleted or added since `known` (the deleted flags of the points seen)
 // lies where another live point lies.
 bool ChangesAPooledPosition(const std::vector<_scandata>& points, const std::vector<bool>& known) {
@@ -121,9 +124,9 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
 void CCoverageLayer::Recompute(const CSiteData& data, QSize planSize) {
     ++m_nFullRecomputes;
     const std::vector<_scandata>& points = data.m_listPoints;
-    m_pGrid = std::make_unique<CCoverageGrid>(
+    m_pGrid = std::make_unique<CMapModel>(
         GridOnPlan(planSize.width(), planSize.height(), m_settings.CellPixels()),
-        m_settings.RadiusPixels());
+        m_settings.RadiusPixels(), ModelOptionsOf(m_settings));
     m_sampleIds.assign(points.size(), -1);
     m_deleted.resize(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
@@ -177,8 +180,8 @@ bool CCoverageLayer::ReadBefore() {
             Prompts().MessageBox("The survey does not lie on this projection.", MsgButtons::Ok);
             return false;
         }
-    m_pBefore = std::make_unique<CCoverageGrid>(
-        GridOfSamples(read, m_pGrid->Size(), m_settings.RadiusPixels()));
+    m_pBefore = std::make_unique<CMapModel>(
+        MapModelOf(read, m_pGrid->Size(), m_settings.RadiusPixels(), m_settings));
     return true;
 }
 
@@ -196,15 +199,22 @@ const std::vector<double>& CCoverageLayer::Values() const {
     static const std::vector<double> none;
     if (!m_strBefore.empty())
         return m_difference;
-    return m_pGrid ? m_pGrid->Values() : none;
+    return m_pGrid ? ShownValues(*m_pGrid, m_settings) : none;
+}
+
+void CCoverageLayer::UpdateNext() {
+    m_next.reset();
+    if (m_settings.bMarkNext && m_pGrid && m_strBefore.empty())
+        m_next = m_pGrid->NextPoint();
 }
 
 void CCoverageLayer::UpdateScale() {
     static const std::vector<double> none;
     m_scale = MapScale(m_settings, !m_strBefore.empty(),
                        !m_strBefore.empty() ? m_difference
-                       : m_pGrid            ? m_pGrid->Values()
+                       : m_pGrid            ? ShownValues(*m_pGrid, m_settings)
                                             : none);
+    UpdateNext();
 }
 
 void CCoverageLayer::Draw(QPainter& dc, const PlanWindow& window, QSize client) {
@@ -224,7 +234,37 @@ void CCoverageLayer::Draw(QPainter& dc, const PlanWindow& window, QSize client) 
     view.planPerPixelY = stepY;
     view.width = client.width();
     view.height = client.height();
-    PaintMap(dc, values, m_pGrid->Size(), m_scale, view, QPoint(0, 0), m_image);
+    if (!m_settings.fadeAboveDb || !m_strBefore.empty() ||
+        m_pGrid->Uncertainty().size() != values.size()) {
+        PaintMap(dc, values, m_pGrid->Size(), m_scale, view, QPoint(0, 0), m_image);
+    } else {
+        // The nodes the map is sure enough of at the chosen opacity, the others faded to a
+        // quarter of it.
+        const std::vector<double>& sigma = m_pGrid->Uncertainty();
+        std::vector<double> sure(values), unsure(values.size(), kNoValue);
+        for (std::size_t k = 0; k < values.size(); ++k)
+            if (sigma[k] > *m_settings.fadeAboveDb) {
+                unsure[k] = values[k];
+                sure[k] = kNoValue;
+            }
+        MapSettings faded = m_settings;
+        faded.opacity *= kFadedOpacity;
+        PaintMap(dc, sure, m_pGrid->Size(), m_scale, view, QPoint(0, 0), m_image);
+        QImage fadedImage;
+        PaintMap(dc, unsure, m_pGrid->Size(), MapScale(faded, false, values), view, QPoint(0, 0),
+                 fadedImage);
+    }
+    if (m_next) {
+        const QPointF at((m_next->x - view.left) / stepX, (m_next->y - view.top) / stepY);
+        dc.save();
+        dc.setRenderHint(QPainter::Antialiasing);
+        dc.setPen(QPen(QColor(255, 0, 255), 3));
+        dc.setBrush(Qt::NoBrush);
+        dc.drawEllipse(at, 12, 12);
+        dc.drawLine(at + QPointF(-18, 0), at + QPointF(18, 0));
+        dc.drawLine(at + QPointF(0, -18), at + QPointF(0, 18));
+        dc.restore();
+    }
 }
 
 } // namespace wabrin

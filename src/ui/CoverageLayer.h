@@ -8,6 +8,7 @@
 #include "coverage/ColourScale.h"
 #include "coverage/Compare.h"
 #include "coverage/Grid.h"
+#include "coverage/MapModel.h"
 #include "coverage/MapSettings.h"
 
 #include <QImage>
@@ -51,7 +52,7 @@ public:
     // The colour scale the layer draws with (the automatic one spans the grid's values).
     const CColourScale& Scale() const { return m_scale; }
     const char* Unit() const {
-        return m_strBefore.empty() ? MetricUnit(m_settings.metric)
+        return m_strBefore.empty() ? MapUnit(m_settings)
                                    : DifferenceUnitOf(m_settings.metric).unit;
     }
     // The legend's title: MapTitle, and ", after minus before" when comparing.
@@ -59,7 +60,9 @@ public:
     // What the values drawn are: the grid's, or the difference from before.
     const std::vector<double>& Values() const;
     // Null before the first Sync with a survey.
-    const CCoverageGrid* Grid() const { return m_pGrid.get(); }
+    const CMapModel* Grid() const { return m_pGrid.get(); }
+    // Where one more point would help most, when the settings ask to mark it.
+    const std::optional<GridSample>& NextPoint() const { return m_next; }
     int FullRecomputes() const { return m_nFullRecomputes; }
     int PointUpdates() const { return m_nPointUpdates; }
 
@@ -68,6 +71,7 @@ private:
     bool ReadBefore();
     void UpdateDifference();
     void UpdateScale();
+    void UpdateNext();
 
     MapSettings m_settings;
     bool m_bStale = true;
@@ -75,11 +79,12 @@ private:
     std::string m_strPath;
     QSize m_planSize;
     std::int64_t m_nPlanKey = 0;
-    std::unique_ptr<CCoverageGrid> m_pGrid;
+    std::unique_ptr<CMapModel> m_pGrid;
+    std::optional<GridSample> m_next;
     std::vector<int> m_sampleIds; // per point of the survey's list: its sample, -1 for none
     std::vector<bool> m_deleted;  // per point: deleted when last seen
     std::string m_strBefore;
-    std::unique_ptr<CCoverageGrid> m_pBefore;
+    std::unique_ptr<CMapModel> m_pBefore;
     std::vector<double> m_difference;
     ComparisonSummary m_summary;
     CColourScale m_scale;

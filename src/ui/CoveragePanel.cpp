@@ -4,6 +4,7 @@
 #include "link/ChannelTable.h"
 #include "mapview/Legend.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -22,6 +23,9 @@ constexpr int kBarHeight = 12;
 constexpr int kMargin = 6;
 constexpr int kFirstChannelItem = 3; // after all channels and the two bands
 constexpr int kDefaultCoveredLevel = static_cast<int>(kDefaultCoveredLevelDbm);
+constexpr int kUncertaintyItem = kMetricCount; // after the metrics
+// Twice this is the error the map keeps to at about 95 % of its nodes.
+constexpr double kDefaultFadeAboveDb = 4.0;
 } // namespace
 
 CCoverageLegend::CCoverageLegend(QWidget* pParent) : QWidget(pParent) {
@@ -55,6 +59,11 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
         m_pMetric->setItemData(i, QString::fromLatin1(MetricDescription(static_cast<Metric>(i))),
                                Qt::ToolTipRole);
     }
+    m_pMetric->addItem(QStringLiteral("uncertainty"));
+    m_pMetric->setItemData(kUncertaintyItem,
+                           QStringLiteral("uncertainty: about one standard deviation of the peak "
+                                          "map's error, in dB"),
+                           Qt::ToolTipRole);
     m_pMetric->setCurrentIndex(static_cast<int>(defaults.metric));
     pForm->addRow(QStringLiteral("Metric"), m_pMetric);
 
@@ -130,6 +139,33 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
     pOpacityRow->addWidget(m_pOpacityText);
     pForm->addRow(QStringLiteral("Opacity"), pOpacityRow);
 
+    m_pMethod = new QComboBox(this);
+    m_pMethod->addItem(QStringLiteral("Auto (best when each point is left out)"));
+    for (MapMethod method : kMapMethods) {
+        QString name = QString::fromLatin1(MethodDescription(method));
+        name[0] = name[0].toUpper();
+        m_pMethod->addItem(name);
+    }
+    m_pMethod->setToolTip(QStringLiteral("How the map is interpolated between the points"));
+    pForm->addRow(QStringLiteral("Method"), m_pMethod);
+
+    m_pFade = new QCheckBox(QStringLiteral("Fade where less sure than"), this);
+    m_pFadeAbove = new QDoubleSpinBox(this);
+    m_pFadeAbove->setRange(0.5, 30);
+    m_pFadeAbove->setDecimals(1);
+    m_pFadeAbove->setSingleStep(0.5);
+    m_pFadeAbove->setSuffix(QStringLiteral(" dB"));
+    m_pFadeAbove->setValue(kDefaultFadeAboveDb);
+    m_pFadeAbove->setToolTip(QStringLiteral("Nodes whose uncertainty is above this are drawn "
+                                            "faded; the map is within twice it at about 95 % "
+                                            "of the nodes"));
+    auto* pFadeRow = new QHBoxLayout;
+    pFadeRow->addWidget(m_pFade);
+    pFadeRow->addWidget(m_pFadeAbove);
+    pForm->addRow(pFadeRow);
+    m_pMarkNext = new QCheckBox(QStringLiteral("Mark where to measure next"), this);
+    pForm->addRow(m_pMarkNext);
+
     m_pLegend = new CCoverageLegend(this);
     m_pComparison = new QLabel(this);
     m_pComparison->setWordWrap(true);
@@ -139,6 +175,11 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pForm);
     pLayout->addWidget(m_pLegend);
+    m_pMethodText = new QLabel(this);
+    m_pMethodText->setObjectName(QStringLiteral("mapMethod"));
+    m_pMethodText->setWordWrap(true);
+    m_pMethodText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    pLayout->addWidget(m_pMethodText);
     pLayout->addWidget(m_pComparison);
     pLayout->addWidget(m_pEndComparison);
     m_pCoveredLevel = new QSpinBox(this);
@@ -160,13 +201,16 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
     connect(m_pCoveredLevel, &QSpinBox::valueChanged, this, &CCoveragePanel::UpdateCovered);
     UpdateCovered();
 
-    for (QComboBox* pBox : {m_pMetric, m_pChannels, m_pScale, m_pColours})
+    for (QComboBox* pBox : {m_pMetric, m_pChannels, m_pScale, m_pColours, m_pMethod})
         connect(pBox, &QComboBox::currentIndexChanged, this, &CCoveragePanel::OnChanged);
     for (QSpinBox* pBox : {m_pRadius, m_pCell, m_pThreshold})
         connect(pBox, &QSpinBox::valueChanged, this, &CCoveragePanel::OnChanged);
     for (QDoubleSpinBox* pBox : {m_pRadiusMetres, m_pCellMetres})
         connect(pBox, &QDoubleSpinBox::valueChanged, this, &CCoveragePanel::OnChanged);
     connect(m_pOpacity, &QSlider::valueChanged, this, &CCoveragePanel::OnChanged);
+    connect(m_pFadeAbove, &QDoubleSpinBox::valueChanged, this, &CCoveragePanel::OnChanged);
+    for (QCheckBox* pBox : {m_pFade, m_pMarkNext})
+        connect(pBox, &QCheckBox::toggled, this, &CCoveragePanel::OnChanged);
     m_pThreshold->setEnabled(false);
     m_pOpacityText->setText(QStringLiteral("%1 %").arg(m_pOpacity->value()));
     ShowLegend(MapScale(defaults, false, {}), MapTitle(defaults), MetricUnit(defaults.metric));
@@ -174,7 +218,15 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
 
 MapSettings CCoveragePanel::Settings() const {
     MapSettings settings;
-    settings.metric = static_cast<Metric>(m_pMetric->currentIndex());
+    if (m_pMetric->currentIndex() == kUncertaintyItem)
+        settings.bUncertainty = true; // of the peak
+    else
+        settings.metric = static_cast<Metric>(m_pMetric->currentIndex());
+    if (m_pMethod->currentIndex() > 0)
+        settings.method = kMapMethods[m_pMethod->currentIndex() - 1];
+    if (m_pFade->isChecked())
+        settings.fadeAboveDb = m_pFadeAbove->value();
+    settings.bMarkNext = m_pMarkNext->isChecked();
     const int channels = m_pChannels->currentIndex();
     if (channels == 1)
         settings.selection = ChannelSelection::Band24();
@@ -236,6 +288,14 @@ void CCoveragePanel::ShowCovered(const CCoverageLayer* pLayer, QSize planSize,
     UpdateCovered();
 }
 
+void CCoveragePanel::ShowMethod(const std::string& strLine) {
+    m_pMethodText->setText(QString::fromStdString(strLine));
+}
+
+QString CCoveragePanel::MethodText() const {
+    return m_pMethodText->text();
+}
+
 QString CCoveragePanel::CoveredText() const {
     return m_pCovered->text();
 }
@@ -246,7 +306,8 @@ void CCoveragePanel::UpdateCovered() {
         m_pCovered->setText(QStringLiteral("Covered: no map yet"));
         return;
     }
-    if (!m_pLayer->ComparedWith().empty() || m_pLayer->Settings().metric == Metric::Occupancy) {
+    if (!m_pLayer->ComparedWith().empty() || m_pLayer->Settings().metric == Metric::Occupancy ||
+        m_pLayer->Settings().bUncertainty) {
         m_pCovered->setText(QStringLiteral("Covered: for a map in dBm only"));
         return;
     }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -59,6 +60,9 @@ public:
     void ShowCovered(const CCoverageLayer* pLayer, QSize planSize,
                      std::optional<double> metresPerPixel);
     QString CoveredText() const;
+    // How the map was made: MethodLine, or nothing without a map.
+    void ShowMethod(const std::string& strLine);
+    QString MethodText() const;
 
     // The controls, for tests.
     QComboBox* m_pMetric = nullptr;
@@ -71,6 +75,10 @@ public:
     QComboBox* m_pScale = nullptr;    // fixed, automatic
     QComboBox* m_pColours = nullptr;  // continuous, bands
     QSlider* m_pOpacity = nullptr;    // percent
+    QComboBox* m_pMethod = nullptr;   // auto, then kMapMethods in order
+    QCheckBox* m_pFade = nullptr;     // fade the nodes less sure than m_pFadeAbove
+    QDoubleSpinBox* m_pFadeAbove = nullptr; // dB
+    QCheckBox* m_pMarkNext = nullptr;
 
     QPushButton* m_pEndComparison = nullptr;
     QSpinBox* m_pCoveredLevel = nullptr; // dBm
@@ -87,6 +95,7 @@ private:
     QLabel* m_pComparison = nullptr;
     CCoverageLegend* m_pLegend = nullptr;
     QLabel* m_pCovered = nullptr;
+    QLabel* m_pMethodText = nullptr;
     const CCoverageLayer* m_pLayer = nullptr;
     QSize m_planSize;
     std::optional<double> m_metresPerPixel;

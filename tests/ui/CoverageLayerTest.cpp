@@ -174,6 +174,10 @@ TEST_F(CoverageLayerTest, AStoredSweepIsAddedToTheGridAloneAndEqualsAFullRecompu
     };
     const int nBuildsOff = layerBuildsOfATap(220, 260);
     SetCoverageMap(true);
+    // Local Shepard, whose update in place is its full recompute bit for bit (the other
+    // methods keep the variogram and the method of the last full computation).
+    Panel().m_pMethod->setCurrentIndex(1 + static_cast<int>(MapMethod::Shepard));
+    QCoreApplication::processEvents();
     const int nFull = view.Coverage().FullRecomputes();
     const int nUpdates = view.Coverage().PointUpdates();
     ASSERT_EQ(view.Coverage().Grid()->LiveSampleCount(), 3);
@@ -188,7 +192,7 @@ TEST_F(CoverageLayerTest, AStoredSweepIsAddedToTheGridAloneAndEqualsAFullRecompu
     EXPECT_TRUE(SameValues(Values(view), FullRecompute(view)));
     // The new point's own node holds its peak.
     const _scandata point = view.m_pSiteData->GetPointAt(3);
-    const CCoverageGrid& grid = *view.Coverage().Grid();
+    const CMapModel& grid = *view.Coverage().Grid();
     if (point.x % grid.Size().cell == 0 && point.y % grid.Size().cell == 0) {
         EXPECT_DOUBLE_EQ(grid.Value(point.x / grid.Size().cell, point.y / grid.Size().cell),
                          point.maxPower / 16.0);
@@ -208,7 +212,7 @@ TEST_F(CoverageLayerTest, ADeletedPointLeavesTheGridAsIfItHadNeverBeenThere) {
     CSiteView& view = ViewWithSurvey(survey);
     SetCoverageMap(true);
     const int nFull = view.Coverage().FullRecomputes();
-    const CCoverageGrid& grid = *view.Coverage().Grid();
+    const CMapModel& grid = *view.Coverage().Grid();
     const int cell = grid.Size().cell;
     ASSERT_EQ(grid.Value(400 / cell, 300 / cell), -65.0);
     const std::vector<double> before = Values(view);

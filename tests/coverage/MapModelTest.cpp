@@ -1,0 +1,193 @@
+// The map's methods: properties every method keeps (no value far from the points, exact or
+// within the nugget at a sample), leave-one-out choosing the method that fits a
+// constructed field, an uncertainty that grows away from the points, and the next point
+// falling in the walk's largest gap.
+#include "coverage/MapModel.h"
+#include "coverage/MapSettings.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace wabrin {
+namespace {
+
+constexpr GridSize kSize{61, 41, 5}; // nodes up to plan pixel (300, 200)
+constexpr int kRadius = 60;
+
+// A walk on a lattice 30 px apart (nodes lie on it), values of f plus noise.
+template <class F>
+std::vector<GridSample> Lattice(F f, double noise = 0, int step = 30, unsigned seed = 1) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> n(0, 1);
+    std::vector<GridSample> samples;
+    for (int y = 10; y <= 190; y += step)
+        for (int x = 10; x <= 290; x += step)
+            samples.push_back({x, y, f(x, y) + noise * n(random)});
+    return samples;
+}
+
+double Dist2(const GridSample& s, int x, int y) {
+    return double(s.x - x) * (s.x - x) + double(s.y - y) * (s.y - y);
+}
+
+class EveryMethod : public ::testing::TestWithParam<MapMethod> {};
+
+TEST_P(EveryMethod, HasNoValueFartherThanTheRadiusFromEveryPointAndOneWithin) {
+    const std::vector<GridSample> samples = {{40, 40, -50}, {70, 50, -60}, {100, 45, -70},
+                                             {60, 80, -55}, {250, 170, -80}};
+    CMapModel model(kSize, kRadius, {GetParam(), true});
+    model.SetSamples(samples);
+    for (int j = 0; j < kSize.rows; ++j)
+        for (int i = 0; i < kSize.columns; ++i) {
+            bool bNear = false;
+            for (const GridSample& s : samples)
+                bNear = bNear || Dist2(s, i * kSize.cell, j * kSize.cell) < kRadius * kRadius;
+            EXPECT_EQ(std::isnan(model.Value(i, j)), !bNear) << i << "," << j;
+            EXPECT_EQ(std::isnan(model.Uncertainty()[j * kSize.columns + i]), !bNear);
+        }
+}
+
+TEST_P(EveryMethod, IsExactOrWithinItsNuggetAtASample) {
+    const std::vector<GridSample> samples =
+        Lattice([](int x, int y) { return -40 - 0.1 * x - 0.05 * y; }, 1.0);
+    CMapModel model(kSize, kRadius, {GetParam(), false});
+    model.SetSamples(samples);
+    const double nugget = model.FittedVariogram().nugget;
+    for (const GridSample& s : samples) {
+        const double v = model.Value(s.x / kSize.cell, s.y / kSize.cell);
+        if (GetParam() == MapMethod::Kriging)
+            EXPECT_LE(std::abs(v - s.value), 3 * std::sqrt(nugget) + 1e-9);
+        else
+            EXPECT_EQ(v, s.value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, EveryMethod,
+                         ::testing::Values(MapMethod::Shepard, MapMethod::Quadratic,
+                                           MapMethod::Kriging),
+                         [](const auto& info) { return std::string(MethodName(info.param)); });
+
+TEST(MapModel, ShepardStaysWithinItsSamplesRange) {
+    const std::vector<GridSample> samples = Lattice([](int x, int) { return -40 - 0.2 * x; }, 3);
+    CMapModel model(kSize, kRadius, {MapMethod::Shepard, false});
+    model.SetSamples(samples);
+    for (int j = 0; j < kSize.rows; ++j)
+        for (int i = 0; i < kSize.columns; ++i) {
+            double lo = 1e9, hi = -1e9;
+            for (const GridSample& s : samples)
+                if (Dist2(s, i * kSize.cell, j * kSize.cell) < kRadius * kRadius) {
+                    lo = std::min(lo, s.value);
+                    hi = std::max(hi, s.value);
+                }
+            const double v = model.Value(i, j);
+            if (!std::isnan(v)) {
+                EXPECT_GE(v, lo - 1e-9);
+                EXPECT_LE(v, hi + 1e-9);
+            }
+        }
+}
+
+TEST(MapModel, AutoTakesTheMethodWithTheLowestLeaveOneOutError) {
+    // A smooth bowl without noise: the local quadratics follow it, the weighted average
+    // flattens it towards each point's neighbours.
+    const auto bowl = [](int x, int y) {
+        return -40 - 1e-3 * ((x - 150.0) * (x - 150.0) + (y - 100.0) * (y - 100.0));
+    };
+    CMapModel bowlModel(kSize, kRadius, {std::nullopt, false});
+    bowlModel.SetSamples(Lattice(bowl));
+    EXPECT_EQ(bowlModel.Method(), MapMethod::Quadratic);
+    EXPECT_LT(bowlModel.ScoreOf(MapMethod::Quadratic).rmseDb,
+              0.5 * bowlModel.ScoreOf(MapMethod::Shepard).rmseDb);
+    // Pure noise around a level: nothing to fit, and the quadratics chase the noise.
+    CMapModel noiseModel(kSize, kRadius, {std::nullopt, false});
+    noiseModel.SetSamples(Lattice([](int, int) { return -60.0; }, 4));
+    EXPECT_NE(noiseModel.Method(), MapMethod::Quadratic);
+    for (const CMapModel* m : {&bowlModel, &noiseModel})
+        for (const MethodScore& score : m->Scores())
+            EXPECT_GE(score.rmseDb, m->ScoreOf(m->Method()).rmseDb);
+}
+
+TEST(MapModel, UncertaintyGrowsWithDistanceFromThePoints) {
+    const std::vector<GridSample> samples = {{100, 100, -50}, {130, 100, -60}, {115, 125, -55},
+                                             {100, 130, -58}, {130, 130, -52}};
+    CMapModel model(kSize, 200, {MapMethod::Kriging, true});
+    model.SetSamples(samples);
+    const auto at = [&](int x, int y) {
+        return model.Uncertainty()[(y / kSize.cell) * kSize.columns + x / kSize.cell];
+    };
+    double last = at(115, 115);
+    for (int x : {160, 200, 240, 280}) {
+        EXPECT_GT(at(x, 115), last) << x;
+        last = at(x, 115);
+    }
+}
+
+TEST(MapModel, NextPointLiesInTheLargestGapOfTheWalk) {
+    // A lattice with a hole of 3 x 3 points around (160, 100).
+    std::vector<GridSample> samples;
+    for (const GridSample& s : Lattice([](int x, int y) { return -50 - 0.05 * x + 0.02 * y; }))
+        if (std::abs(s.x - 160) > 40 || std::abs(s.y - 100) > 40)
+            samples.push_back(s);
+    CMapModel model(kSize, kRadius, {std::nullopt, false});
+    model.SetSamples(samples);
+    const std::optional<GridSample> next = model.NextPoint();
+    ASSERT_TRUE(next);
+    EXPECT_LE(std::abs(next->x - 160), 30) << next->x << "," << next->y;
+    EXPECT_LE(std::abs(next->y - 100), 30) << next->x << "," << next->y;
+    // Within the walked area: a point lies within the radius.
+    bool bWalked = false;
+    for (const GridSample& s : samples)
+        bWalked = bWalked || Dist2(s, next->x, next->y) < kRadius * kRadius;
+    EXPECT_TRUE(bWalked);
+    EXPECT_FALSE(CMapModel(kSize, kRadius, {}).NextPoint());
+}
+
+TEST(MapModel, APointAddedInPlaceChangesOnlyTheNodesNearIt) {
+    const std::vector<GridSample> samples = Lattice([](int x, int) { return -40 - 0.1 * x; }, 1);
+    for (MapMethod method : kMapMethods) {
+        CMapModel model(kSize, kRadius, {method, true});
+        model.SetSamples(samples);
+        const std::vector<double> before = model.Values();
+        const std::vector<double> sigmaBefore = model.Uncertainty();
+        const GridSample added{155, 95, -20};
+        const int id = model.AddSample(added);
+        EXPECT_EQ(model.LiveSampleCount(), static_cast<int>(samples.size()) + 1);
+        const int reach = method == MapMethod::Quadratic ? 2 * kRadius : kRadius;
+        bool bChanged = false;
+        for (int j = 0; j < kSize.rows; ++j)
+            for (int i = 0; i < kSize.columns; ++i) {
+                const std::size_t k = j * kSize.columns + i;
+                if (Dist2(added, i * kSize.cell, j * kSize.cell) >= double(reach) * reach) {
+                    EXPECT_EQ(model.Values()[k], before[k]) << MethodName(method);
+                    EXPECT_EQ(model.Uncertainty()[k], sigmaBefore[k]) << MethodName(method);
+                } else {
+                    bChanged = bChanged || model.Values()[k] != before[k];
+                }
+            }
+        EXPECT_TRUE(bChanged) << MethodName(method);
+        model.RemoveSample(id);
+        for (std::size_t k = 0; k < before.size(); ++k)
+            ASSERT_NEAR(model.Values()[k], before[k], 1e-9) << MethodName(method);
+    }
+}
+
+TEST(MapModel, MethodOptionTakesTheMethodsAndAutoAndRefusesOthers) {
+    const auto frequencyOf = [](int) { return std::optional<std::uint32_t>(48240); };
+    MapSettings s;
+    EXPECT_FALSE(s.method); // auto
+    EXPECT_EQ(ParseMapOption("--method", "kriging", s, frequencyOf), "");
+    EXPECT_EQ(s.method, MapMethod::Kriging);
+    EXPECT_EQ(ParseMapOption("--method", "auto", s, frequencyOf), "");
+    EXPECT_FALSE(s.method);
+    EXPECT_EQ(ParseMapOption("--method", "idw", s, frequencyOf),
+              "--method needs shepard, quadratic, kriging or auto");
+    EXPECT_EQ(ParseMapOption("--metric", "uncertainty", s, frequencyOf), "");
+    EXPECT_TRUE(s.bUncertainty);
+    EXPECT_EQ(s.metric, Metric::Peak);
+    EXPECT_EQ(MapTitle(s), "uncertainty of peak, all channels");
+    EXPECT_STREQ(MapUnit(s), "dB");
+}
+
+} // namespace
+} // namespace wabrin
