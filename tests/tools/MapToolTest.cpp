@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <cstdlib>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace wabrin {
@@ -108,6 +109,10 @@ TEST_F(MapTool, BadOptionsAreUsageErrorsAndBadFilesFailures) {
         "--frobnicate" + out,
         out + " --compare",
         "--colours bands --compare " + m_path + out,
+        "--method idw" + out,
+        "--method" + out,
+        "--metric uncertainty --compare " + m_path + out,
+        "--next --compare " + m_path + out,
     };
     for (const std::string& options : usage) {
         const test::ToolResult r = test::RunTool("map " + m_path + " " + options);
@@ -117,6 +122,28 @@ TEST_F(MapTool, BadOptionsAreUsageErrorsAndBadFilesFailures) {
     const test::ToolResult missing = test::RunTool("map " + m_dir.File("none.wsd") + out);
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("none.wsd"), std::string::npos) << missing.err;
+}
+
+TEST_F(MapTool, TellsTheMethodOnStderrAndWithNextTheSpotToMeasureAsTheLastLine) {
+    WriteSurvey(m_path);
+    const std::string out = m_dir.File("next.csv");
+    const test::ToolResult r =
+        test::RunTool("map " + m_path + " --radius 30 --band 2.4 --next -o " + out);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("method shepard (auto); leave-one-out rmse shepard"), std::string::npos)
+        << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    int x = -1, y = -1;
+    ASSERT_EQ(std::sscanf(lines.back().c_str(), "next %d,%d", &x, &y), 2) << lines.back();
+    // Within the radius of one of the two live points of 2.4 GHz.
+    const bool bNear = (x - 8) * (x - 8) + (y - 4) * (y - 4) < 30 * 30 ||
+                       (x - 20) * (x - 20) + (y - 12) * (y - 12) < 30 * 30;
+    EXPECT_TRUE(bNear) << lines.back();
+    // The uncertainty map: a value where the map has one, in dB, none far away.
+    const std::vector<std::string> sigma = Csv("--radius 10 --band 2.4 --metric uncertainty");
+    EXPECT_NE(ValueAt(sigma, 8, 4), "");
+    EXPECT_EQ(ValueAt(sigma, 0, 12), "");
 }
 
 TEST_F(MapTool, AnOccupancyComparisonIsInPercentagePointsAndBusierIsWorse) {
