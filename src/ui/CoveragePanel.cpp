@@ -246,6 +246,11 @@ void CCoveragePanel::UpdateCovered() {
         m_pCovered->setText(QStringLiteral("Covered: no map yet"));
         return;
     }
+    if (!m_pLayer->SelectionMeasured()) {
+        // Not a coverage hole: nothing of the selection was measured here.
+        m_pCovered->setText(QString::fromStdString(NotMeasuredText(m_pLayer->Settings())));
+        return;
+    }
     if (!m_pLayer->ComparedWith().empty() || m_pLayer->Settings().metric == Metric::Occupancy) {
         m_pCovered->setText(QStringLiteral("Covered: for a map in dBm only"));
         return;
