@@ -11,6 +11,9 @@ namespace wabrin {
 namespace {
 
 constexpr int kMaxTabulatedRadius = 1024;
+// The nodes of a block of kBlockNodes x kBlockNodes share one kriging system: building a
+// system costs what a hundred nodes' estimates do.
+constexpr int kBlockNodes = 8;
 constexpr int kVariogramBins = 12;
 constexpr int kExtraId = -2; // NextPoint's position without a reading
 
@@ -194,8 +197,10 @@ void CMapModel::FitVariogram() {
                                        reach);
     m_covTable.clear();
     if (m_nRadius <= kMaxTabulatedRadius) {
-        m_covTable.resize(static_cast<std::size_t>(m_nRadius2));
-        for (std::int64_t d2 = 0; d2 < m_nRadius2; ++d2)
+        // A block's samples lie up to R and twice its reach from its nodes.
+        const std::int64_t reach = m_nRadius + 2 * BlockReach();
+        m_covTable.resize(static_cast<std::size_t>(reach * reach));
+        for (std::int64_t d2 = 0; d2 < reach * reach; ++d2)
             m_covTable[static_cast<std::size_t>(d2)] =
                 m_variogram.Covariance(std::sqrt(static_cast<double>(d2)));
     }
@@ -280,49 +285,127 @@ double CMapModel::UncertaintyOf(double variance, const std::vector<Neighbour>& n
     return std::sqrt(LocalScale2(near) * (variance + m_variogram.nugget));
 }
 
+int CMapModel::BlockReach() const {
+    // From a block's centre to its farthest node.
+    const double half = (kBlockNodes - 1) * m_size.cell / 2.0;
+    return static_cast<int>(std::ceil(std::sqrt(2.0) * half)) + 1;
+}
+
+int CMapModel::Reach() const {
+    // A block's kriging system takes samples within R and its reach of the block's centre,
+    // so a sample changes the systems of the blocks whose centre is that near, and their
+    // nodes lie a reach farther. A quadratic reaches the nodes within R of the samples
+    // within R it refits.
+    const int kriging = m_nRadius + 2 * BlockReach();
+    if (m_method == MapMethod::Quadratic)
+        return m_options.bUncertainty ? std::max(2 * m_nRadius, kriging) : 2 * m_nRadius;
+    return kriging;
+}
+
 void CMapModel::EvaluateRows(int colBegin, int colEnd, int rowBegin, int rowEnd, Scratch& s) {
     const bool bValues = m_method != MapMethod::Shepard;
     const bool bSigma = m_options.bUncertainty;
-    for (int j = rowBegin; j < rowEnd; ++j)
-        for (int i = colBegin; i < colEnd; ++i) {
-            const std::size_t k = static_cast<std::size_t>(j) * m_size.columns + i;
-            const int x = i * m_size.cell, y = j * m_size.cell;
-            Gather(x, y, -1, s.near);
-            if (s.near.empty()) {
-                if (bValues)
-                    m_values[k] = kNoValue;
-                if (bSigma)
-                    m_sigma[k] = kNoValue;
-                continue;
+    const bool bSystem = m_method == MapMethod::Kriging || bSigma;
+    const int cell = m_size.cell;
+    const int reach = m_nRadius + BlockReach();
+    const std::int64_t reach2 = std::int64_t{reach} * reach;
+    const auto closer = [](const Neighbour& a, const Neighbour& b) {
+        return std::pair(a.d2, a.id) < std::pair(b.d2, b.id);
+    };
+    for (int bj = rowBegin / kBlockNodes; bj * kBlockNodes < rowEnd; ++bj)
+        for (int bi = colBegin / kBlockNodes; bi * kBlockNodes < colEnd; ++bi) {
+            const int i0 = bi * kBlockNodes, j0 = bj * kBlockNodes;
+            const int cx = (2 * i0 + kBlockNodes - 1) * cell / 2;
+            const int cy = (2 * j0 + kBlockNodes - 1) * cell / 2;
+            // Every sample within R of a node of the block.
+            s.block.clear();
+            m_index.ForEachNear(cx, cy, reach, [&](int id) {
+                if (!m_live[id])
+                    return;
+                const std::int64_t dx = m_samples[id].x - std::int64_t{cx};
+                const std::int64_t dy = m_samples[id].y - std::int64_t{cy};
+                if (dx * dx + dy * dy < reach2)
+                    s.block.push_back({id, dx * dx + dy * dy});
+            });
+            // One kriging system for the block: its nearest samples to the centre.
+            bool bHaveSystem = false;
+            if (bSystem && !s.block.empty()) {
+                s.chosen = s.block;
+                if (static_cast<int>(s.chosen.size()) > kKrigingNeighbours) {
+                    std::nth_element(s.chosen.begin(), s.chosen.begin() + kKrigingNeighbours,
+                                     s.chosen.end(), closer);
+                    s.chosen.resize(kKrigingNeighbours);
+                }
+                std::sort(s.chosen.begin(), s.chosen.end(), closer);
+                s.points.clear();
+                for (const Neighbour& n : s.chosen)
+                    s.points.push_back({double(m_samples[n.id].x), double(m_samples[n.id].y),
+                                        m_samples[n.id].value});
+                bHaveSystem = s.system.Build(m_variogram, s.points);
             }
-            double value = kNoValue, variance = m_variogram.sill;
-            if (m_method == MapMethod::Quadratic)
-                value = QuadraticAt(x, y, s.near, -1);
-            if (m_method == MapMethod::Kriging || bSigma) {
-                double* pValue = m_method == MapMethod::Kriging ? &value : nullptr;
-                if (!KrigingAt(x, y, s.near, s, pValue, bSigma ? &variance : nullptr) && pValue)
-                    value = ShepardAt(s.near);
-            }
-            if (bValues)
-                m_values[k] = value;
-            if (bSigma)
-                m_sigma[k] = UncertaintyOf(variance, s.near);
+            for (int j = std::max(j0, rowBegin); j < std::min(j0 + kBlockNodes, rowEnd); ++j)
+                for (int i = std::max(i0, colBegin); i < std::min(i0 + kBlockNodes, colEnd); ++i) {
+                    const std::size_t k = static_cast<std::size_t>(j) * m_size.columns + i;
+                    const int x = i * cell, y = j * cell;
+                    // Kriging's values need only know that a sample is near.
+                    const bool bAnyWillDo = m_method == MapMethod::Kriging && !bSigma;
+                    s.near.clear();
+                    for (const Neighbour& n : s.block) {
+                        const std::int64_t dx = m_samples[n.id].x - std::int64_t{x};
+                        const std::int64_t dy = m_samples[n.id].y - std::int64_t{y};
+                        if (dx * dx + dy * dy < m_nRadius2) {
+                            s.near.push_back({n.id, dx * dx + dy * dy});
+                            if (bAnyWillDo)
+                                break;
+                        }
+                    }
+                    if (s.near.empty()) {
+                        if (bValues)
+                            m_values[k] = kNoValue;
+                        if (bSigma)
+                            m_sigma[k] = kNoValue;
+                        continue;
+                    }
+                    double value = kNoValue, variance = m_variogram.sill;
+                    if (m_method == MapMethod::Quadratic)
+                        value = QuadraticAt(x, y, s.near, -1);
+                    if (bHaveSystem) {
+                        s.cov.clear();
+                        for (const Neighbour& n : s.chosen) {
+                            const std::int64_t dx = m_samples[n.id].x - std::int64_t{x};
+                            const std::int64_t dy = m_samples[n.id].y - std::int64_t{y};
+                            s.cov.push_back(Cov(dx * dx + dy * dy));
+                        }
+                        if (m_method == MapMethod::Kriging)
+                            value = s.system.Estimate(s.cov.data());
+                        if (bSigma)
+                            variance = s.system.Variance(s.cov.data());
+                    } else if (m_method == MapMethod::Kriging) {
+                        value = ShepardAt(s.near);
+                    }
+                    if (bValues)
+                        m_values[k] = value;
+                    if (bSigma)
+                        m_sigma[k] = UncertaintyOf(variance, s.near);
+                }
         }
 }
 
 void CMapModel::EvaluateAll() {
     if (m_method == MapMethod::Shepard && !m_options.bUncertainty)
         return;
-    const int threads = Threads(m_size.rows);
+    // Bands of whole blocks, one per core.
+    const int blocks = (m_size.rows + kBlockNodes - 1) / kBlockNodes;
+    const int threads = Threads(blocks);
+    const auto band = [&](int t) { return std::min(m_size.rows, blocks * t / threads * kBlockNodes); };
     std::vector<std::thread> workers;
     for (int t = 1; t < threads; ++t)
-        workers.emplace_back([this, t, threads] {
+        workers.emplace_back([this, t, &band] {
             Scratch s;
-            EvaluateRows(0, m_size.columns, m_size.rows * t / threads,
-                         m_size.rows * (t + 1) / threads, s);
+            EvaluateRows(0, m_size.columns, band(t), band(t + 1), s);
         });
     Scratch s;
-    EvaluateRows(0, m_size.columns, 0, m_size.rows / threads, s);
+    EvaluateRows(0, m_size.columns, 0, band(1), s);
     for (std::thread& w : workers)
         w.join();
 }
@@ -366,14 +449,16 @@ void CMapModel::RefitNear(int x, int y) {
         m_nodal[n.id] = FitAt(n.id, -1);
 }
 
-void CMapModel::UpdateNodes(int x, int y, int reach) {
+void CMapModel::UpdateNodes(int x, int y) {
     if (m_method == MapMethod::Shepard && !m_options.bUncertainty)
         return;
-    const int cell = m_size.cell;
-    const auto lo = [&](int c) { return std::max(0, (c >= 0 ? c / cell : -((-c + cell - 1) / cell))); };
-    const int c0 = lo(x - reach), r0 = lo(y - reach);
-    const int c1 = std::min(m_size.columns, std::max(0, (x + reach) / cell + 1));
-    const int r1 = std::min(m_size.rows, std::max(0, (y + reach) / cell + 1));
+    const int cell = m_size.cell, reach = Reach();
+    const auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    // Whole blocks, so that each keeps the system a full computation gives it.
+    const int c0 = std::max(0, floorDiv(floorDiv(x - reach, cell), kBlockNodes) * kBlockNodes);
+    const int r0 = std::max(0, floorDiv(floorDiv(y - reach, cell), kBlockNodes) * kBlockNodes);
+    const int c1 = std::min(m_size.columns, (floorDiv(x + reach, cell) / kBlockNodes + 1) * kBlockNodes);
+    const int r1 = std::min(m_size.rows, (floorDiv(y + reach, cell) / kBlockNodes + 1) * kBlockNodes);
     if (c0 >= c1 || r0 >= r1)
         return;
     Scratch s;
@@ -392,9 +477,7 @@ int CMapModel::AddSample(const GridSample& sample) {
         m_nodal.emplace_back();
         RefitNear(sample.x, sample.y);
     }
-    // A quadratic's change reaches the nodes within the radius of the samples refitted.
-    UpdateNodes(sample.x, sample.y,
-                m_method == MapMethod::Quadratic ? 2 * m_nRadius : m_nRadius);
+    UpdateNodes(sample.x, sample.y);
     return id;
 }
 
@@ -408,7 +491,7 @@ void CMapModel::RemoveSample(int id) {
     if (m_pShepard)
         m_pShepard->RemoveSample(id);
     RefitNear(gone.x, gone.y);
-    UpdateNodes(gone.x, gone.y, m_method == MapMethod::Quadratic ? 2 * m_nRadius : m_nRadius);
+    UpdateNodes(gone.x, gone.y);
 }
 
 } // namespace wabrin

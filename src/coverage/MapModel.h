@@ -35,7 +35,9 @@ struct MapModelOptions {
     bool bUncertainty = false;       // compute Uncertainty() too
 };
 
-// The most samples kriging uses at a node: the nearest within the radius.
+// The most samples kriging uses at a node: on the grid, the nearest to the node's block of
+// 8 x 8 nodes among those within the radius of one of its nodes; elsewhere (leave-one-out,
+// the next point) the nearest within the radius.
 inline constexpr int kKrigingNeighbours = 16;
 
 class CMapModel {
@@ -52,6 +54,8 @@ public:
 
     const GridSize& Size() const { return m_size; }
     int Radius() const { return m_nRadius; }
+    // How far (plan pixels) from a sample added or removed nodes may change.
+    int Reach() const;
     // kNoValue (NaN) where no sample lies within the radius. Row-major.
     const std::vector<double>& Values() const;
     double Value(int column, int row) const {
@@ -103,7 +107,8 @@ private:
     void FitVariogram();
     void Score();
     void RefitNear(int x, int y);
-    void UpdateNodes(int x, int y, int reach);
+    void UpdateNodes(int x, int y);
+    int BlockReach() const;
     void EvaluateRows(int colBegin, int colEnd, int rowBegin, int rowEnd, Scratch& scratch);
     void EvaluateAll();
     // The deviation at a node: the kriging one (with the nugget) times the local scale.
@@ -123,7 +128,8 @@ private:
     int m_nLive = 0;
     CSampleIndex m_index;
     Variogram m_variogram;
-    std::vector<double> m_covTable; // by squared distance below the radius's
+    // The covariance by squared distance up to where a block's samples reach.
+    std::vector<double> m_covTable;
     double m_calibration = 1;
     // Per sample: its squared leave-one-out error over the kriging variance of a reading
     // there, for the method in use (-1: not known, such as a sample added in place).

@@ -82,6 +82,10 @@ std::string MethodText(const MapSettings& settings);
 
 // How a title names the channels: "channel 6", "2.4 GHz", "all channels".
 std::string SelectionName(const MapSettings& settings);
+// What a survey without a reading of the selection says instead of a map: "Channel 2 was
+// not measured in this survey.", "The 5 GHz band was not measured in this survey.", "No
+// channel was measured in this survey."; where names another survey than "this survey".
+std::string NotMeasuredText(const MapSettings& settings, const std::string& where = "this survey");
 // "peak, all channels", "occupancy, channel 6"; ", after minus before" for a comparison;
 // "uncertainty of peak, all channels".
 std::string MapTitle(const MapSettings& settings, bool bDifference = false);

@@ -105,9 +105,10 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
         }
         const ScanRecordSpan scans{stored.scanBytes.data(), stored.ScanCount(),
                                    stored.scanRecordSize};
-        const std::optional<double> value =
-            ComputeMetrics(scans, m_settings.selection, m_settings.threshold)
-                .Value(m_settings.metric);
+        const PointMetrics metrics =
+            ComputeMetrics(scans, m_settings.selection, m_settings.threshold);
+        m_nSwept += metrics.Swept() ? 1 : 0;
+        const std::optional<double> value = metrics.Value(m_settings.metric);
         if (!value)
             continue;
         m_sampleIds.back() = m_pGrid->AddSample({stored.record.x, stored.record.y, *value});
@@ -123,6 +124,7 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
 
 void CCoverageLayer::Recompute(const CSiteData& data, QSize planSize) {
     ++m_nFullRecomputes;
+    m_nSwept = 0;
     const std::vector<_scandata>& points = data.m_listPoints;
     m_pGrid = std::make_unique<CMapModel>(
         GridOnPlan(planSize.width(), planSize.height(), m_settings.CellPixels()),
@@ -144,9 +146,13 @@ void CCoverageLayer::Recompute(const CSiteData& data, QSize planSize) {
     for (std::size_t i = 0; i < points.size(); ++i)
         indexOf.emplace(points[i].offset, i);
     std::vector<GridSample> samples;
+    m_nSwept = 0;
     for (const PointSample& p : read) {
         const auto it = indexOf.find(p.offset);
-        if (!p.value || it == indexOf.end() || m_deleted[it->second])
+        if (it == indexOf.end() || m_deleted[it->second])
+            continue;
+        m_nSwept += p.bSwept ? 1 : 0;
+        if (!p.value)
             continue;
         m_sampleIds[it->second] = static_cast<int>(samples.size());
         samples.push_back({p.x, p.y, *p.value});

@@ -63,6 +63,9 @@ public:
     const CMapModel* Grid() const { return m_pGrid.get(); }
     // Where one more point would help most, when the settings ask to mark it.
     const std::optional<GridSample>& NextPoint() const { return m_next; }
+    // Whether any live point swept the selection: a blank map of a selection nobody
+    // measured is no coverage hole.
+    bool SelectionMeasured() const { return m_nSwept > 0; }
     int FullRecomputes() const { return m_nFullRecomputes; }
     int PointUpdates() const { return m_nPointUpdates; }
 
@@ -75,6 +78,7 @@ private:
 
     MapSettings m_settings;
     bool m_bStale = true;
+    int m_nSwept = 0; // live positions that swept the selection (deleted ones not taken back)
     const CSiteData* m_pData = nullptr;
     std::string m_strPath;
     QSize m_planSize;

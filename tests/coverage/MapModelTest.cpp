@@ -153,7 +153,8 @@ TEST(MapModel, APointAddedInPlaceChangesOnlyTheNodesNearIt) {
         const GridSample added{155, 95, -20};
         const int id = model.AddSample(added);
         EXPECT_EQ(model.LiveSampleCount(), static_cast<int>(samples.size()) + 1);
-        const int reach = method == MapMethod::Quadratic ? 2 * kRadius : kRadius;
+        const int reach = model.Reach();
+        EXPECT_LE(reach, 2 * kRadius + 2 * kSize.cell * 8);
         bool bChanged = false;
         for (int j = 0; j < kSize.rows; ++j)
             for (int i = 0; i < kSize.columns; ++i) {
