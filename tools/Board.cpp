@@ -9,6 +9,7 @@
 #include "sim/PositionChannel.h"
 #include "sim/SimBoardRunner.h"
 #include "sim/SiteField.h"
+#include "survey/BoardRecord.h"
 #include "survey/SiteData.h"
 
 #include <chrono>
@@ -286,7 +287,7 @@ int Record(int argc, char** argv) {
     std::printf("stored point %d at (%ld,%ld) in %s: %d channel%s x %d records, peak %d dBm\n",
                 data.GetPointCount(), x, y, o.strFile.c_str(), sweep->channelCount,
                 sweep->channelCount == 1 ? "" : "s", sweep->recordsPerChannel,
-                sweep->sweepMaxPower / 16);
+                WholeDbm(sweep->sweepMaxPower));
     return 0;
 }
 

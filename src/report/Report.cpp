@@ -2,6 +2,7 @@
 
 #include "coverage/Compare.h"
 #include "coverage/MapArea.h"
+#include "link/ChannelTable.h"
 #include "mapview/MapPicture.h"
 #include "platform/Prompts.h"
 #include "platform/ReplaceFile.h"
@@ -188,7 +189,7 @@ private:
         for (const ChannelSummary& c : digest.channels) {
             const int channel = m_options.channelOf ? m_options.channelOf(c.frequency) : 0;
             channels.push_back(
-                {channel ? std::to_string(channel) : Fixed(c.frequency / 20.0, 0) + " MHz",
+                {channel ? std::to_string(channel) : Fixed(FrequencyMHz(c.frequency), 0) + " MHz",
                  std::to_string(c.points), Fixed(c.medianPeakDbm, 1),
                  Fixed(c.meanOccupancyPercent, 1)});
         }
