@@ -187,9 +187,9 @@ int RunMap(const Options& o) {
     } else {
         const CColourScale scale = MapScale(o.map, summary.has_value(), values);
         const std::string unit = summary ? summary->unit.unit : MetricUnit(o.map.metric);
-        bOk = WriteMapPicture(o.strOut, values, size, scale, plan.isNull() ? nullptr : &plan,
-                              after, MapTitle(o.map, summary.has_value()), unit,
-                              o.map.metresPerPixel, unchanged);
+        bOk = WriteMapPicture(o.strOut, values, size, scale, plan.isNull() ? nullptr : &plan, after,
+                              MapTitle(o.map, summary.has_value()), unit, o.map.metresPerPixel,
+                              unchanged);
     }
     if (summary) {
         if (summary->nodes == 0) {

@@ -54,9 +54,9 @@ struct PointSample {
 };
 
 // The map samples of a survey gathered a point at a time: one per position, in the order
-// the positions first appear, each with the standard error of its value. Several sweeps at one position are one set of readings
-// there: their readings are pooled and the metric is taken once (a peak over all of
-// them, a median of all of them), not averaged over the sweeps.
+// the positions first appear, each with the standard error of its value. Several sweeps at one
+// position are one set of readings there: their readings are pooled and the metric is taken once (a
+// peak over all of them, a median of all of them), not averaged over the sweeps.
 class CPointSampler {
 public:
     CPointSampler(Metric metric, const ChannelSelection& selection, double thresholdDbm);
@@ -76,7 +76,7 @@ private:
     std::vector<PointSample> m_samples;
     std::unordered_map<std::uint32_t, std::size_t> m_sampleAt; // by x << 16 | y
     std::vector<std::vector<std::uint64_t>> m_pooled;          // per sample, its points' offsets
-    CMetricsAccumulator m_acc; // reused from point to point
+    CMetricsAccumulator m_acc;                                 // reused from point to point
 };
 
 // The sample of one point's own records at (x, y).

@@ -252,10 +252,10 @@ private:
         if (!Digest(before, digest))
             return false;
         const DifferenceUnit unit = DifferenceUnitOf(map.metric);
-        const GridComparison comparison = CompareGrids(
-            afterGrid, afterSamples,
-            GridOfSamples(digest.samples, afterGrid.Size(), afterGrid.Radius()), digest.samples,
-            unit);
+        const GridComparison comparison =
+            CompareGrids(afterGrid, afterSamples,
+                         GridOfSamples(digest.samples, afterGrid.Size(), afterGrid.Radius()),
+                         digest.samples, unit);
         const std::vector<double>& difference = comparison.difference;
         pages.NewPage();
         pages.Title(floor.name + ": " + after.label + " against " + before.label);

@@ -105,9 +105,9 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
         }
         const ScanRecordSpan scans{stored.scanBytes.data(), stored.ScanCount(),
                                    stored.scanRecordSize};
-        const PointSample sample = MeasurePoint(scans, stored.record.x, stored.record.y,
-                                                m_settings.metric, m_settings.selection,
-                                                m_settings.threshold);
+        const PointSample sample =
+            MeasurePoint(scans, stored.record.x, stored.record.y, m_settings.metric,
+                         m_settings.selection, m_settings.threshold);
         if (!sample.value)
             continue;
         m_sampleIds.back() = m_pGrid->AddSample({sample.x, sample.y, *sample.value});

@@ -39,8 +39,9 @@ public:
 
     // Compares the survey with another of the same plan (the "before"): the layer then
     // shows the survey minus before in dB, on a diverging scale, hatched where the
-    // difference is not significant, and follows the survey as before. An empty path ends the comparison. False, with the comparison ended,
-    // when before cannot be read or has a point outside the plan (shown).
+    // difference is not significant, and follows the survey as before. An empty path ends the
+    // comparison. False, with the comparison ended, when before cannot be read or has a point
+    // outside the plan (shown).
     bool SetComparison(const std::string& strBefore);
     const std::string& ComparedWith() const { return m_strBefore; }
     // Over the nodes where both surveys have a value.

@@ -1,6 +1,6 @@
 // A node's standard error from its positions' errors, and when a difference is significant.
-#include "coverage/MetricError.h"
 #include "coverage/Significance.h"
+#include "coverage/MetricError.h"
 
 #include <gtest/gtest.h>
 
@@ -78,14 +78,25 @@ TEST(Significance, OnlySignificantDifferencesCountAsBetterOrWorse) {
          "no significant change 25.0 %",
          {0, 1, 0, 0, 0}},
         // Exactly at the margin is not beyond it; an infinite margin never is.
-        {{-3, 8, 0}, {3, kInf, 0}, {}, "median 0.0 dB; better by >=3 dB 0.0 %; worse by >=3 dB 0.0 %; "
-                                        "no significant change 100.0 %", {1, 1, 1}},
-        {{-20, 15}, {5, 20}, DifferenceUnitOf(Metric::Occupancy),
+        {{-3, 8, 0},
+         {3, kInf, 0},
+         {},
+         "median 0.0 dB; better by >=3 dB 0.0 %; worse by >=3 dB 0.0 %; "
+         "no significant change 100.0 %",
+         {1, 1, 1}},
+        {{-20, 15},
+         {5, 20},
+         DifferenceUnitOf(Metric::Occupancy),
          "median -20.0 pp; better by >=10 pp 50.0 %; worse by >=10 pp 0.0 %; "
-         "no significant change 50.0 %", {0, 1}},
+         "no significant change 50.0 %",
+         {0, 1}},
         // Range powers: no margins at all.
-        {{4, -1}, {NAN, NAN}, {}, "median -1.0 dB; better by >=3 dB 50.0 %; worse by >=3 dB "
-                                  "0.0 %; significance not tested", {0, 0}},
+        {{4, -1},
+         {NAN, NAN},
+         {},
+         "median -1.0 dB; better by >=3 dB 50.0 %; worse by >=3 dB "
+         "0.0 %; significance not tested",
+         {0, 0}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SummaryLine(Summarise(c.difference, c.unit, c.margin)), c.line);

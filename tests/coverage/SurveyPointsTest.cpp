@@ -4,8 +4,8 @@
 #include "survey/SurveyFixtures.h"
 
 #include <cmath>
-#include <numbers>
 #include <gtest/gtest.h>
+#include <numbers>
 
 namespace wabrin {
 namespace {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <unistd.h>
 
@@ -33,8 +34,8 @@ protected:
         std::filesystem::create_directories(s_dir);
         for (int y = 150; y < 1000; y += 250)
             for (int x : {100, 350, 600, 850, 1100, 1300}) {
-                const std::string at = " --channels 1,6,11 --at " + std::to_string(x) + "," +
-                                       std::to_string(y) + " ";
+                const std::string at =
+                    " --channels 1,6,11 --at " + std::to_string(x) + "," + std::to_string(y) + " ";
                 for (const auto& [site, seed, file] :
                      {std::tuple(kSite, "1", "first.wsd"), std::tuple(kSite, "2", "second.wsd"),
                       std::tuple(kStrongerEast, "3", "stronger.wsd")}) {
@@ -51,10 +52,9 @@ protected:
     // wabrin-tool map's summary of after against before on channel 6, as the surveyor
     // would ask for it (the plan's scale: radius 5 m, cell 0.1 m).
     static std::string Summary(const char* after, const char* before, const char* metric) {
-        const test::ToolResult r =
-            test::RunTool("map " + Path(after) + " --compare " + Path(before) + " --projection " +
-                          kPlan + " --metres-per-pixel 0.02 --channel 6 --metric " + metric +
-                          " -o " + Path("d.png"));
+        const test::ToolResult r = test::RunTool(
+            "map " + Path(after) + " --compare " + Path(before) + " --projection " + kPlan +
+            " --metres-per-pixel 0.02 --channel 6 --metric " + metric + " -o " + Path("d.png"));
         EXPECT_EQ(r.status, 0) << r.err;
         const std::vector<std::string> lines = test::Lines(r.out);
         return lines.empty() ? std::string() : lines.back();
@@ -93,12 +93,10 @@ TEST_F(SimCompareTool, AZoneSixDbStrongerIsFlaggedAndLittleElse) {
     };
     for (const Metric metric : {Metric::Peak, Metric::Mean, Metric::Median, Metric::P90}) {
         std::vector<PointSample> before, after;
-        ASSERT_TRUE(ReadPointSamples(Path("first.wsd"), metric,
-                                     ChannelSelection::Channel(48740), kDefaultThresholdDbm,
-                                     before));
-        ASSERT_TRUE(ReadPointSamples(Path("stronger.wsd"), metric,
-                                     ChannelSelection::Channel(48740), kDefaultThresholdDbm,
-                                     after));
+        ASSERT_TRUE(ReadPointSamples(Path("first.wsd"), metric, ChannelSelection::Channel(48740),
+                                     kDefaultThresholdDbm, before));
+        ASSERT_TRUE(ReadPointSamples(Path("stronger.wsd"), metric, ChannelSelection::Channel(48740),
+                                     kDefaultThresholdDbm, after));
         const CCoverageGrid a = GridOfSamples(after, size, kRadius);
         const GridComparison c =
             CompareGrids(a, after, GridOfSamples(before, size, kRadius), before, {});
@@ -150,6 +148,44 @@ TEST_F(SimCompareTool, ThePictureHatchesTheNodesWithoutASignificantChange) {
     // kHatchWidth pixels in every kHatchPeriod carry the lines: a third where hatched.
     EXPECT_GT(hatchedShare(0, kWallX - kRadius), 20.0);
     EXPECT_LT(hatchedShare(kWallX + kRadius, 1400), 0.5);
+}
+
+// board record --site reads the same on every run; --seed N is another visit's readings,
+// the same again for the same N.
+TEST(SimRecordSeed, AnotherSeedIsAnotherVisitAndTheSameSeedTheSameOne) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("wabrin-sim-seed-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto record = [&](const std::string& seed, const char* file) {
+        const std::string path = (dir / file).string();
+        const test::ToolResult r = test::RunTool("board record --site " + kSite + seed +
+                                                     " --channels 6 --at 300,500 " + path,
+                                                 kKillAfter);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<PointSample> samples;
+        EXPECT_TRUE(ReadPointSamples(path, Metric::Mean, ChannelSelection::All(),
+                                     kDefaultThresholdDbm, samples));
+        return samples.empty() ? std::optional<double>() : samples[0].value;
+    };
+    const std::optional<double> plain = record("", "a.wsd");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(record("", "b.wsd"), plain);
+    const std::optional<double> first = record(" --seed 1", "c.wsd");
+    EXPECT_NE(first, plain);
+    EXPECT_EQ(record(" --seed 1", "d.wsd"), first);
+    EXPECT_NE(record(" --seed 2", "e.wsd"), first);
+
+    for (const auto& [args, problem] :
+         {std::pair<std::string, const char*>("--port /dev/null --seed 1",
+                                              "--seed goes with --site"),
+          std::pair<std::string, const char*>("--site " + kSite + " --seed x",
+                                              "--seed needs a whole number")}) {
+        const test::ToolResult r = test::RunTool(
+            "board record " + args + " --channels 6 --at 1,1 " + (dir / "f.wsd").string());
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find(problem), std::string::npos) << r.err;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

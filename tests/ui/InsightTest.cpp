@@ -311,9 +311,10 @@ TEST_F(InsightTest, CompareWithTheOpenSurveyItselfIsRefused) {
     Command(ID_COMPARE_WITH);
     ASSERT_EQ(m_prompts.m_dialogs.size(), 1u);
     EXPECT_NE(m_prompts.m_dialogs[0].strTitle.find("Choose the BEFORE Survey"), std::string::npos);
-    EXPECT_EQ(m_prompts.m_messages,
-              std::vector<std::string>{
-                  "Cannot compare with 'Data.wsd': it is the open survey; choose the BEFORE survey."});
+    EXPECT_EQ(
+        m_prompts.m_messages,
+        std::vector<std::string>{
+            "Cannot compare with 'Data.wsd': it is the open survey; choose the BEFORE survey."});
     EXPECT_TRUE(view.Coverage().ComparedWith().empty());
     EXPECT_FALSE(view.CoverageEnabled());
 }
