@@ -181,7 +181,9 @@ CPointSampler::CPointSampler(Metric metric, const ChannelSelection& selection, d
     : m_metric(metric), m_selection(selection), m_thresholdDbm(thresholdDbm), m_acc(thresholdDbm) {}
 
 void CPointSampler::Measure(PointSample& sample) {
-    sample.value = m_acc.Result().Value(m_metric);
+    const PointMetrics m = m_acc.Result();
+    sample.value = m.Value(m_metric);
+    sample.bSwept = m.Swept();
     sample.standardError = MetricStandardError(m_metric, m_acc.Readings(), m_thresholdDbm);
 }
 
@@ -229,7 +231,9 @@ PointSample MeasurePoint(ScanRecordSpan scans, int x, int y, Metric metric,
                          const ChannelSelection& selection, double thresholdDbm) {
     CMetricsAccumulator acc(thresholdDbm);
     AddSelected(acc, scans, selection);
-    PointSample sample{x, y, acc.Result().Value(metric)};
+    const PointMetrics m = acc.Result();
+    PointSample sample{x, y, m.Value(metric)};
+    sample.bSwept = m.Swept();
     sample.standardError = MetricStandardError(metric, acc.Readings(), thresholdDbm);
     return sample;
 }

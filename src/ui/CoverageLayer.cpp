@@ -108,6 +108,7 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
         const PointSample sample =
             MeasurePoint(scans, stored.record.x, stored.record.y, m_settings.metric,
                          m_settings.selection, m_settings.threshold);
+        m_nSwept += sample.bSwept ? 1 : 0;
         if (!sample.value)
             continue;
         m_sampleIds.back() = m_pGrid->AddSample({sample.x, sample.y, *sample.value});
@@ -124,6 +125,7 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
 
 void CCoverageLayer::Recompute(const CSiteData& data, QSize planSize) {
     ++m_nFullRecomputes;
+    m_nSwept = 0;
     const std::vector<_scandata>& points = data.m_listPoints;
     m_pGrid = std::make_unique<CCoverageGrid>(
         GridOnPlan(planSize.width(), planSize.height(), m_settings.CellPixels()),
@@ -146,9 +148,13 @@ void CCoverageLayer::Recompute(const CSiteData& data, QSize planSize) {
         indexOf.emplace(points[i].offset, i);
     std::vector<GridSample> samples;
     m_samples.clear();
+    m_nSwept = 0;
     for (const PointSample& p : read) {
         const auto it = indexOf.find(p.offset);
-        if (!p.value || it == indexOf.end() || m_deleted[it->second])
+        if (it == indexOf.end() || m_deleted[it->second])
+            continue;
+        m_nSwept += p.bSwept ? 1 : 0;
+        if (!p.value)
             continue;
         m_sampleIds[it->second] = static_cast<int>(samples.size());
         samples.push_back({p.x, p.y, *p.value});
