@@ -1,5 +1,7 @@
 #include "coverage/MetricError.h"
 
+#include "survey/BoardRecord.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -14,15 +16,11 @@ constexpr double kInfinite = std::numeric_limits<double>::infinity();
 // Top order statistics whose spacing measures the peak's spread.
 constexpr std::size_t kPeakTop = 10;
 
-double Dbm(std::int16_t sixteenths) {
-    return sixteenths / 16.0;
-}
-
 // The reading at 1-based rank k of the ascending order.
 double AtRank(std::vector<std::int16_t>& sorted, std::size_t k) {
     auto it = sorted.begin() + static_cast<std::ptrdiff_t>(k - 1);
     std::nth_element(sorted.begin(), it, sorted.end());
-    return Dbm(*it);
+    return PowerDbm(*it);
 }
 
 double QuantileError(std::span<const std::int16_t> readings, double q) {
@@ -49,7 +47,7 @@ double PeakError(std::span<const std::int16_t> readings) {
                            std::greater<>());
     double excess = 0;
     for (std::size_t i = 0; i < k; ++i)
-        excess += Dbm(top[i]) - Dbm(top[k]);
+        excess += PowerDbm(top[i]) - PowerDbm(top[k]);
     const double beta = excess / static_cast<double>(k);
     return std::numbers::pi / std::sqrt(6.0) * beta;
 }
