@@ -10,6 +10,7 @@
 #include "coverage/MapArea.h"
 #include "coverage/MapError.h"
 #include "coverage/MapSettings.h"
+#include "coverage/Significance.h"
 #include "link/ChannelTable.h"
 #include "platform/ParseNumber.h"
 #include "report/PlanImage.h"
@@ -46,7 +47,9 @@ void PrintMapUsage(std::FILE* out) {
         "OUT.csv  x,y,value per node (y outer), empty where there is no value\n"
         "OUT.png  the plan with the map and its legend (--projection), or the map alone\n"
         "--compare  SURVEY minus BEFORE in dB where both have a value, on a diverging\n"
-        "           scale (default -10,10); the summary is the last line printed\n"
+        "           scale (default -10,10), hatched where the difference is within the\n"
+        "           spread of the readings (not significant at 95 %); the summary is the\n"
+        "           last line printed\n"
         "--truth    the map's error against TRUTH.csv (wabrin-tool sim truth on the same\n"
         "           grid) over the nodes where the map has a value, as the last line:\n"
         "           rmse R dB; mae M dB; bias B dB; agree A % at L dBm (agree: both at or\n"
@@ -186,13 +189,20 @@ int RunMap(const Options& o) {
         size = GridReaching(maxX, maxY, o.map.CellPixels());
     }
     const int radius = o.map.RadiusPixels();
-    const CMapModel model = MapModelOf(after, size, radius, o.map);
+    // A comparison is of local Shepard maps: its significance is made of their weights.
+    const CMapModel model = MapModelOf(after, size, radius,
+                                       o.strCompare.empty() ? o.map : ForComparison(o.map));
     std::fprintf(stderr, "%s\n", MethodLine(model, DifferenceUnitOf(o.map.metric).unit).c_str());
     std::vector<double> values = ShownValues(model, o.map);
     std::optional<ComparisonSummary> summary;
+    std::vector<std::uint8_t> unchanged; // drawn hatched
     if (!o.strCompare.empty()) {
-        values = Difference(values, MapModelOf(before, size, radius, o.map).Values());
-        summary = Summarise(values, DifferenceUnitOf(o.map.metric));
+        GridComparison c = CompareGrids(*model.ShepardGrid(), after,
+                                        GridOfSamples(before, size, radius), before,
+                                        DifferenceUnitOf(o.map.metric));
+        values = std::move(c.difference);
+        summary = c.summary;
+        unchanged = std::move(c.unchanged);
     }
     std::optional<MapError> error;
     if (!o.strTruth.empty()) {
@@ -212,9 +222,9 @@ int RunMap(const Options& o) {
     } else {
         const CColourScale scale = MapScale(o.map, summary.has_value(), values);
         const std::string unit = summary ? summary->unit.unit : MapUnit(o.map);
-        bOk = WriteMapPicture(o.strOut, values, size, scale, plan.isNull() ? nullptr : &plan,
-                              after, MapTitle(o.map, summary.has_value()), unit,
-                              o.map.metresPerPixel);
+        bOk = WriteMapPicture(o.strOut, values, size, scale, plan.isNull() ? nullptr : &plan, after,
+                              MapTitle(o.map, summary.has_value()), unit, o.map.metresPerPixel,
+                              unchanged);
     }
     if (summary) {
         if (summary->nodes == 0) {

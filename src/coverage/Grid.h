@@ -58,6 +58,9 @@ public:
     // Row-major (row outer), columns x rows.
     const std::vector<double>& Values() const { return m_values; }
     int LiveSampleCount() const { return m_nLive; }
+    // The weight of a sample at squared distance d2 (0 < d2 < radius^2) from a node, as
+    // the nodes' sums take it.
+    double Weight(std::int64_t d2) const;
 
 private:
     struct Range {
@@ -65,7 +68,6 @@ private:
     };
     // Nodes closer than the radius to coordinate c along an axis of n nodes.
     Range NodesNear(int c, int n) const;
-    double Weight(std::int64_t d2) const;
     // The nodes of row j closer than the radius to s (empty when none).
     Range RowSpan(const GridSample& s, int j) const;
     // Adds the sample to the nodes of rows [rowBegin, rowEnd) within the radius of it;

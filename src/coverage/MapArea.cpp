@@ -26,6 +26,14 @@ MapModelOptions ModelOptionsOf(const MapSettings& settings) {
     return {settings.method, settings.NeedsUncertainty()};
 }
 
+MapSettings ForComparison(MapSettings settings) {
+    settings.method = MapMethod::Shepard;
+    settings.bUncertainty = false;
+    settings.fadeAboveDb.reset();
+    settings.bMarkNext = false;
+    return settings;
+}
+
 CMapModel MapModelOf(const std::vector<PointSample>& points, const GridSize& size, int radius,
                      const MapSettings& settings) {
     CMapModel model(size, radius, ModelOptionsOf(settings));

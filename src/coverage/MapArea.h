@@ -21,6 +21,9 @@ CCoverageGrid GridOfSamples(const std::vector<PointSample>& points, const GridSi
 // How the settings interpolate: their method (none: auto) and whether the uncertainty is
 // needed.
 MapModelOptions ModelOptionsOf(const MapSettings& settings);
+// The settings a comparison maps both surveys with: local Shepard (the significance of a
+// difference is made of its weights), without uncertainty.
+MapSettings ForComparison(MapSettings settings);
 // The map of the samples with a value by the settings' method, of that size and radius.
 CMapModel MapModelOf(const std::vector<PointSample>& points, const GridSize& size, int radius,
                      const MapSettings& settings);

@@ -70,6 +70,8 @@ public:
     int LiveSampleCount() const { return m_nLive; }
 
     MapMethod Method() const { return m_method; }
+    // The local Shepard grid the map is, when that is its method (else null).
+    const CCoverageGrid* ShepardGrid() const { return m_pShepard.get(); }
     bool Automatic() const { return !m_options.method; }
     // Of every method, in kMapMethods order, at the last full computation.
     const std::vector<MethodScore>& Scores() const { return m_scores; }

@@ -1,6 +1,7 @@
 #include "ui/CoverageLayer.h"
 
 #include "coverage/MapArea.h"
+#include "coverage/Significance.h"
 #include "coverage/SurveyPoints.h"
 #include "link/ChannelTable.h"
 #include "mapview/MapPicture.h"
@@ -62,6 +63,7 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
         m_bStale = false;
         m_pGrid.reset();
         m_sampleIds.clear();
+        m_samples.clear();
         m_deleted.clear();
         if (pData && !planSize.isEmpty())
             Recompute(*pData, planSize);
@@ -88,6 +90,7 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
             m_deleted[i] = true;
             if (m_sampleIds[i] >= 0) {
                 m_pGrid->RemoveSample(m_sampleIds[i]);
+                m_samples[static_cast<std::size_t>(m_sampleIds[i])].value.reset();
                 m_sampleIds[i] = -1;
                 ++m_nPointUpdates;
                 bChanged = true;
@@ -105,13 +108,14 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
         }
         const ScanRecordSpan scans{stored.scanBytes.data(), stored.ScanCount(),
                                    stored.scanRecordSize};
-        const PointMetrics metrics =
-            ComputeMetrics(scans, m_settings.selection, m_settings.threshold);
-        m_nSwept += metrics.Swept() ? 1 : 0;
-        const std::optional<double> value = metrics.Value(m_settings.metric);
-        if (!value)
+        const PointSample sample =
+            MeasurePoint(scans, stored.record.x, stored.record.y, m_settings.metric,
+                         m_settings.selection, m_settings.threshold);
+        m_nSwept += sample.bSwept ? 1 : 0;
+        if (!sample.value)
             continue;
-        m_sampleIds.back() = m_pGrid->AddSample({stored.record.x, stored.record.y, *value});
+        m_sampleIds.back() = m_pGrid->AddSample({sample.x, sample.y, *sample.value});
+        m_samples.push_back(sample);
         ++m_nPointUpdates;
         bChanged = true;
     }
@@ -128,7 +132,8 @@ void CCoverageLayer::Recompute(const CSiteData& data, QSize planSize) {
     const std::vector<_scandata>& points = data.m_listPoints;
     m_pGrid = std::make_unique<CMapModel>(
         GridOnPlan(planSize.width(), planSize.height(), m_settings.CellPixels()),
-        m_settings.RadiusPixels(), ModelOptionsOf(m_settings));
+        m_settings.RadiusPixels(),
+        ModelOptionsOf(m_strBefore.empty() ? m_settings : ForComparison(m_settings)));
     m_sampleIds.assign(points.size(), -1);
     m_deleted.resize(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
@@ -146,6 +151,7 @@ void CCoverageLayer::Recompute(const CSiteData& data, QSize planSize) {
     for (std::size_t i = 0; i < points.size(); ++i)
         indexOf.emplace(points[i].offset, i);
     std::vector<GridSample> samples;
+    m_samples.clear();
     m_nSwept = 0;
     for (const PointSample& p : read) {
         const auto it = indexOf.find(p.offset);
@@ -156,15 +162,26 @@ void CCoverageLayer::Recompute(const CSiteData& data, QSize planSize) {
             continue;
         m_sampleIds[it->second] = static_cast<int>(samples.size());
         samples.push_back({p.x, p.y, *p.value});
+        m_samples.push_back(p);
     }
     m_pGrid->SetSamples(samples);
 }
 
 bool CCoverageLayer::SetComparison(const std::string& strBefore) {
+    // A comparison is of local Shepard maps (its significance is made of their weights):
+    // starting or ending one computes the grid again.
+    const auto regrid = [this](bool bWasComparing) {
+        if (bWasComparing != !m_strBefore.empty() && m_pData && !m_planSize.isEmpty())
+            Recompute(*m_pData, m_planSize);
+    };
+    const bool bWasComparing = !m_strBefore.empty();
     m_strBefore = strBefore;
+    regrid(bWasComparing);
     const bool bOk = m_strBefore.empty() || ReadBefore();
-    if (!bOk)
+    if (!bOk) {
         m_strBefore.clear();
+        regrid(true);
+    }
     UpdateDifference();
     UpdateScale();
     return bOk;
@@ -186,19 +203,30 @@ bool CCoverageLayer::ReadBefore() {
             Prompts().MessageBox("The survey does not lie on this projection.", MsgButtons::Ok);
             return false;
         }
-    m_pBefore = std::make_unique<CMapModel>(
-        MapModelOf(read, m_pGrid->Size(), m_settings.RadiusPixels(), m_settings));
+    m_pBefore = std::make_unique<CCoverageGrid>(
+        GridOfSamples(read, m_pGrid->Size(), m_settings.RadiusPixels()));
+    m_beforeSamples = std::move(read);
     return true;
 }
 
 void CCoverageLayer::UpdateDifference() {
     if (m_strBefore.empty() || !m_pGrid || !m_pBefore) {
         m_difference.clear();
+        m_unchanged.clear();
         m_summary = {};
         return;
     }
-    m_difference = Difference(m_pGrid->Values(), m_pBefore->Values());
-    m_summary = Summarise(m_difference, DifferenceUnitOf(m_settings.metric));
+    if (!m_pGrid->ShepardGrid()) {
+        m_difference.clear();
+        m_unchanged.clear();
+        m_summary = {};
+        return;
+    }
+    GridComparison c = CompareGrids(*m_pGrid->ShepardGrid(), m_samples, *m_pBefore, m_beforeSamples,
+                                    DifferenceUnitOf(m_settings.metric));
+    m_difference = std::move(c.difference);
+    m_unchanged = std::move(c.unchanged);
+    m_summary = c.summary;
 }
 
 const std::vector<double>& CCoverageLayer::Values() const {
@@ -242,7 +270,9 @@ void CCoverageLayer::Draw(QPainter& dc, const PlanWindow& window, QSize client) 
     view.height = client.height();
     if (!m_settings.fadeAboveDb || !m_strBefore.empty() ||
         m_pGrid->Uncertainty().size() != values.size()) {
-        PaintMap(dc, values, m_pGrid->Size(), m_scale, view, QPoint(0, 0), m_image);
+        static const std::vector<std::uint8_t> none;
+        PaintMap(dc, values, m_pGrid->Size(), m_scale, view, QPoint(0, 0), m_image,
+                 m_strBefore.empty() ? none : m_unchanged);
     } else {
         // The nodes the map is sure enough of at the chosen opacity, the others faded to a
         // quarter of it.
