@@ -502,6 +502,7 @@ TEST_F(SiteProjectTest, TheCoveredAreaIsTheReportsFigureForTheSameMap) {
     const std::string project = WriteSite(Dir(), SiteShape{});
     OpenSite(project);
     Command(ID_VIEW_COVERAGE_MAP);
+    ASSERT_TRUE(WaitForMap(*Frame().SiteView()));
     CCoveragePanel& panel = *Frame().CoveragePanel();
     EXPECT_EQ(panel.m_pCoveredLevel->value(), -67);
     panel.m_pCoveredLevel->setValue(-50);

@@ -1,0 +1,56 @@
+// A full recompute of the coverage layer as one job: what it needs is copied on the UI
+// thread when it is asked for, so the worker that runs it shares nothing with the
+// collector while it runs (it reads the survey file by its name, as another reader would).
+#pragma once
+
+#include "coverage/Grid.h"
+#include "coverage/MapSettings.h"
+#include "platform/Result.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wabrin {
+
+struct MapRequest {
+    std::uint64_t generation = 0; // the worker's count of requests
+    std::string strPath;          // the survey file
+    MapSettings settings;
+    int planWidth = 0;
+    int planHeight = 0;
+    // The survey's list of points when the recompute was asked for: the file's points at
+    // other offsets came later and are the layer's to add.
+    std::vector<std::uint64_t> offsets;
+    std::vector<bool> deleted;
+    std::string strBefore; // the survey compared with; empty for none
+};
+
+struct MapResult {
+    std::uint64_t generation = 0;
+    bool bStopped = false; // a newer request stopped it: nothing else holds
+    Status read;           // the survey's; on a failure there is no grid
+    std::unique_ptr<CCoverageGrid> pGrid;
+    std::vector<int> sampleIds; // per point of the request's list: its sample, -1 for none
+    std::vector<bool> deleted;  // the request's
+    // The comparison's, when the request names one: its failure to read, whether a
+    // point lies off the plan, else its grid.
+    std::string strBefore;
+    Status readBefore;
+    bool bBeforeOffPlan = false;
+    std::unique_ptr<CCoverageGrid> pBefore;
+};
+
+// The grid of the settings over the samples on a plan of width x height: the one place
+// the layer's grids are computed. Null when *pStop was set before it was done.
+std::unique_ptr<CCoverageGrid> MapGridOf(const std::vector<GridSample>& samples,
+                                         const MapSettings& settings, int width, int height,
+                                         const std::atomic<bool>* pStop);
+
+// Reads the survey (and the compared one) and computes their grids; stops early, with
+// bStopped, once *pStop is set.
+MapResult ComputeMap(const MapRequest& request, const std::atomic<bool>* pStop);
+
+} // namespace wabrin
