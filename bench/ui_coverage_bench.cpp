@@ -1,4 +1,6 @@
-// The coverage layer's full recompute on an 8000 x 6000 plan (3 million nodes at the
+// The UI thread's longest gap while the collector writes a site report of 4 floors
+// (4000 x 3000 plans, 500 points each), behind its progress dialog beside on the UI
+// thread; and the coverage layer's full recompute on an 8000 x 6000 plan (3 million nodes at the
 // default cell of 4 pixels and radius of 150) over a survey of 10,000 points of 26
 // channels: beside `survey stats`'s pass over the same file (wall and CPU), and the
 // longest time the UI thread goes without handling an event while the map is recomputed
@@ -6,11 +8,16 @@
 #include "BenchSurvey.h"
 #include "QtBenchmarkMain.h"
 #include "SurveyStats.h"
+#include "platform/Prompts.h"
+#include "platform/SettingsProfile.h"
+#include "report/Report.h"
+#include "report/SiteFixture.h"
 #include "survey/BoardRecord.h"
 #include "survey/SiteData.h"
 #include "ui/CoverageJob.h"
 #include "ui/CoverageLayer.h"
 #include "ui/Markers.h"
+#include "ui/ReportCommand.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -119,12 +126,20 @@ void BM_LongestUiGapDuringRecompute(benchmark::State& state) {
     const QSize plan(kPlanWidth, kPlanHeight);
     QImage view(1920, 1080, QImage::Format_RGB32);
     const PlanWindow window{0, kPlanWidth, 0, kPlanHeight * 1080 / 1920};
-    double longest = 0, total = 0;
+    double longest = 0, total = 0, shown = 0, coloured = 0;
     int nRadius = 150;
     QEventLoop* pLoop = nullptr;
     CCoverageLayer layer([&] {
         QMetaObject::invokeMethod(
-            qApp, [&] { layer.Sync(&data, plan, 1); if (pLoop) pLoop->quit(); },
+            qApp,
+            [&] {
+                QElapsedTimer sync;
+                sync.start();
+                layer.Sync(&data, plan, 1);
+                shown = std::max(shown, sync.nsecsElapsed() / 1e6);
+                if (pLoop)
+                    pLoop->quit();
+            },
             Qt::QueuedConnection);
     });
     for (auto _ : state) {
@@ -162,6 +177,7 @@ void BM_LongestUiGapDuringRecompute(benchmark::State& state) {
         const double colour0 = clock.nsecsElapsed() / 1e6;
         layer.Draw(dc, window, view.size());
         dc.end();
+        coloured = std::max(coloured, clock.nsecsElapsed() / 1e6 - colour0);
         gap = std::max(gap, clock.nsecsElapsed() / 1e6 - std::min(colour0, last));
         tick.stop();
         longest = std::max(longest, gap);
@@ -170,12 +186,82 @@ void BM_LongestUiGapDuringRecompute(benchmark::State& state) {
     }
     state.counters["longestGapMs"] = longest;
     state.counters["recomputeMs"] = total / static_cast<double>(state.iterations());
+    state.counters["showMs"] = shown;       // the UI thread's Sync that shows the new grid
+    state.counters["colourMs"] = coloured; // colouring the view from it
 }
 BENCHMARK(BM_LongestUiGapDuringRecompute)
     ->ArgName("onUiThread")
     ->Arg(0)
     ->Arg(1)
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Ticks a 1 ms timer on the UI thread while work runs there (and any event loop it runs);
+// the longest gap between two ticks, in ms.
+template <class F> double LongestGap(F work) {
+    QElapsedTimer clock;
+    clock.start();
+    double last = 0, gap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double now = clock.nsecsElapsed() / 1e6;
+        gap = std::max(gap, now - last);
+        last = now;
+    });
+    tick.start(1);
+    work();
+    return std::max(gap, clock.nsecsElapsed() / 1e6 - last);
+}
+
+// range(0): 0 File > Export Report (its own thread, a progress dialog), 1 the same report
+// written on the UI thread, as the command did it before.
+void BM_LongestUiGapDuringReport(benchmark::State& state) {
+    const bool bOnUiThread = state.range(0) != 0;
+    const std::filesystem::path dir = bench::TempDir() + "/site";
+    static const std::string project = [&] {
+        std::filesystem::create_directories(dir);
+        test::SiteShape shape;
+        shape.floors = 4;
+        shape.width = 4000;
+        shape.height = 3000;
+        shape.points = 500;
+        return test::WriteSite(dir, shape);
+    }();
+    const std::string pdf = (dir / "report.pdf").string();
+    CSettingsProfile profile(QString::fromStdString((dir / "profile.ini").string()));
+    SetProfile(&profile);
+    CScriptedPrompts prompts;
+    CPromptsScope scope(prompts);
+    double longest = 0, total = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const double gap = LongestGap([&] {
+            if (bOnUiThread) {
+                benchmark::DoNotOptimize(WriteSiteReport(project, ReportOptions{}, pdf));
+            } else {
+                prompts.m_files = {project, pdf};
+                benchmark::DoNotOptimize(OnExportReport(std::string(), MapSettings{}));
+            }
+        });
+        if (!prompts.m_messages.empty()) {
+            state.SkipWithError(prompts.m_messages.front().c_str());
+            break;
+        }
+        longest = std::max(longest, gap);
+        total += clock.nsecsElapsed() / 1e6;
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+    }
+    SetProfile(nullptr);
+    state.counters["longestGapMs"] = longest;
+    state.counters["reportMs"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LongestUiGapDuringReport)
+    ->ArgName("onUiThread")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
