@@ -137,6 +137,15 @@ int RunMap(const Options& o) {
             !read)
             return Fail(read.error());
     }
+    // A selection nobody measured is not a coverage hole: no map is drawn for it.
+    const auto measured = [](const std::vector<PointSample>& samples) {
+        return std::any_of(samples.begin(), samples.end(),
+                           [](const PointSample& p) { return p.bSwept; });
+    };
+    if (!measured(after))
+        return Fail(NotMeasuredText(o.map));
+    if (!o.strCompare.empty() && !measured(before))
+        return Fail(NotMeasuredText(o.map, "'" + o.strCompare + "'"));
     QImage plan;
     GridSize size;
     if (!o.strProjection.empty()) {

@@ -132,7 +132,13 @@ int Decode(const std::string& strPath, const std::string& strOut) {
     const Status loaded = projection.Load(strPath, [&](std::span<const std::uint8_t> picture) {
         return ReplaceFileWith(strOut, picture);
     });
-    return loaded ? 0 : Fail(loaded.error());
+    if (!loaded)
+        return Fail(loaded.error());
+    // The picture is written as the collector shows it, filled white; the surveyor hears why.
+    if (const std::optional<double> share = projection.PictureReadPercent())
+        std::fprintf(stderr, "wabrin-tool: %s\n",
+                     ShortPictureWarning(projection.FileName(), *share).c_str());
+    return 0;
 }
 
 } // namespace

@@ -99,6 +99,21 @@ std::string SelectionName(const MapSettings& settings) {
     return "channel " + std::to_string(settings.nChannel);
 }
 
+std::string NotMeasuredText(const MapSettings& settings, const std::string& where) {
+    const std::string tail = " was not measured in " + where + ".";
+    switch (settings.selection.GetKind()) {
+    case ChannelSelection::Kind::All:
+        return "No channel was measured in " + where + ".";
+    case ChannelSelection::Kind::Band24:
+        return "The 2.4 GHz band" + tail;
+    case ChannelSelection::Kind::Band5:
+        return "The 5 GHz band" + tail;
+    case ChannelSelection::Kind::Channel:
+        break;
+    }
+    return "Channel " + std::to_string(settings.nChannel) + tail;
+}
+
 std::string MapTitle(const MapSettings& settings, bool bDifference) {
     const std::string title =
         std::string(MetricName(settings.metric)) + ", " + SelectionName(settings);

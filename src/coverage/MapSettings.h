@@ -64,6 +64,10 @@ struct MapSettings {
 
 // How a title names the channels: "channel 6", "2.4 GHz", "all channels".
 std::string SelectionName(const MapSettings& settings);
+// What a survey without a reading of the selection says instead of a map: "Channel 2 was
+// not measured in this survey.", "The 5 GHz band was not measured in this survey.", "No
+// channel was measured in this survey."; where names another survey than "this survey".
+std::string NotMeasuredText(const MapSettings& settings, const std::string& where = "this survey");
 // "peak, all channels", "occupancy, channel 6"; ", after minus before" for a comparison.
 std::string MapTitle(const MapSettings& settings, bool bDifference = false);
 // "5 m" or "150 plan pixels", "0.1 m" or "4 pixels": the radius and the cell as used.

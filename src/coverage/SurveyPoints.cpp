@@ -192,6 +192,7 @@ void CPointSampler::Add(const SurveyPoint& point) {
     }
     const PointMetrics m = ComputeMetrics(point.scans, m_selection, m_thresholdDbm);
     m_samples.push_back({point.record.x, point.record.y, m.Value(m_metric), point.offset, 1});
+    m_samples.back().bSwept = m.Swept();
     m_pooled.emplace_back();
 }
 
@@ -208,7 +209,9 @@ Status CPointSampler::Finish(const std::string& path, std::vector<PointSample>& 
             AddSelected(acc, {stored.scanBytes.data(), stored.ScanCount(), stored.scanRecordSize},
                         m_selection);
         }
-        m_samples[i].value = acc.Result().Value(m_metric);
+        const PointMetrics pooled = acc.Result();
+        m_samples[i].value = pooled.Value(m_metric);
+        m_samples[i].bSwept = pooled.Swept();
     }
     samples = std::move(m_samples);
     m_samples.clear();

@@ -49,6 +49,7 @@ struct PointSample {
     std::optional<double> value;
     std::uint64_t offset = 0; // of its first point's record, as the collector's list keeps it
     std::uint32_t points = 1; // live points pooled at this position
+    bool bSwept = false;      // the selection was swept here (a value or not, as a range power)
 };
 
 // The map samples of a survey gathered a point at a time: one per position, in the order

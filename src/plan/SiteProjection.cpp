@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -44,18 +45,23 @@ Status CSiteProjection::Load(const std::string& strPath, const PictureReader& re
     if (m_file.ReadAt(0, header.data(), header.size()) < 0)
         return SystemFailure("read", strPath, m_file.Error());
     std::vector<std::uint8_t> picture;
+    std::uint32_t nDecoded = 0;
     {
         std::vector<std::uint8_t> block;
         if (Status extracted = ExtractPictureBlock(strPath, block, workFiles); !extracted)
             return extracted;
-        if (Status decoded = DecompressPicture(strPath, block, picture, workFiles); !decoded)
+        if (Status decoded = DecompressPicture(strPath, block, picture, nDecoded, workFiles);
+            !decoded)
             return decoded;
     } // the coded block goes before the picture is read
+    const auto nAnnounced = static_cast<std::uint32_t>(picture.size());
     if (readPicture) {
         if (Status read = readPicture(picture); !read)
             return read;
     }
     std::vector<std::uint8_t>().swap(picture);
+    m_nPictureDecoded = nDecoded;
+    m_nPictureAnnounced = nAnnounced;
 
     m_strPath = strPath;
     m_strFileName = LastPathComponent(strPath);
@@ -64,6 +70,19 @@ Status CSiteProjection::Load(const std::string& strPath, const PictureReader& re
     m_strPicturePath = workFiles == WorkFiles::Write ? strPath + "b" : std::string();
     m_dReference = ReferenceOf(header.data());
     return {};
+}
+
+std::string ShortPictureWarning(const std::string& strFileName, double percent) {
+    char share[32];
+    std::snprintf(share, sizeof share, "%.1f", percent);
+    return std::string("Only ") + share + " % of the picture of '" + strFileName +
+           "' could be read; the rest is white.";
+}
+
+std::optional<double> CSiteProjection::PictureReadPercent() const {
+    if (m_nPictureDecoded >= m_nPictureAnnounced)
+        return std::nullopt;
+    return 100.0 * m_nPictureDecoded / m_nPictureAnnounced;
 }
 
 Status CSiteProjection::ExtractPictureBlock(const std::string& strPath,
@@ -91,7 +110,8 @@ Status CSiteProjection::ExtractPictureBlock(const std::string& strPath,
 
 Status CSiteProjection::DecompressPicture(const std::string& strPath,
                                           std::vector<std::uint8_t>& block,
-                                          std::vector<std::uint8_t>& picture, WorkFiles workFiles) {
+                                          std::vector<std::uint8_t>& picture,
+                                          std::uint32_t& nDecoded, WorkFiles workFiles) {
     Result<std::uint32_t> result = [&] {
         auto pCompression = std::make_unique<CCompression>(strPath + "c", strPath + "b");
         return pCompression->DecompressInMemory(block, picture);
@@ -99,6 +119,7 @@ Status CSiteProjection::DecompressPicture(const std::string& strPath,
     std::vector<std::uint8_t>().swap(block);
     if (!result)
         return result.error();
+    nDecoded = std::min<std::uint32_t>(result.value(), static_cast<std::uint32_t>(picture.size()));
     if (workFiles == WorkFiles::None)
         return {};
     return ReplaceFileWith(strPath + "b", picture);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
     const std::array<double, 6>& Reference() const { return m_dReference; }
     const std::vector<_tap>& Taps() const { return m_taps; }
 
+    // The share of the picture's announced bytes that the file held, in percent, when it
+    // held less (the rest is filled white); nothing when the whole picture was there.
+    std::optional<double> PictureReadPercent() const;
+
     // The six reference values as a header holds them (offsets 14, 22, 46, 54, 38, 70).
     static std::array<double, 6> ReferenceOf(const std::uint8_t* pHeader);
 
@@ -62,17 +67,24 @@ private:
     Status ExtractPictureBlock(const std::string& strPath, std::vector<std::uint8_t>& block,
                                WorkFiles workFiles);
     Status DecompressPicture(const std::string& strPath, std::vector<std::uint8_t>& block,
-                             std::vector<std::uint8_t>& picture, WorkFiles workFiles);
+                             std::vector<std::uint8_t>& picture, std::uint32_t& nDecoded,
+                             WorkFiles workFiles);
 
     std::array<double, 6> m_dReference = {};
     CPosixFile m_file;
     std::string m_strFileName;
     std::string m_strPath;
     std::uint64_t m_nFileLength = 0;
+    std::uint32_t m_nPictureDecoded = 0;  // bytes decoded from the file
+    std::uint32_t m_nPictureAnnounced = 0; // bytes the stream's head announces
     std::string m_strPicturePath;
     std::array<std::uint8_t, kHeaderBytes> m_header = {};
     std::vector<_tap> m_taps;
 };
+
+// "Only P % of the picture of 'NAME' could be read; the rest is white." (one decimal), for a
+// projection whose picture ends early.
+std::string ShortPictureWarning(const std::string& strFileName, double percent);
 
 // The one projection of the program.
 extern CSiteProjection g_projection;

@@ -85,8 +85,8 @@ CChannelsWindow::CChannelsWindow(const std::vector<ChannelSummary>& summary, dou
         const ChannelSummary& c = summary[static_cast<std::size_t>(row)];
         const QStringList cells = {QString::number(ChannelNumberOf(c.frequency)),
                                    DecimalText(c.frequency / 20.0, 2), QString::number(c.points),
-                                   DecimalText(c.medianPeakDbm, 5),
-                                   DecimalText(c.meanOccupancyPercent, 3)};
+                                   OneDecimal(c.medianPeakDbm),
+                                   OneDecimal(c.meanOccupancyPercent)};
         for (int col = 0; col < cells.size(); ++col) {
             auto* pItem = new QTableWidgetItem(cells[col]);
             pItem->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -48,7 +48,10 @@ MapResult ComputeMap(const MapRequest& request, const std::atomic<bool>* pStop) 
     std::vector<GridSample> samples;
     for (const PointSample& p : read) {
         const auto it = indexOf.find(p.offset);
-        if (!p.value || it == indexOf.end() || request.deleted[it->second])
+        if (it == indexOf.end() || request.deleted[it->second])
+            continue;
+        result.nSwept += p.bSwept ? 1 : 0;
+        if (!p.value)
             continue;
         result.sampleIds[it->second] = static_cast<int>(samples.size());
         samples.push_back({p.x, p.y, *p.value});

@@ -35,6 +35,7 @@ struct MapResult {
     std::unique_ptr<CCoverageGrid> pGrid;
     std::vector<int> sampleIds; // per point of the request's list: its sample, -1 for none
     std::vector<bool> deleted;  // the request's
+    int nSwept = 0;             // live positions that swept the selection
     // The comparison's, when the request names one: its failure to read, whether a
     // point lies off the plan, else its grid.
     std::string strBefore;

@@ -67,6 +67,7 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
             m_pBefore.reset();
             m_sampleIds.clear();
             m_deleted.clear();
+            m_nSwept = 0;
         }
         if (pData && !planSize.isEmpty()) {
             StartRecompute(*pData);
@@ -111,9 +112,10 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
         }
         const ScanRecordSpan scans{stored.scanBytes.data(), stored.ScanCount(),
                                    stored.scanRecordSize};
-        const std::optional<double> value =
-            ComputeMetrics(scans, m_settings.selection, m_settings.threshold)
-                .Value(m_settings.metric);
+        const PointMetrics metrics =
+            ComputeMetrics(scans, m_settings.selection, m_settings.threshold);
+        m_nSwept += metrics.Swept() ? 1 : 0;
+        const std::optional<double> value = metrics.Value(m_settings.metric);
         if (!value)
             continue;
         m_sampleIds.back() = m_pGrid->AddSample({stored.record.x, stored.record.y, *value});
@@ -153,6 +155,7 @@ bool CCoverageLayer::ShowRecomputed() {
     std::optional<MapResult> result = m_worker.Take();
     if (!result)
         return false;
+    m_nSwept = 0;
     if (!result->read) {
         ShowFailure(result->read.error());
         m_pGrid.reset(); // the layer stays empty
@@ -162,6 +165,7 @@ bool CCoverageLayer::ShowRecomputed() {
         m_pGrid = std::move(result->pGrid);
         m_sampleIds = std::move(result->sampleIds);
         m_deleted = std::move(result->deleted);
+        m_nSwept = result->nSwept;
     }
     if (!m_strBefore.empty() && result->strBefore == m_strBefore) {
         m_pBefore.reset();

@@ -75,6 +75,9 @@ public:
     const std::vector<double>& Values() const;
     // Null before the first Sync with a survey.
     const CCoverageGrid* Grid() const { return m_pGrid.get(); }
+    // Whether any live point swept the selection: a blank map of a selection nobody
+    // measured is no coverage hole.
+    bool SelectionMeasured() const { return m_nSwept > 0; }
     int FullRecomputes() const { return m_nFullRecomputes; }
     int PointUpdates() const { return m_nPointUpdates; }
 
@@ -87,6 +90,7 @@ private:
 
     MapSettings m_settings;
     bool m_bStale = true;
+    int m_nSwept = 0; // live positions that swept the selection (deleted ones not taken back)
     const CSiteData* m_pData = nullptr;
     std::string m_strPath;
     QSize m_planSize;

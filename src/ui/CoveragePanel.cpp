@@ -50,10 +50,14 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
     auto* pForm = new QFormLayout;
 
     m_pMetric = new QComboBox(this);
+    // Each metric says what it is ("p90: level exceeded 10 % of the time"); the box keeps
+    // the panel narrow and its list shows the whole text.
+    m_pMetric->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pMetric->setMinimumContentsLength(12);
     for (int i = 0; i < kMetricCount; ++i) {
-        m_pMetric->addItem(QString::fromLatin1(MetricName(static_cast<Metric>(i))));
-        m_pMetric->setItemData(i, QString::fromLatin1(MetricDescription(static_cast<Metric>(i))),
-                               Qt::ToolTipRole);
+        const QString description = QString::fromLatin1(MetricDescription(static_cast<Metric>(i)));
+        m_pMetric->addItem(description);
+        m_pMetric->setItemData(i, description, Qt::ToolTipRole);
     }
     m_pMetric->setCurrentIndex(static_cast<int>(defaults.metric));
     pForm->addRow(QStringLiteral("Metric"), m_pMetric);
@@ -244,6 +248,11 @@ void CCoveragePanel::UpdateCovered() {
     const int level = m_pCoveredLevel->value();
     if (!m_pLayer || !m_pLayer->Grid() || m_planSize.isEmpty()) {
         m_pCovered->setText(QStringLiteral("Covered: no map yet"));
+        return;
+    }
+    if (!m_pLayer->SelectionMeasured()) {
+        // Not a coverage hole: nothing of the selection was measured here.
+        m_pCovered->setText(QString::fromStdString(NotMeasuredText(m_pLayer->Settings())));
         return;
     }
     if (!m_pLayer->ComparedWith().empty() || m_pLayer->Settings().metric == Metric::Occupancy) {

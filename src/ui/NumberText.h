@@ -17,4 +17,11 @@ inline QString DecimalText(double value, int places) {
     return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
 }
 
+// A power or an occupancy for people: one decimal, always ("-61.1", "-61.0", "12.5"); the
+// tool's CSV keeps full precision.
+inline QString OneDecimal(double value) {
+    const QString text = QString::number(value, 'f', 1);
+    return text == QStringLiteral("-0.0") ? QStringLiteral("0.0") : text;
+}
+
 } // namespace wabrin

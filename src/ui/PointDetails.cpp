@@ -17,7 +17,7 @@ namespace wabrin {
 namespace {
 
 QString Sixteenths(std::int16_t value) {
-    return DecimalText(value / 16.0, 4);
+    return OneDecimal(value / 16.0);
 }
 
 QString StoredTime(const PointTime& t) {
@@ -172,8 +172,8 @@ CPointDetails::CPointDetails(const StoredPoint& point, int nIndex, double thresh
         QStringList cells = {QString::number(ChannelNumberOf(c.frequency)),
                              DecimalText(c.frequency / 20.0, 2), QString::number(m.readings)};
         if (m.HasValue()) {
-            cells << Sixteenths(m.peak) << DecimalText(m.meanDbm, 2) << Sixteenths(m.median)
-                  << Sixteenths(m.p90) << Sixteenths(m.p10) << DecimalText(m.occupancyPercent, 1);
+            cells << Sixteenths(m.peak) << OneDecimal(m.meanDbm) << Sixteenths(m.median)
+                  << Sixteenths(m.p90) << Sixteenths(m.p10) << OneDecimal(m.occupancyPercent);
             for (const std::int16_t r : m.range)
                 cells << (r ? Sixteenths(r) : QString());
         }

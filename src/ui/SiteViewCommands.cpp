@@ -88,6 +88,8 @@ bool CSiteView::OpenProjection(const std::string& strPath) {
     SyncSiteWithOpenFiles();
     UpdateCoverage();
     RedrawNow();
+    if (const std::optional<double> share = g_projection.PictureReadPercent())
+        ShowStatus(QString::fromStdString(ShortPictureWarning(g_projection.FileName(), *share)));
     return true;
 }
 

@@ -540,5 +540,23 @@ TEST_F(SiteProjectTest, TheCoveredAreaIsTheReportsFigureForTheSameMap) {
     EXPECT_TRUE(panel.CoveredText().endsWith(QStringLiteral(" % of the plan (no scale set)")));
 }
 
+// A channel nobody swept is no coverage hole: the panel says it was not measured.
+TEST_F(SiteProjectTest, AChannelTheSurveyNeverSweptIsSaidToBeUnmeasured) {
+    OpenSite(WriteSite(Dir(), SiteShape{})); // channels 1, 6 and 11
+    Command(ID_VIEW_COVERAGE_MAP);
+    CCoveragePanel& panel = *Frame().CoveragePanel();
+    panel.m_pChannels->setCurrentText(QStringLiteral("Channel 2"));
+    ASSERT_TRUE(WaitForMap(*Frame().SiteView()));
+    EXPECT_EQ(panel.CoveredText(), QStringLiteral("Channel 2 was not measured in this survey."));
+    panel.m_pChannels->setCurrentText(QStringLiteral("5 GHz band"));
+    ASSERT_TRUE(WaitForMap(*Frame().SiteView()));
+    EXPECT_EQ(panel.CoveredText(),
+              QStringLiteral("The 5 GHz band was not measured in this survey."));
+    panel.m_pChannels->setCurrentText(QStringLiteral("Channel 6"));
+    ASSERT_TRUE(WaitForMap(*Frame().SiteView()));
+    EXPECT_TRUE(panel.CoveredText().startsWith(QStringLiteral("Covered: ")))
+        << panel.CoveredText().toStdString();
+}
+
 } // namespace
 } // namespace wabrin::test

@@ -109,6 +109,7 @@ TEST_F(SiteProjectionTest, TheBlockStopsAtNAndAtTheEndOfTheFile) {
     ASSERT_TRUE(projection.Load(path.string()));
     EXPECT_EQ(test::ReadBytes(path.string() + "c"), block);
     EXPECT_EQ(test::ReadBytes(path.string() + "b"), p.bitmap);
+    EXPECT_FALSE(projection.PictureReadPercent()); // the whole picture was there
 
     // N beyond the end: the bytes present go to the block file and decode; the rest of the
     // picture is 0xFF fill up to L.
@@ -121,6 +122,20 @@ TEST_F(SiteProjectionTest, TheBlockStopsAtNAndAtTheEndOfTheFile) {
     EXPECT_TRUE(std::equal(picture.begin(), picture.begin() + 1000, p.bitmap.begin()));
     EXPECT_EQ(picture.back(), 0xFF);
     EXPECT_EQ(projection.FileLength(), cut.size());
+    // How much of the picture the file held is known, and said.
+    const std::size_t nDecoded = static_cast<std::size_t>(
+        std::mismatch(picture.begin(), picture.end(), p.bitmap.begin()).first - picture.begin());
+    ASSERT_TRUE(projection.PictureReadPercent());
+    EXPECT_LT(*projection.PictureReadPercent(), 100.0);
+    EXPECT_NEAR(*projection.PictureReadPercent(), 100.0 * nDecoded / p.bitmap.size(),
+                100.0 * 8 / p.bitmap.size()); // the last symbols of a cut code may differ
+    EXPECT_EQ(ShortPictureWarning("plan.qpf", 69.96),
+              "Only 70.0 % of the picture of 'plan.qpf' could be read; the rest is white.");
+
+    // A whole projection loaded next forgets it.
+    test::WriteBytes(path, p.file);
+    ASSERT_TRUE(projection.Load(path.string()));
+    EXPECT_FALSE(projection.PictureReadPercent());
 }
 
 TEST_F(SiteProjectionTest, AFailedLoadShowsWhyAndKeepsThePreviousProjection) {

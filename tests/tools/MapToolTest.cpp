@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace wabrin {
@@ -89,6 +90,35 @@ TEST_F(MapTool, ChannelBandMetricAndThresholdChooseTheReadings) {
         const std::string value = ValueAt(Csv(std::string(c.options) + " --radius 10"), c.x, c.y);
         EXPECT_EQ(value.substr(0, std::string(c.value).size()), c.value) << c.options;
     }
+}
+
+// A selection the survey never swept draws no empty map: it fails and says why. A range
+// power without a value is measured all the same (a blank map, not this failure).
+TEST_F(MapTool, ASelectionNobodyMeasuredFailsWithoutAMap) {
+    WriteSurvey(m_path);
+    struct Case {
+        std::string options;
+        std::string message;
+    } const cases[] = {
+        {"--channel 3", "wabrin-tool: Channel 3 was not measured in this survey.\n"},
+        {"--channel 40 --metric occupancy",
+         "wabrin-tool: Channel 40 was not measured in this survey.\n"},
+        {"--channel 2 --compare " + m_dir.File("Only5.wsd"),
+         "wabrin-tool: Channel 2 was not measured in '" + m_dir.File("Only5.wsd") + "'.\n"},
+    };
+    test::Bytes only5 = test::FileStart();
+    test::AddPoint(only5, 40, 40, 1, 1);
+    test::AddScan(only5, 103600, -800);
+    test::WriteBytes(m_dir.File("Only5.wsd"), only5);
+    for (const Case& c : cases) {
+        const std::string out = m_dir.File("none.png");
+        const test::ToolResult r = test::RunTool("map " + m_path + " " + c.options + " -o " + out);
+        EXPECT_EQ(r.status, 1) << c.options;
+        EXPECT_EQ(r.err, c.message) << c.options;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.options;
+    }
+    EXPECT_EQ(test::RunTool("map " + m_path + " --metric range1 -o " + m_dir.File("r.csv")).status,
+              0);
 }
 
 TEST_F(MapTool, BadOptionsAreUsageErrorsAndBadFilesFailures) {

@@ -74,6 +74,29 @@ TEST_F(ProjectionTool, MakeThenDecodeGivesTheBitmapBackByteForByte) {
     EXPECT_TRUE(fs::exists(P("plan.qpfc")));
 }
 
+TEST_F(ProjectionTool, APictureThatEndsEarlyIsDecodedWithAWarningOfHowMuchWasRead) {
+    fs::copy_file(fs::path(WABRIN_SOURCE_DIR) / "res/sample.qpf", P("whole.qpf"));
+    Bytes cut = ReadBytes(P("whole.qpf"));
+    cut.resize(146 + (cut.size() - 146) * 3 / 10); // about 30 % of the coded block
+    std::ofstream(P("cut.qpf"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+    const ToolRun run = Tool("decode " + P("cut.qpf") + " " + P("cut.bmp"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::exists(P("cut.bmp")));
+    const std::string prefix = "wabrin-tool: Only ";
+    const std::size_t at = run.output.find(prefix);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const double percent = std::stod(run.output.substr(at + prefix.size()));
+    EXPECT_GT(percent, 10.0);
+    EXPECT_LT(percent, 60.0);
+    EXPECT_NE(run.output.find("% of the picture of 'cut.qpf' could be read; the rest is white."),
+              std::string::npos)
+        << run.output;
+    // The whole projection says nothing of the kind.
+    EXPECT_EQ(Tool("decode " + P("whole.qpf") + " " + P("whole.bmp")).output.find("Only "),
+              std::string::npos);
+}
+
 TEST_F(ProjectionTool, FailuresExitNonZeroWithTheMessage) {
     ToolRun run = Tool("decode " + P("missing.qpf") + " " + P("out.bmp"));
     EXPECT_EQ(run.status, 1);

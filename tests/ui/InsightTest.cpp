@@ -87,10 +87,10 @@ TEST_F(InsightTest, PointDetailsShowsThePointsStoredValuesNotTheReceivers) {
     // above -85.
     const double mean1 = 10 * std::log10((1e-5 + 1e-6 + 1e-9) / 3);
     EXPECT_EQ(rows[1].mid(0, 9),
-              (QStringList{"1", "2412", "3", "-50", QString::number(mean1, 'f', 2), "-60", "-50",
-                           "-90", "66.7"}));
-    EXPECT_EQ(rows[2].mid(0, 4), (QStringList{"11", "2462", "2", "-70"}));
-    EXPECT_EQ(rows[2].value(8), QStringLiteral("100"));
+              (QStringList{"1", "2412", "3", "-50.0", QString::number(mean1, 'f', 1), "-60.0",
+                           "-50.0", "-90.0", "66.7"}));
+    EXPECT_EQ(rows[2].mid(0, 4), (QStringList{"11", "2462", "2", "-70.0"}));
+    EXPECT_EQ(rows[2].value(8), QStringLiteral("100.0"));
     for (const QStringList& row : rows)
         EXPECT_FALSE(row.contains(QStringLiteral("-1"))) << row.join(u',').toStdString();
     // The strip chart scales to the stored readings: -90 to -50 dBm.
@@ -153,7 +153,7 @@ TEST_F(InsightTest, ChannelsWindowSummarisesTheLivePoints) {
     // Only point 0 is live: channel 1 at -20 and -21 dBm.
     const std::vector<QStringList> rows = pWindow->TableRows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1], (QStringList{"1", "2412", "1", "-20", "100"}));
+    EXPECT_EQ(rows[1], (QStringList{"1", "2412", "1", "-20.0", "100.0"}));
     EXPECT_EQ(pWindow->AdviceLines().value(0),
               QStringLiteral("Country: EU (2.4 GHz 1-13; 5 GHz 36-64)"));
     EXPECT_EQ(pWindow->AdviceLines().value(1),

@@ -11,8 +11,12 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace wabrin::test {
 namespace {
@@ -71,6 +75,27 @@ TEST_F(SiteViewTest, TheSampleProjectionIsDrawnOverBlackAtZoom100) {
             EXPECT_EQ(shown.pixel(x, y), qRgb(0, 0, 0)) << "at " << x << "," << y;
     }
     EXPECT_GT(nPlanChecked, 10);
+}
+
+TEST_F(SiteViewTest, APlanWhosePictureEndsEarlyOpensAndTheStatusBarSaysHowMuchWasRead) {
+    std::ifstream in(SampleProjection(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(146 + (bytes.size() - 146) / 2);
+    const std::string cut = DataPath("cut.qpf");
+    std::ofstream(cut, std::ios::binary) << bytes;
+    Start();
+    CSiteView& view = TapToSiteView();
+    OpenProjection(cut);
+    ASSERT_TRUE(view.m_bProjectionLoaded);
+    EXPECT_TRUE(m_prompts.m_messages.empty());
+    const QString status = Frame().statusBar()->currentMessage();
+    EXPECT_TRUE(status.startsWith("Only ")) << status.toStdString();
+    EXPECT_TRUE(status.endsWith("% of the picture of 'cut.qpf' could be read; the rest is white."))
+        << status.toStdString();
+    // The whole plan next: nothing to say.
+    Frame().statusBar()->clearMessage();
+    OpenProjection(SampleProjection());
+    EXPECT_TRUE(Frame().statusBar()->currentMessage().isEmpty());
 }
 
 TEST_F(SiteViewTest, ANewDataFileIs33BytesLong) {
