@@ -9,6 +9,7 @@
 #include "sim/PositionChannel.h"
 #include "sim/SimBoardRunner.h"
 #include "sim/SiteField.h"
+#include "survey/BoardRecord.h"
 #include "survey/SiteData.h"
 
 #include <chrono>
@@ -52,7 +53,8 @@ constexpr const char* kProbeHelp =
 constexpr const char* kRecordHelp =
     "usage: wabrin-tool board record --port DEV [--control FIFO] --channels 1,6,11 --at X,Y\n"
     "         FILE.wsd\n"
-    "       wabrin-tool board record --site SITE.json --channels 1,6,11 --at X,Y FILE.wsd\n"
+    "       wabrin-tool board record --site SITE.json [--seed N] --channels 1,6,11 --at X,Y\n"
+    "         FILE.wsd\n"
     "\n"
     "Opens DEV, runs the handshake, selects exactly the given channels (1-14, 36-64 in\n"
     "steps of 4, 149-161 in steps of 4; the sweep lists them in channel-table order),\n"
@@ -61,7 +63,9 @@ constexpr const char* kRecordHelp =
     "appended otherwise) and prints a one-line summary. The stored channel selection\n"
     "is not used or changed. A board that hangs up ends the command with status 1.\n"
     "--site: instead of a port, a simulated board that measures the simulated site\n"
-    "SITE.json at X,Y (plan pixels, scaled by the site's metres per pixel).\n"
+    "SITE.json at X,Y (plan pixels, scaled by the site's metres per pixel). Its readings\n"
+    "are the same on every run; --seed N (0 to 999999999) gives those of another visit,\n"
+    "as a second walk on another day would read the same unchanged site.\n"
     "--control: first write X,Y to the position pipe of a 'board simulate --site'.\n"
     "Exit status 0 on success, 1 on any failure, 2 on a usage error.\n";
 
@@ -88,6 +92,7 @@ struct Options {
     std::string strFile;
     std::string strSite;
     std::string strControl;
+    std::string strSeed;
     bool bUnpaced = false;
 };
 
@@ -100,6 +105,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& problem) {
                               : arg == "--at"       ? &o.strAt
                               : arg == "--site"     ? &o.strSite
                               : arg == "--control"  ? &o.strControl
+                              : arg == "--seed"     ? &o.strSeed
                                                     : nullptr;
         if (pValue) {
             if (i + 1 >= argc) {
@@ -198,7 +204,7 @@ int Probe(int argc, char** argv) {
     if (!ParseOptions(argc, argv, o, problem))
         return Usage(kProbeHelp, problem);
     if (o.strPort.empty() || !o.strFile.empty() || !o.strChannels.empty() || !o.strAt.empty() ||
-        !o.strSite.empty() || !o.strControl.empty())
+        !o.strSite.empty() || !o.strControl.empty() || !o.strSeed.empty())
         return Usage(kProbeHelp,
                      o.strPort.empty() ? "probe needs --port DEV" : "unexpected option");
     CToolLink link;
@@ -224,6 +230,11 @@ int Record(int argc, char** argv) {
         return Usage(kRecordHelp, "record needs --port, --channels, --at and a file");
     if (!o.strControl.empty() && o.strPort.empty())
         return Usage(kRecordHelp, "--control goes with --port");
+    long visit = 0;
+    if (!o.strSeed.empty() && o.strSite.empty())
+        return Usage(kRecordHelp, "--seed goes with --site");
+    if (!o.strSeed.empty() && !ParseNumber(o.strSeed, visit))
+        return Usage(kRecordHelp, "--seed needs a whole number (0 to 999999999)");
     if (!ParseChannels(o.strChannels, indices, problem))
         return Usage(kRecordHelp, problem);
     if (!ParsePosition(o.strAt, x, y))
@@ -237,8 +248,12 @@ int Record(int argc, char** argv) {
         if (!site)
             return Fail(site.error());
         // The readings' randomness seeded by the site and the position: a walk is
-        // reproducible, and its points' readings are independent of each other.
-        simulator.emplace(SubSeed(site->seed, static_cast<std::uint64_t>(x) << 16 | y));
+        // reproducible, and its points' readings are independent of each other. --seed
+        // makes it another visit's: the same field, other fading and other frames on air.
+        std::uint64_t seed = SubSeed(site->seed, static_cast<std::uint64_t>(x) << 16 | y);
+        if (!o.strSeed.empty())
+            seed = SubSeed(seed, static_cast<std::uint64_t>(visit) + 1);
+        simulator.emplace(seed);
         simulator->SetSite(std::make_shared<const CSiteField>(site.value()));
         simulator->SetPosition(static_cast<double>(x), static_cast<double>(y));
         const std::optional<std::string> device = simulator->Start(false);
@@ -286,7 +301,7 @@ int Record(int argc, char** argv) {
     std::printf("stored point %d at (%ld,%ld) in %s: %d channel%s x %d records, peak %d dBm\n",
                 data.GetPointCount(), x, y, o.strFile.c_str(), sweep->channelCount,
                 sweep->channelCount == 1 ? "" : "s", sweep->recordsPerChannel,
-                sweep->sweepMaxPower / 16);
+                WholeDbm(sweep->sweepMaxPower));
     return 0;
 }
 
@@ -302,7 +317,8 @@ int Simulate(int argc, char** argv) {
     std::string problem;
     if (!ParseOptions(argc, argv, o, problem))
         return Usage(kSimulateHelp, problem);
-    if (!o.strPort.empty() || !o.strFile.empty() || !o.strChannels.empty() || !o.strAt.empty())
+    if (!o.strPort.empty() || !o.strFile.empty() || !o.strChannels.empty() || !o.strAt.empty() ||
+        !o.strSeed.empty())
         return Usage(kSimulateHelp, "simulate takes only --unpaced, --site and --control");
     if (!o.strControl.empty() && o.strSite.empty())
         return Usage(kSimulateHelp, "--control goes with --site");

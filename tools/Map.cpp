@@ -10,6 +10,7 @@
 #include "coverage/MapArea.h"
 #include "coverage/MapError.h"
 #include "coverage/MapSettings.h"
+#include "coverage/Significance.h"
 #include "link/ChannelTable.h"
 #include "platform/ParseNumber.h"
 #include "report/PlanImage.h"
@@ -44,7 +45,9 @@ void PrintMapUsage(std::FILE* out) {
         "OUT.csv  x,y,value per node (y outer), empty where there is no value\n"
         "OUT.png  the plan with the map and its legend (--projection), or the map alone\n"
         "--compare  SURVEY minus BEFORE in dB where both have a value, on a diverging\n"
-        "           scale (default -10,10); the summary is the last line printed\n"
+        "           scale (default -10,10), hatched where the difference is within the\n"
+        "           spread of the readings (not significant at 95 %); the summary is the\n"
+        "           last line printed\n"
         "--truth    the map's error against TRUTH.csv (wabrin-tool sim truth on the same\n"
         "           grid) over the nodes where the map has a value, as the last line:\n"
         "           rmse R dB; mae M dB; bias B dB; agree A % at L dBm (agree: both at or\n"
@@ -164,11 +167,16 @@ int RunMap(const Options& o) {
         size = GridReaching(maxX, maxY, o.map.CellPixels());
     }
     const int radius = o.map.RadiusPixels();
-    std::vector<double> values = GridOfSamples(after, size, radius).Values();
+    const CCoverageGrid grid = GridOfSamples(after, size, radius);
+    std::vector<double> values = grid.Values();
     std::optional<ComparisonSummary> summary;
+    std::vector<std::uint8_t> unchanged; // drawn hatched
     if (!o.strCompare.empty()) {
-        values = Difference(values, GridOfSamples(before, size, radius).Values());
-        summary = Summarise(values, DifferenceUnitOf(o.map.metric));
+        GridComparison c = CompareGrids(grid, after, GridOfSamples(before, size, radius), before,
+                                        DifferenceUnitOf(o.map.metric));
+        values = std::move(c.difference);
+        summary = c.summary;
+        unchanged = std::move(c.unchanged);
     }
     std::optional<MapError> error;
     if (!o.strTruth.empty()) {
@@ -188,9 +196,9 @@ int RunMap(const Options& o) {
     } else {
         const CColourScale scale = MapScale(o.map, summary.has_value(), values);
         const std::string unit = summary ? summary->unit.unit : MetricUnit(o.map.metric);
-        bOk = WriteMapPicture(o.strOut, values, size, scale, plan.isNull() ? nullptr : &plan,
-                              after, MapTitle(o.map, summary.has_value()), unit,
-                              o.map.metresPerPixel);
+        bOk = WriteMapPicture(o.strOut, values, size, scale, plan.isNull() ? nullptr : &plan, after,
+                              MapTitle(o.map, summary.has_value()), unit, o.map.metresPerPixel,
+                              unchanged);
     }
     if (summary) {
         if (summary->nodes == 0) {

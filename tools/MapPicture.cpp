@@ -44,14 +44,15 @@ void DrawLegendAndScale(QImage& image, const CColourScale& scale, const std::str
 bool WriteMapPicture(const std::string& strOut, const std::vector<double>& values,
                      const GridSize& size, const CColourScale& scale, const QImage* pPlan,
                      const std::vector<PointSample>& points, const std::string& title,
-                     const std::string& unit, std::optional<double> metresPerPixel) {
+                     const std::string& unit, std::optional<double> metresPerPixel,
+                     const std::vector<std::uint8_t>& hatched) {
     QImage image;
     if (!pPlan) {
         ColourMap(image, values, size, scale,
-                  {0, 0, 1, size.columns * size.cell, size.rows * size.cell});
+                  {0, 0, 1, size.columns * size.cell, size.rows * size.cell}, hatched);
     } else {
         const CDrawingApp app;
-        image = RenderFloorMap(*pPlan, values, size, scale, pPlan->size())
+        image = RenderFloorMap(*pPlan, values, size, scale, pPlan->size(), hatched)
                     .convertToFormat(QImage::Format_ARGB32);
         {
             QPainter dc(&image);

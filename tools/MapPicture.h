@@ -1,6 +1,7 @@
 // The picture of a map as the tool writes it: the plan (when given) with the map, the
 // survey points, the legend and, when the plan's scale is known, the scale bar; or the
-// map alone. Saved as PNG; `map` and `sim truth` draw with it.
+// map alone, hatched over the nodes marked in hatched (a comparison's unchanged ones).
+// Saved as PNG; `map` and `sim truth` draw with it.
 #pragma once
 
 #include "coverage/ColourScale.h"
@@ -8,6 +9,7 @@
 #include "coverage/SurveyPoints.h"
 
 #include <QImage>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@ namespace wabrin::tool {
 bool WriteMapPicture(const std::string& strOut, const std::vector<double>& values,
                      const GridSize& size, const CColourScale& scale, const QImage* pPlan,
                      const std::vector<PointSample>& points, const std::string& title,
-                     const std::string& unit, std::optional<double> metresPerPixel);
+                     const std::string& unit, std::optional<double> metresPerPixel,
+                     const std::vector<std::uint8_t>& hatched = {});
 
 } // namespace wabrin::tool

@@ -1,5 +1,7 @@
 #include "coverage/Bands.h"
 
+#include "survey/BoardRecord.h"
+
 #include <algorithm>
 
 namespace wabrin {
@@ -17,7 +19,7 @@ int CoverageBandOfDbm(int dbm) {
 }
 
 int CoverageBand(std::int16_t maxPower) {
-    return CoverageBandOfDbm(maxPower / 16); // truncates toward zero
+    return CoverageBandOfDbm(WholeDbm(maxPower));
 }
 
 int CoverageBandOf(double dbm) {

@@ -1,6 +1,7 @@
 #include "coverage/ChannelAdvice.h"
 
 #include "coverage/SurveyPoints.h"
+#include "survey/BoardRecord.h"
 
 #include <algorithm>
 #include <array>
@@ -98,7 +99,7 @@ std::vector<ChannelSummary> CChannelTally::Result() const {
         // Nearest rank ceil(n/2), the median of a point's readings too.
         std::nth_element(peaks.begin(), peaks.begin() + static_cast<long>((n + 1) / 2 - 1),
                          peaks.end());
-        result.push_back({e.frequency, static_cast<std::uint32_t>(n), peaks[(n + 1) / 2 - 1] / 16.0,
+        result.push_back({e.frequency, static_cast<std::uint32_t>(n), PowerDbm(peaks[(n + 1) / 2 - 1]),
                           e.occupancySum / static_cast<double>(n)});
     }
     std::sort(result.begin(), result.end(), [](const ChannelSummary& a, const ChannelSummary& b) {

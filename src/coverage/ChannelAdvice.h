@@ -5,6 +5,7 @@
 
 #include "coverage/Metrics.h"
 #include "coverage/Regulatory.h"
+#include "survey/BoardRecord.h"
 #include "survey/SurveyFile.h"
 
 #include <cstdint>
@@ -49,7 +50,7 @@ private:
 struct ChannelMeasure {
     int channel = 0;
     double occupancyPercent = 0;
-    double medianPeakDbm = kPowerFloor / 16.0;
+    double medianPeakDbm = PowerDbm(kPowerFloor);
 };
 
 // 5 MHz steps between the centres of two 2.4 GHz channels, rounded to the nearest step

@@ -32,14 +32,22 @@ DifferenceUnit DifferenceUnitOf(Metric metric) {
     return {};
 }
 
-ComparisonSummary Summarise(const std::vector<double>& difference, DifferenceUnit unit) {
+ComparisonSummary Summarise(const std::vector<double>& difference, DifferenceUnit unit,
+                            const std::vector<double>& margin) {
     std::vector<double> both;
     both.reserve(difference.size());
-    std::size_t better = 0, worse = 0;
-    for (const double d : difference) {
+    std::size_t better = 0, worse = 0, tested = 0, unchanged = 0;
+    for (std::size_t k = 0; k < difference.size(); ++k) {
+        const double d = difference[k];
         if (d != d)
             continue;
         both.push_back(d);
+        const double m = k < margin.size() ? margin[k] : NAN;
+        tested += m == m;
+        if (!Significant(d, m)) {
+            ++unchanged;
+            continue;
+        }
         const bool bUp = d >= unit.change - kRounding;
         const bool bDown = d <= -unit.change + kRounding;
         better += unit.bLessIsBetter ? bDown : bUp;
@@ -55,7 +63,17 @@ ComparisonSummary Summarise(const std::vector<double>& difference, DifferenceUni
     s.median = *median;
     s.betterPercent = 100.0 * better / both.size();
     s.worsePercent = 100.0 * worse / both.size();
+    s.bTested = tested > 0;
+    s.unchangedPercent = 100.0 * unchanged / both.size();
     return s;
+}
+
+std::vector<std::uint8_t> UnchangedNodes(const std::vector<double>& difference,
+                                         const std::vector<double>& margin) {
+    std::vector<std::uint8_t> unchanged(difference.size());
+    for (std::size_t k = 0; k < difference.size() && k < margin.size(); ++k)
+        unchanged[k] = difference[k] == difference[k] && !Significant(difference[k], margin[k]);
+    return unchanged;
 }
 
 std::string SummaryLine(const ComparisonSummary& s) {
@@ -63,7 +81,9 @@ std::string SummaryLine(const ComparisonSummary& s) {
     std::snprintf(change, sizeof change, ">=%g %s", s.unit.change, s.unit.unit);
     return "median " + OneDecimal(s.median) + " " + s.unit.unit + "; better by " + change + " " +
            OneDecimal(s.betterPercent) + " %; worse by " + change + " " +
-           OneDecimal(s.worsePercent) + " %";
+           OneDecimal(s.worsePercent) + " %" +
+           (s.bTested ? "; no significant change " + OneDecimal(s.unchangedPercent) + " %"
+                      : "; significance not tested");
 }
 
 } // namespace wabrin

@@ -55,6 +55,12 @@ CCoverageGrid::CCoverageGrid(GridSize size, int radius)
     }
 }
 
+double CCoverageGrid::Weight(std::int64_t d2) const {
+    if (!m_weights.empty())
+        return m_weights[static_cast<std::size_t>(d2)];
+    return FrankeLittle(d2, m_nRadius);
+}
+
 void CCoverageGrid::Sums::Reset(Range rowRange, Range columnRange) {
     rows = rowRange;
     columns = columnRange;

@@ -64,6 +64,9 @@ public:
     // Row-major (row outer), columns x rows.
     const std::vector<double>& Values() const { return m_values; }
     int LiveSampleCount() const { return m_nLive; }
+    // The weight of a sample at squared distance d2 (0 < d2 < radius^2) from a node, as
+    // the nodes' sums take it.
+    double Weight(std::int64_t d2) const;
 
 private:
     struct Range {

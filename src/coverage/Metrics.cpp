@@ -137,26 +137,26 @@ std::optional<double> PointMetrics::Value(Metric metric) const {
         if (swept == 0)
             return std::nullopt;
         // Swept and nothing received: as dead as the board can tell.
-        return metric == Metric::Occupancy ? 0.0 : kPowerFloor / 16.0;
+        return metric == Metric::Occupancy ? 0.0 : PowerDbm(kPowerFloor);
     }
     switch (metric) {
     case Metric::Peak:
-        return peak / 16.0;
+        return PowerDbm(peak);
     case Metric::Mean:
         return meanDbm;
     case Metric::Median:
-        return median / 16.0;
+        return PowerDbm(median);
     case Metric::P90:
-        return p90 / 16.0;
+        return PowerDbm(p90);
     case Metric::P10:
-        return p10 / 16.0;
+        return PowerDbm(p10);
     case Metric::Occupancy:
         return occupancyPercent;
     default: {
         const std::int16_t r = range[static_cast<int>(metric) - static_cast<int>(Metric::Range1)];
         if (r == 0)
             return std::nullopt;
-        return r / 16.0;
+        return PowerDbm(r);
     }
     }
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,8 @@ public:
     // that is. Records that are not readings (the power floor or below) are left out.
     std::size_t AddRun(const std::uint8_t* first, std::size_t count, std::size_t stride);
     PointMetrics Result();
+    // The readings pooled since the last Reset, in no particular order.
+    std::span<const std::int16_t> Readings() const { return {m_powers.data(), m_nReadings}; }
 
 private:
     struct PowerSpan {

@@ -1,5 +1,6 @@
 #include "coverage/SurveyPoints.h"
 
+#include "coverage/MetricError.h"
 #include "survey/PointWalk.h"
 #include "survey/StoredPoint.h"
 
@@ -177,7 +178,14 @@ Status ForEachSurveyPoint(CSurveyFile& file, const SurveyLayout& layout,
 }
 
 CPointSampler::CPointSampler(Metric metric, const ChannelSelection& selection, double thresholdDbm)
-    : m_metric(metric), m_selection(selection), m_thresholdDbm(thresholdDbm) {}
+    : m_metric(metric), m_selection(selection), m_thresholdDbm(thresholdDbm), m_acc(thresholdDbm) {}
+
+void CPointSampler::Measure(PointSample& sample) {
+    const PointMetrics m = m_acc.Result();
+    sample.value = m.Value(m_metric);
+    sample.bSwept = m.Swept();
+    sample.standardError = MetricStandardError(m_metric, m_acc.Readings(), m_thresholdDbm);
+}
 
 void CPointSampler::Add(const SurveyPoint& point) {
     const std::uint32_t key = std::uint32_t{point.record.x} << 16 | point.record.y;
@@ -190,14 +198,15 @@ void CPointSampler::Add(const SurveyPoint& point) {
         ++m_samples[it->second].points;
         return;
     }
-    const PointMetrics m = ComputeMetrics(point.scans, m_selection, m_thresholdDbm);
-    m_samples.push_back({point.record.x, point.record.y, m.Value(m_metric), point.offset, 1});
-    m_samples.back().bSwept = m.Swept();
+    m_acc.Reset();
+    AddSelected(m_acc, point.scans, m_selection);
+    m_samples.push_back({point.record.x, point.record.y, std::nullopt, point.offset, 1});
+    Measure(m_samples.back());
     m_pooled.emplace_back();
 }
 
 Status CPointSampler::Finish(const std::string& path, std::vector<PointSample>& samples) {
-    CMetricsAccumulator acc(m_thresholdDbm);
+    CMetricsAccumulator& acc = m_acc;
     StoredPoint stored;
     for (std::size_t i = 0; i < m_samples.size(); ++i) {
         if (m_pooled[i].empty())
@@ -209,15 +218,24 @@ Status CPointSampler::Finish(const std::string& path, std::vector<PointSample>& 
             AddSelected(acc, {stored.scanBytes.data(), stored.ScanCount(), stored.scanRecordSize},
                         m_selection);
         }
-        const PointMetrics pooled = acc.Result();
-        m_samples[i].value = pooled.Value(m_metric);
-        m_samples[i].bSwept = pooled.Swept();
+        Measure(m_samples[i]);
     }
     samples = std::move(m_samples);
     m_samples.clear();
     m_sampleAt.clear();
     m_pooled.clear();
     return {};
+}
+
+PointSample MeasurePoint(ScanRecordSpan scans, int x, int y, Metric metric,
+                         const ChannelSelection& selection, double thresholdDbm) {
+    CMetricsAccumulator acc(thresholdDbm);
+    AddSelected(acc, scans, selection);
+    const PointMetrics m = acc.Result();
+    PointSample sample{x, y, m.Value(metric)};
+    sample.bSwept = m.Swept();
+    sample.standardError = MetricStandardError(metric, acc.Readings(), thresholdDbm);
+    return sample;
 }
 
 Status ReadPointSamples(const std::string& path, Metric metric, const ChannelSelection& selection,

@@ -50,12 +50,14 @@ struct PointSample {
     std::uint64_t offset = 0; // of its first point's record, as the collector's list keeps it
     std::uint32_t points = 1; // live points pooled at this position
     bool bSwept = false;      // the selection was swept here (a value or not, as a range power)
+    // Of the value, from the spread of its readings (MetricStandardError).
+    double standardError = 0;
 };
 
 // The map samples of a survey gathered a point at a time: one per position, in the order
-// the positions first appear. Several sweeps at one position are one set of readings
-// there: their readings are pooled and the metric is taken once (a peak over all of
-// them, a median of all of them), not averaged over the sweeps.
+// the positions first appear, each with the standard error of its value. Several sweeps at one
+// position are one set of readings there: their readings are pooled and the metric is taken once (a
+// peak over all of them, a median of all of them), not averaged over the sweeps.
 class CPointSampler {
 public:
     CPointSampler(Metric metric, const ChannelSelection& selection, double thresholdDbm);
@@ -66,13 +68,21 @@ public:
     Status Finish(const std::string& path, std::vector<PointSample>& samples);
 
 private:
+    // The sample's value and its error from the readings in m_acc.
+    void Measure(PointSample& sample);
+
     Metric m_metric;
     ChannelSelection m_selection;
     double m_thresholdDbm;
     std::vector<PointSample> m_samples;
     std::unordered_map<std::uint32_t, std::size_t> m_sampleAt; // by x << 16 | y
     std::vector<std::vector<std::uint64_t>> m_pooled;          // per sample, its points' offsets
+    CMetricsAccumulator m_acc;                                 // reused from point to point
 };
+
+// The sample of one point's own records at (x, y).
+PointSample MeasurePoint(ScanRecordSpan scans, int x, int y, Metric metric,
+                         const ChannelSelection& selection, double thresholdDbm);
 
 // The positions of the live points of the survey at path; deleted points take no part.
 Status ReadPointSamples(const std::string& path, Metric metric, const ChannelSelection& selection,

@@ -14,6 +14,11 @@ struct ChannelEntry {
 };
 extern const std::array<ChannelEntry, 26> ChannelTable;
 
+// A frequency of the board (50 kHz units) in MHz.
+constexpr double FrequencyMHz(std::uint32_t frequency) {
+    return frequency / 20.0;
+}
+
 // Records per channel sent in command 13 for 1 to 26 channels (fewer than 1 give
 // 1000, more than 26 give 100).
 std::uint16_t RecordsPerChannelFor(int channelCount);

@@ -1,11 +1,47 @@
 #include "mapview/MapPicture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace wabrin {
 
+namespace {
+
+// The node nearest to each pixel along an axis, -1 off the grid: the node whose value a
+// pixel without four neighbours takes (as ColourView finds it).
+std::vector<int> NearestNodes(double origin, double step, int pixels, int cell, int nodes) {
+    std::vector<int> nearest(static_cast<std::size_t>(std::max(pixels, 0)));
+    for (int p = 0; p < pixels; ++p) {
+        const double r = std::floor((origin + p * step) / cell + 0.5);
+        nearest[p] = r >= 0 && r < nodes ? static_cast<int>(r) : -1;
+    }
+    return nearest;
+}
+
+void Hatch(QImage& image, const std::vector<std::uint8_t>& hatched, const GridSize& grid,
+           const ViewWindow& view) {
+    const std::vector<int> xs =
+        NearestNodes(view.left, view.planPerPixel, view.width, grid.cell, grid.columns);
+    const std::vector<int> ys =
+        NearestNodes(view.top, view.planPerPixelY > 0 ? view.planPerPixelY : view.planPerPixel,
+                     view.height, grid.cell, grid.rows);
+    for (int py = 0; py < view.height; ++py) {
+        if (ys[py] < 0)
+            continue;
+        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(py));
+        const std::uint8_t* row = hatched.data() + static_cast<std::size_t>(ys[py]) * grid.columns;
+        for (int px = 0; px < view.width; ++px)
+            if ((px + py) % kHatchPeriod < kHatchWidth && xs[px] >= 0 && row[xs[px]] &&
+                (line[px] >> 24) != 0)
+                line[px] = kHatchColour;
+    }
+}
+
+} // namespace
+
 void ColourMap(QImage& image, const std::vector<double>& values, const GridSize& grid,
-               const CColourScale& scale, const ViewWindow& view) {
+               const CColourScale& scale, const ViewWindow& view,
+               const std::vector<std::uint8_t>& hatched) {
     const QSize size(std::max(view.width, 0), std::max(view.height, 0));
     if (image.size() != size || image.format() != QImage::Format_ARGB32)
         image = QImage(size, QImage::Format_ARGB32);
@@ -13,24 +49,28 @@ void ColourMap(QImage& image, const std::vector<double>& values, const GridSize&
         return;
     ColourView(values, grid, scale, view, reinterpret_cast<std::uint32_t*>(image.bits()),
                static_cast<std::size_t>(image.bytesPerLine() / 4));
+    if (hatched.size() == values.size() && !hatched.empty())
+        Hatch(image, hatched, grid, view);
 }
 
 void PaintMap(QPainter& dc, const std::vector<double>& values, const GridSize& grid,
-              const CColourScale& scale, const ViewWindow& view, QPoint at, QImage& cache) {
-    ColourMap(cache, values, grid, scale, view);
+              const CColourScale& scale, const ViewWindow& view, QPoint at, QImage& cache,
+              const std::vector<std::uint8_t>& hatched) {
+    ColourMap(cache, values, grid, scale, view, hatched);
     if (!cache.isNull())
         dc.drawImage(at, cache);
 }
 
 QImage RenderFloorMap(const QImage& plan, const std::vector<double>& values, const GridSize& grid,
-                      const CColourScale& scale, QSize size) {
+                      const CColourScale& scale, QSize size,
+                      const std::vector<std::uint8_t>& hatched) {
     QImage picture = plan.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                          .convertToFormat(QImage::Format_ARGB32);
     const double planPerPixel = double(plan.width()) / size.width();
     QImage map;
     QPainter dc(&picture);
     PaintMap(dc, values, grid, scale, {0, 0, planPerPixel, size.width(), size.height()},
-             QPoint(0, 0), map);
+             QPoint(0, 0), map, hatched);
     dc.end();
     return picture.convertToFormat(QImage::Format_RGB32);
 }

@@ -2,6 +2,8 @@
 
 #include "coverage/Compare.h"
 #include "coverage/MapArea.h"
+#include "coverage/Significance.h"
+#include "link/ChannelTable.h"
 #include "mapview/MapPicture.h"
 #include "platform/Prompts.h"
 #include "platform/ReplaceFile.h"
@@ -194,7 +196,7 @@ private:
         for (const ChannelSummary& c : digest.channels) {
             const int channel = m_options.channelOf ? m_options.channelOf(c.frequency) : 0;
             channels.push_back(
-                {channel ? std::to_string(channel) : Fixed(c.frequency / 20.0, 0) + " MHz",
+                {channel ? std::to_string(channel) : Fixed(FrequencyMHz(c.frequency), 0) + " MHz",
                  std::to_string(c.points), Fixed(c.medianPeakDbm, 1),
                  Fixed(c.meanOccupancyPercent, 1)});
         }
@@ -214,13 +216,14 @@ private:
                            adviceOptions);
         for (const std::string& line : AdviceLines(advice))
             pages.Line(line);
+        const std::vector<PointSample> samples = std::move(digest.samples);
         digest = {};
 
-        // Before and after.
+        // Before and after (the after survey is the one mapped).
         const SiteSurvey* pBefore = Labelled(floor, "before");
         const SiteSurvey* pAfter = Labelled(floor, "after");
         if (pBefore && pAfter)
-            return ComparisonPage(pages, floor, *pBefore, *pAfter, plan, grid, map);
+            return ComparisonPage(pages, floor, *pBefore, *pAfter, plan, grid, samples, map);
         return true;
     }
 
@@ -251,21 +254,23 @@ private:
 
     bool ComparisonPage(CReportPages& pages, const SiteFloor& floor, const SiteSurvey& before,
                         const SiteSurvey& after, const QImage& plan, const CCoverageGrid& afterGrid,
-                        const MapSettings& map) {
+                        const std::vector<PointSample>& afterSamples, const MapSettings& map) {
         SurveyDigest digest;
         if (!Digest(before, digest))
             return false;
-        const std::vector<double> difference = Difference(
-            afterGrid.Values(),
-            GridOfSamples(digest.samples, afterGrid.Size(), afterGrid.Radius()).Values());
+        const DifferenceUnit unit = DifferenceUnitOf(map.metric);
+        const GridComparison comparison =
+            CompareGrids(afterGrid, afterSamples,
+                         GridOfSamples(digest.samples, afterGrid.Size(), afterGrid.Radius()),
+                         digest.samples, unit);
+        const std::vector<double>& difference = comparison.difference;
         pages.NewPage();
         pages.Title(floor.name + ": " + after.label + " against " + before.label);
-        const DifferenceUnit unit = DifferenceUnitOf(map.metric);
-        pages.Line(SummaryLine(Summarise(difference, unit)));
+        pages.Line(SummaryLine(comparison.summary));
         const QRect place = CReportPages::MapPlace(plan.size());
         const CColourScale scale = MapScale(map, true, difference);
         pages.Map(RenderFloorMap(plan, difference, afterGrid.Size(), scale,
-                                 CReportPages::MapPixels(place)),
+                                 CReportPages::MapPixels(place), comparison.unchanged),
                   place, plan.size(), digest.samples);
         pages.LegendBar(scale, Title() + ", " + after.label + " minus " + before.label, unit.unit,
                         place);

@@ -5,6 +5,7 @@
 // reading, over the noise floor.
 #pragma once
 
+#include "link/ChannelTable.h"
 #include "sim/Shadowing.h"
 #include "sim/SimRandom.h"
 #include "sim/SiteModel.h"
@@ -81,10 +82,5 @@ private:
     // reading it needs no lock. Other frequencies are worked out when asked.
     std::map<std::uint32_t, std::vector<Shares>> m_shares;
 };
-
-// The board's frequency (50 kHz units) in MHz.
-inline double FrequencyMHz(std::uint32_t frequency) {
-    return frequency * 0.05;
-}
 
 } // namespace wabrin

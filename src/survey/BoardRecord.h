@@ -30,6 +30,15 @@ constexpr int kRecordsPerSlot = 1000;
 // record. A reading at or below it is no signal.
 constexpr std::int16_t kPowerFloor = -2000;
 
+// A power of the board (1/16 dBm) in dBm; and in whole dBm truncated toward zero, as the
+// readouts and the markers' colours take it (-1/16 dBm is 0).
+constexpr double PowerDbm(int sixteenths) {
+    return sixteenths / 16.0;
+}
+constexpr int WholeDbm(int sixteenths) {
+    return sixteenths / 16;
+}
+
 inline std::uint16_t RecordIndex(const std::uint8_t* record) {
     return le::U16(record + kRecordIndexOffset);
 }

@@ -84,7 +84,7 @@ CChannelsWindow::CChannelsWindow(const std::vector<ChannelSummary>& summary, dou
     for (int row = 0; row < static_cast<int>(summary.size()); ++row) {
         const ChannelSummary& c = summary[static_cast<std::size_t>(row)];
         const QStringList cells = {QString::number(ChannelNumberOf(c.frequency)),
-                                   DecimalText(c.frequency / 20.0, 2), QString::number(c.points),
+                                   DecimalText(FrequencyMHz(c.frequency), 2), QString::number(c.points),
                                    OneDecimal(c.medianPeakDbm),
                                    OneDecimal(c.meanOccupancyPercent)};
         for (int col = 0; col < cells.size(); ++col) {

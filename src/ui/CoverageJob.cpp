@@ -55,6 +55,7 @@ MapResult ComputeMap(const MapRequest& request, const std::atomic<bool>* pStop) 
             continue;
         result.sampleIds[it->second] = static_cast<int>(samples.size());
         samples.push_back({p.x, p.y, *p.value});
+        result.samples.push_back(p);
     }
     result.bStopped = Stopped(pStop);
     if (!result.bStopped)
@@ -75,6 +76,7 @@ MapResult ComputeMap(const MapRequest& request, const std::atomic<bool>* pStop) 
         }
     result.pBefore = ComputeGrid(GridSamplesOf(before), request, pStop);
     result.bStopped = !result.pBefore;
+    result.beforeSamples = std::move(before);
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "coverage/Grid.h"
 #include "coverage/MapSettings.h"
+#include "coverage/SurveyPoints.h"
 #include "platform/Result.h"
 
 #include <atomic>
@@ -34,6 +35,7 @@ struct MapResult {
     Status read;           // the survey's; on a failure there is no grid
     std::unique_ptr<CCoverageGrid> pGrid;
     std::vector<int> sampleIds; // per point of the request's list: its sample, -1 for none
+    std::vector<PointSample> samples; // by the grid's sample id, with their errors
     std::vector<bool> deleted;  // the request's
     int nSwept = 0;             // live positions that swept the selection
     // The comparison's, when the request names one: its failure to read, whether a
@@ -42,6 +44,7 @@ struct MapResult {
     Status readBefore;
     bool bBeforeOffPlan = false;
     std::unique_ptr<CCoverageGrid> pBefore;
+    std::vector<PointSample> beforeSamples;
 };
 
 // The grid of the settings over the samples on a plan of width x height: the one place

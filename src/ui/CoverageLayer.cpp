@@ -1,6 +1,7 @@
 #include "ui/CoverageLayer.h"
 
 #include "coverage/MapArea.h"
+#include "coverage/Significance.h"
 #include "coverage/SurveyPoints.h"
 #include "link/ChannelTable.h"
 #include "mapview/MapPicture.h"
@@ -66,6 +67,8 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
             m_pGrid.reset();
             m_pBefore.reset();
             m_sampleIds.clear();
+            m_samples.clear();
+            m_beforeSamples.clear();
             m_deleted.clear();
             m_nSwept = 0;
         }
@@ -95,6 +98,7 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
             m_deleted[i] = true;
             if (m_sampleIds[i] >= 0) {
                 m_pGrid->RemoveSample(m_sampleIds[i]);
+                m_samples[static_cast<std::size_t>(m_sampleIds[i])].value.reset();
                 m_sampleIds[i] = -1;
                 ++m_nPointUpdates;
                 bPoints = true;
@@ -112,13 +116,14 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
         }
         const ScanRecordSpan scans{stored.scanBytes.data(), stored.ScanCount(),
                                    stored.scanRecordSize};
-        const PointMetrics metrics =
-            ComputeMetrics(scans, m_settings.selection, m_settings.threshold);
-        m_nSwept += metrics.Swept() ? 1 : 0;
-        const std::optional<double> value = metrics.Value(m_settings.metric);
-        if (!value)
+        const PointSample sample =
+            MeasurePoint(scans, stored.record.x, stored.record.y, m_settings.metric,
+                         m_settings.selection, m_settings.threshold);
+        m_nSwept += sample.bSwept ? 1 : 0;
+        if (!sample.value)
             continue;
-        m_sampleIds.back() = m_pGrid->AddSample({stored.record.x, stored.record.y, *value});
+        m_sampleIds.back() = m_pGrid->AddSample({sample.x, sample.y, *sample.value});
+        m_samples.push_back(sample);
         ++m_nPointUpdates;
         bPoints = true;
     }
@@ -160,10 +165,12 @@ bool CCoverageLayer::ShowRecomputed() {
         ShowFailure(result->read.error());
         m_pGrid.reset(); // the layer stays empty
         m_sampleIds.clear();
+        m_samples.clear();
         m_deleted.clear();
     } else {
         m_pGrid = std::move(result->pGrid);
         m_sampleIds = std::move(result->sampleIds);
+        m_samples = std::move(result->samples);
         m_deleted = std::move(result->deleted);
         m_nSwept = result->nSwept;
     }
@@ -179,6 +186,7 @@ bool CCoverageLayer::ShowRecomputed() {
             m_strBefore.clear();
         } else {
             m_pBefore = std::move(result->pBefore);
+            m_beforeSamples = std::move(result->beforeSamples);
         }
     }
     UpdateDifference();
@@ -215,17 +223,22 @@ bool CCoverageLayer::ReadBefore() {
         }
     m_pBefore = MapGridOf(GridSamplesOf(read), m_settings, m_planSize.width(),
                           m_planSize.height(), nullptr);
+    m_beforeSamples = std::move(read);
     return true;
 }
 
 void CCoverageLayer::UpdateDifference() {
     if (m_strBefore.empty() || !m_pGrid || !m_pBefore) {
         m_difference.clear();
+        m_unchanged.clear();
         m_summary = {};
         return;
     }
-    m_difference = Difference(m_pGrid->Values(), m_pBefore->Values());
-    m_summary = Summarise(m_difference, DifferenceUnitOf(m_settings.metric));
+    GridComparison c = CompareGrids(*m_pGrid, m_samples, *m_pBefore, m_beforeSamples,
+                                    DifferenceUnitOf(m_settings.metric));
+    m_difference = std::move(c.difference);
+    m_unchanged = std::move(c.unchanged);
+    m_summary = c.summary;
 }
 
 const std::vector<double>& CCoverageLayer::Values() const {
@@ -260,7 +273,9 @@ void CCoverageLayer::Draw(QPainter& dc, const PlanWindow& window, QSize client) 
     view.planPerPixelY = stepY;
     view.width = client.width();
     view.height = client.height();
-    PaintMap(dc, values, m_pGrid->Size(), m_scale, view, QPoint(0, 0), m_image);
+    static const std::vector<std::uint8_t> none;
+    PaintMap(dc, values, m_pGrid->Size(), m_scale, view, QPoint(0, 0), m_image,
+             m_strBefore.empty() ? none : m_unchanged);
 }
 
 } // namespace wabrin

@@ -10,6 +10,7 @@
 #include "coverage/Compare.h"
 #include "coverage/Grid.h"
 #include "coverage/MapSettings.h"
+#include "coverage/SurveyPoints.h"
 #include "ui/CoverageWorker.h"
 
 #include <QImage>
@@ -52,9 +53,10 @@ public:
     void Settle();
 
     // Compares the survey with another of the same plan (the "before"): the layer then
-    // shows the survey minus before in dB, on a diverging scale, and follows the survey
-    // as before. An empty path ends the comparison. False, with the comparison ended,
-    // when before cannot be read or has a point outside the plan (shown).
+    // shows the survey minus before in dB, on a diverging scale, hatched where the
+    // difference is not significant, and follows the survey as before. An empty path ends the
+    // comparison. False, with the comparison ended, when before cannot be read or has a point
+    // outside the plan (shown).
     bool SetComparison(const std::string& strBefore);
     const std::string& ComparedWith() const { return m_strBefore; }
     // Over the nodes where both surveys have a value.
@@ -100,7 +102,12 @@ private:
     std::vector<bool> m_deleted;  // per point: deleted when last seen
     std::string m_strBefore;
     std::unique_ptr<CCoverageGrid> m_pBefore;
+    // The grid's samples by id (a removed one without a value) and before's, with the
+    // errors that tell a significant difference.
+    std::vector<PointSample> m_samples;
+    std::vector<PointSample> m_beforeSamples;
     std::vector<double> m_difference;
+    std::vector<std::uint8_t> m_unchanged; // drawn hatched
     ComparisonSummary m_summary;
     CColourScale m_scale;
     QImage m_image; // the coloured client area, kept between draws

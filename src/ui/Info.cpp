@@ -2,6 +2,7 @@
 
 #include "link/ChannelTable.h"
 #include "platform/Prompts.h"
+#include "survey/BoardRecord.h"
 #include "ui/DialogUnits.h"
 
 #include <QFontDatabase>
@@ -58,10 +59,9 @@ std::vector<std::string> CInfo::InfoLines(const _scandata& point, const Receiver
     lines.emplace_back("Channel           Max Pwr  Max Range Pwr");
     const int nSlots = std::min<int>(readout.channelCount, kChannelSlots);
     for (int i = 0; i < nSlots; ++i) {
-        // int division truncates toward zero: -1/16 dBm shows 0, -17 shows -1.
         std::snprintf(line, sizeof line, "%02d                    %d         %d",
                       static_cast<int>(ChannelNumberOf(readout.frequencyList[i])),
-                      readout.slotMaxPower[i] / 16, readout.slotMaxRangePower[i] / 16);
+                      WholeDbm(readout.slotMaxPower[i]), WholeDbm(readout.slotMaxRangePower[i]));
         lines.emplace_back(line);
     }
     return lines;

@@ -3,6 +3,7 @@
 #include "coverage/Metrics.h"
 #include "link/ChannelTable.h"
 #include "link/ReceiverState.h"
+#include "survey/BoardRecord.h"
 #include "survey/SurveyFormat.h"
 
 #include <QPainter>
@@ -148,10 +149,10 @@ void CLiveSpectrum::paintEvent(QPaintEvent*) {
                     Qt::AlignHCenter | Qt::AlignTop, QString::number(bar.channel));
         if (bar.readings == 0)
             continue;
-        const double top = yOf(bar.latest / 16.0);
+        const double top = yOf(PowerDbm(bar.latest));
         dc.fillRect(QRectF(centre - barWidth / 2, top, barWidth, plot.bottom() - top), latest);
         dc.setPen(QPen(maximum, 2));
-        const double yMax = yOf(bar.maximum / 16.0);
+        const double yMax = yOf(PowerDbm(bar.maximum));
         dc.drawLine(QPointF(centre - slot / 2 + 1, yMax), QPointF(centre + slot / 2 - 1, yMax));
         if (bar.averageDbm) {
             dc.setPen(QPen(average, 2));

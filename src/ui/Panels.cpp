@@ -1,5 +1,6 @@
 #include "ui/Panels.h"
 
+#include "survey/BoardRecord.h"
 #include "ui/Draw.h"
 #include "ui/Resources.h"
 
@@ -39,7 +40,7 @@ std::string FrequencyText(std::uint32_t frequency) {
 
 std::string PowerText(const char* label, std::int16_t p) {
     char text[128];
-    std::snprintf(text, sizeof text, "%s = %d dBm", label, p / 16);
+    std::snprintf(text, sizeof text, "%s = %d dBm", label, WholeDbm(p));
     return text;
 }
 

@@ -17,7 +17,7 @@ namespace wabrin {
 namespace {
 
 QString Sixteenths(std::int16_t value) {
-    return OneDecimal(value / 16.0);
+    return OneDecimal(PowerDbm(value));
 }
 
 QString StoredTime(const PointTime& t) {
@@ -170,7 +170,7 @@ CPointDetails::CPointDetails(const StoredPoint& point, int nIndex, double thresh
         const ChannelMetrics& c = channels[static_cast<std::size_t>(row)];
         const PointMetrics& m = c.metrics;
         QStringList cells = {QString::number(ChannelNumberOf(c.frequency)),
-                             DecimalText(c.frequency / 20.0, 2), QString::number(m.readings)};
+                             DecimalText(FrequencyMHz(c.frequency), 2), QString::number(m.readings)};
         if (m.HasValue()) {
             cells << Sixteenths(m.peak) << OneDecimal(m.meanDbm) << Sixteenths(m.median)
                   << Sixteenths(m.p90) << Sixteenths(m.p10) << OneDecimal(m.occupancyPercent);

@@ -23,10 +23,13 @@ TEST(Compare, SummaryCountsChangesOfThreeDbOrMore) {
         const char* line;
     } cases[] = {
         {{3, -3, 0, 3 - 1e-12, NAN},
-         "median 0.0 dB; better by >=3 dB 50.0 %; worse by >=3 dB 25.0 %"},
-        {{2.99, -2.99, -0.01}, "median 0.0 dB; better by >=3 dB 0.0 %; worse by >=3 dB 0.0 %"},
-        {{-4, -5, 1}, "median -4.0 dB; better by >=3 dB 0.0 %; worse by >=3 dB 66.7 %"},
-        {{6}, "median 6.0 dB; better by >=3 dB 100.0 %; worse by >=3 dB 0.0 %"},
+         "median 0.0 dB; better by >=3 dB 50.0 %; worse by >=3 dB 25.0 %; significance not tested"},
+        {{2.99, -2.99, -0.01},
+         "median 0.0 dB; better by >=3 dB 0.0 %; worse by >=3 dB 0.0 %; significance not tested"},
+        {{-4, -5, 1},
+         "median -4.0 dB; better by >=3 dB 0.0 %; worse by >=3 dB 66.7 %; significance not tested"},
+        {{6},
+         "median 6.0 dB; better by >=3 dB 100.0 %; worse by >=3 dB 0.0 %; significance not tested"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SummaryLine(Summarise(c.difference)), c.line);
@@ -36,10 +39,12 @@ TEST(Compare, SummaryCountsChangesOfThreeDbOrMore) {
 TEST(Compare, OccupancyChangesInPercentagePointsAndLessIsBetter) {
     const DifferenceUnit points = DifferenceUnitOf(Metric::Occupancy);
     EXPECT_EQ(SummaryLine(Summarise({-20, -10, 0, 5, 15, NAN}, points)),
-              "median 0.0 pp; better by >=10 pp 40.0 %; worse by >=10 pp 20.0 %");
+              "median 0.0 pp; better by >=10 pp 40.0 %; worse by >=10 pp 20.0 %; significance not "
+              "tested");
     // Busier everywhere is worse, however many points.
     EXPECT_EQ(SummaryLine(Summarise({30, 12.5}, points)),
-              "median 12.5 pp; better by >=10 pp 0.0 %; worse by >=10 pp 100.0 %");
+              "median 12.5 pp; better by >=10 pp 0.0 %; worse by >=10 pp 100.0 %; significance not "
+              "tested");
     EXPECT_EQ(std::string(DifferenceUnitOf(Metric::Peak).unit), "dB");
 }
 
@@ -65,8 +70,9 @@ TEST(Compare, ASurveyAgainstItselfIsZeroAndAgainstAStrongerCopyThreeDbBetter) {
     }
     for (const GridSample& s : before)
         EXPECT_EQ(better[static_cast<std::size_t>(s.y / 4) * 40 + s.x / 4], 3);
-    EXPECT_EQ(SummaryLine(Summarise(better)),
-              "median 3.0 dB; better by >=3 dB 100.0 %; worse by >=3 dB 0.0 %");
+    EXPECT_EQ(
+        SummaryLine(Summarise(better)),
+        "median 3.0 dB; better by >=3 dB 100.0 %; worse by >=3 dB 0.0 %; significance not tested");
 }
 
 } // namespace

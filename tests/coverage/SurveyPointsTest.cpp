@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 
 namespace wabrin {
 namespace {
@@ -135,6 +136,10 @@ TEST_F(SurveyPoints, SweepsAtOnePositionPoolTheirReadings) {
     EXPECT_NEAR(*means[0].value, 10 * std::log10(milliwatts), 1e-9);
     EXPECT_NEAR(*means[0].value, -48.5, 0.005);
     EXPECT_EQ(Read(m_path, Metric::Median)[0].value, -67.1875);
+    // The error is that of the pooled readings too: the top two over the third, 34.0625
+    // and 10.625 dB (mean 22.34375), times pi / sqrt(6); one reading shows no spread.
+    EXPECT_NEAR(peaks[0].standardError, std::numbers::pi / std::sqrt(6.0) * 22.34375, 1e-9);
+    EXPECT_TRUE(std::isinf(peaks[1].standardError));
 }
 
 TEST_F(SurveyPoints, PassReadsLargerStoredRecordsAndCutShortPoints) {

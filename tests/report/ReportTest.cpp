@@ -50,8 +50,9 @@ TEST_F(ReportTest, CoverFloorsTablesAndComparisonAreAllThere) {
           "2026-03-04", "2026-04-04",
           // legend, scale bar, tables, advice, comparison
           "peak, all channels", "-90", "-40", "dBm", "5 m", "Channel occupancy", "Median (dBm)",
-          "Occupancy (%)", "Area (m²)", "Country: US", "2.4 GHz plan 1, 6, 11, best first:",
-          "after against before", "after minus before", "better by >=3 dB"})
+          "Occupancy (%)", "Area (m²)", "Country: US",
+          "2.4 GHz plan 1, 6, 11, best first:", "after against before", "after minus before",
+          "better by >=3 dB", "no significant change"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected).remove(' '))) << expected;
 }
 

@@ -149,7 +149,7 @@ TEST_F(MapTool, BadOptionsAreUsageErrorsAndBadFilesFailures) {
     EXPECT_NE(missing.err.find("none.wsd"), std::string::npos) << missing.err;
 }
 
-TEST_F(MapTool, AnOccupancyComparisonIsInPercentagePointsAndBusierIsWorse) {
+TEST_F(MapTool, AnOccupancyComparisonIsInPercentagePointsWithinTheReadingsSpread) {
     WriteSurvey(m_path);
     const std::string stronger = m_dir.File("Stronger.wsd");
     WriteSurvey(stronger, 48); // 3 dB up: at -78 dBm, (8, 4) is busy 50 % instead of 25 %
@@ -157,10 +157,10 @@ TEST_F(MapTool, AnOccupancyComparisonIsInPercentagePointsAndBusierIsWorse) {
         test::RunTool("map " + stronger + " --compare " + m_path +
                       " --metric occupancy --threshold -78 --radius 10 -o " + m_dir.File("d.csv"));
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string line = Lines(r.out).back();
-    EXPECT_EQ(line.rfind("median 0.0 pp; better by >=10 pp 0.0 %; worse by >=10 pp ", 0), 0u)
-        << line;
-    EXPECT_EQ(line.find("worse by >=10 pp 0.0 %"), std::string::npos) << line;
+    // Four readings at (8, 4): 25 points up is well within their binomial spread
+    // (100 sqrt(0.25 0.75 / 4) = 21.7 pp), so no node counts as worse.
+    EXPECT_EQ(Lines(r.out).back(), "median 0.0 pp; better by >=10 pp 0.0 %; worse by >=10 pp "
+                                   "0.0 %; no significant change 100.0 %");
     EXPECT_EQ(ValueAt(Lines(ReadText(m_dir.File("d.csv"))), 8, 4), "25");
 }
 
@@ -184,7 +184,7 @@ TEST_F(MapTool, WithAScaleTheRadiusAndTheCellAreMetres) {
     }
 }
 
-TEST_F(MapTool, CompareWithItselfIsZeroAndWithAStrongerCopyThreeDbBetter) {
+TEST_F(MapTool, CompareWithItselfIsZeroAndThreeDbOverFewReadingsIsNoSignificantChange) {
     WriteSurvey(m_path);
     const std::string stronger = m_dir.File("Stronger.wsd");
     WriteSurvey(stronger, 48);
@@ -193,8 +193,8 @@ TEST_F(MapTool, CompareWithItselfIsZeroAndWithAStrongerCopyThreeDbBetter) {
     const test::ToolResult same =
         test::RunTool("map " + m_path + " --compare " + m_path + " -o " + out);
     ASSERT_EQ(same.status, 0) << same.err;
-    EXPECT_EQ(Lines(same.out).back(),
-              "median 0.0 dB; better by >=3 dB 0.0 %; worse by >=3 dB 0.0 %");
+    EXPECT_EQ(Lines(same.out).back(), "median 0.0 dB; better by >=3 dB 0.0 %; worse by >=3 dB "
+                                      "0.0 %; no significant change 100.0 %");
     for (const std::string& line : Lines(ReadText(out))) {
         const std::string value = line.substr(line.rfind(',') + 1);
         EXPECT_TRUE(value.empty() || value == "0" || value == "value") << line;
@@ -203,8 +203,10 @@ TEST_F(MapTool, CompareWithItselfIsZeroAndWithAStrongerCopyThreeDbBetter) {
     const test::ToolResult better =
         test::RunTool("map " + stronger + " --compare " + m_path + " -o " + out);
     ASSERT_EQ(better.status, 0) << better.err;
-    EXPECT_EQ(Lines(better.out).back(),
-              "median 3.0 dB; better by >=3 dB 100.0 %; worse by >=3 dB 0.0 %");
+    // One to four readings a point: 3 dB is within the spread they can show (a single
+    // reading shows none), so the values differ by 3 and no node counts as better.
+    EXPECT_EQ(Lines(better.out).back(), "median 3.0 dB; better by >=3 dB 0.0 %; worse by >=3 dB "
+                                        "0.0 %; no significant change 100.0 %");
     const std::vector<std::string> lines = Lines(ReadText(out));
     for (const auto& [x, y] : {std::pair(8, 4), std::pair(20, 12), std::pair(40, 40)})
         EXPECT_EQ(ValueAt(lines, x, y), "3") << x << "," << y;

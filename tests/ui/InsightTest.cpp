@@ -4,6 +4,7 @@
 #include "ui/CollectorFixture.h"
 
 #include "link/ProtocolFixtures.h"
+#include "mapview/MapPicture.h"
 #include "plan/SitePlan.h"
 #include "survey/SiteData.h"
 #include "survey/SurveyFixtures.h"
@@ -205,10 +206,14 @@ void WriteSurvey(const std::string& path, int offsetDb) {
     const int cx = g_plan.CentreX(), cy = g_plan.CentreY();
     Bytes b = FileStart();
     const int points[][3] = {{cx, cy, -60}, {cx + 100, cy, -70}, {cx, cy + 100, -55}};
-    for (const auto& [x, y, dbm] : points)
-        AddPointWithPowers(b, x, y, 1, 2,
-                           {static_cast<std::int16_t>((dbm + offsetDb) * 16),
-                            static_cast<std::int16_t>((dbm + offsetDb - 4) * 16)});
+    // 40 readings a point, 1/16 dB apart: their peak is precise enough (about 0.4 dB) for
+    // 3 dB to be a significant change.
+    for (const auto& [x, y, dbm] : points) {
+        std::vector<std::int16_t> powers;
+        for (int k = 0; k < 40; ++k)
+            powers.push_back(static_cast<std::int16_t>((dbm + offsetDb) * 16 - k));
+        AddPointWithPowers(b, x, y, 1, 40, powers);
+    }
     WriteBytes(path, b);
 }
 
@@ -228,13 +233,32 @@ TEST_F(InsightTest, CompareWithMapsTheDifferenceAndPutsTheSummaryInTheStatusBar)
         std::string other;
         const char* summary;
     };
+    // Against a copy the difference is nowhere significant: the map is hatched.
+    const std::string copy = DataPath("Copy.wsd");
+    WriteSurvey(copy, 3);
     const Case cases[] = {
-        {before, "median 3.0 dB; better by >=3 dB 100.0 %; worse by >=3 dB 0.0 %"},
+        {copy, "median 0.0 dB; better by >=3 dB 0.0 %; worse by >=3 dB 0.0 %; "
+               "no significant change 100.0 %"},
+        {before, "median 3.0 dB; better by >=3 dB 100.0 %; worse by >=3 dB 0.0 %; "
+                 "no significant change 0.0 %"},
+    };
+    auto hatchedPixels = [&] {
+        const QImage shown = view.Render().copy();
+        int n = 0;
+        for (int y = shown.height() / 2 - 30; y < shown.height() / 2 + 30; ++y)
+            for (int x = shown.width() / 2 - 30; x < shown.width() / 2 + 30; ++x)
+                n += shown.pixel(x, y) == kHatchColour;
+        return n;
     };
     for (const Case& c : cases) {
         m_prompts.m_files.push_back(c.other);
         Command(ID_COMPARE_WITH);
         EXPECT_EQ(Frame().CompareSummary().toStdString(), c.summary);
+        if (c.other == copy) {
+            EXPECT_GT(hatchedPixels(), 300) << "a third of the 3600 around the centre";
+        } else {
+            EXPECT_EQ(hatchedPixels(), 0);
+        }
         // The difference is shown in the coverage layer, which Compare With turns on.
         EXPECT_EQ(view.Coverage().ComparedWith(), c.other);
         EXPECT_TRUE(view.CoverageEnabled());
@@ -287,9 +311,10 @@ TEST_F(InsightTest, CompareWithTheOpenSurveyItselfIsRefused) {
     Command(ID_COMPARE_WITH);
     ASSERT_EQ(m_prompts.m_dialogs.size(), 1u);
     EXPECT_NE(m_prompts.m_dialogs[0].strTitle.find("Choose the BEFORE Survey"), std::string::npos);
-    EXPECT_EQ(m_prompts.m_messages,
-              std::vector<std::string>{
-                  "Cannot compare with 'Data.wsd': it is the open survey; choose the BEFORE survey."});
+    EXPECT_EQ(
+        m_prompts.m_messages,
+        std::vector<std::string>{
+            "Cannot compare with 'Data.wsd': it is the open survey; choose the BEFORE survey."});
     EXPECT_TRUE(view.Coverage().ComparedWith().empty());
     EXPECT_FALSE(view.CoverageEnabled());
 }

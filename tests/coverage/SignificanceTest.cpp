@@ -1,0 +1,108 @@
+// A node's standard error from its positions' errors, and when a difference is significant.
+#include "coverage/Significance.h"
+#include "coverage/MetricError.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace wabrin {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+PointSample At(int x, int y, double se, std::optional<double> value = -60) {
+    PointSample p{x, y, value};
+    p.standardError = se;
+    return p;
+}
+
+std::vector<double> Errors(GridSize size, int radius, const std::vector<PointSample>& points) {
+    CCoverageGrid grid(size, radius);
+    std::vector<GridSample> samples;
+    for (const PointSample& p : points)
+        if (p.value)
+            samples.push_back({p.x, p.y, *p.value});
+    grid.SetSamples(samples);
+    return NodeStandardErrors(grid, points);
+}
+
+TEST(Significance, ANodesErrorWeighsItsPositionsErrorsAsTheMapWeighsTheirValues) {
+    // Nodes every 10 pixels along x; radius 35.
+    const std::vector<double> e =
+        Errors({6, 1, 10}, 35, {At(0, 0, 2), At(30, 0, 1), At(50, 0, NAN, std::nullopt)});
+    ASSERT_EQ(e.size(), 6u);
+    EXPECT_EQ(e[0], 2) << "on a position: its own error";
+    // 10 and 20 from them: weights ((35-10)/(35*10))^2 and ((35-20)/(35*20))^2, so
+    // sqrt(wA^2 4 + wB^2 1) / (wA + wB).
+    EXPECT_NEAR(e[1], 1.836719, 1e-5);
+    EXPECT_EQ(e[3], 1);
+    EXPECT_EQ(e[5], 1) << "20 from (30, 0) alone; a position without a value takes no part";
+    for (const double se : e)
+        EXPECT_LE(se, 2 + 1e-12) << "never more than its positions' largest";
+
+    const std::vector<double> halfway = Errors({3, 1, 10}, 15, {At(0, 0, 2), At(20, 0, 1)});
+    EXPECT_NEAR(halfway[1], std::sqrt(5.0) / 2, 1e-12);
+    EXPECT_EQ(Errors({3, 1, 10}, 15, {At(10, 0, 3), At(10, 0, 4)})[1], 2.5)
+        << "two on the node: the error of their mean";
+
+    const std::vector<double> edge = Errors({3, 1, 10}, 15, {At(0, 0, kInf), At(20, 0, NAN)});
+    EXPECT_TRUE(std::isinf(edge[0]));
+    EXPECT_TRUE(std::isnan(edge[1])) << "an unknown error leaves the node untested";
+    EXPECT_TRUE(std::isnan(Errors({5, 1, 10}, 15, {At(0, 0, 1)})[4])) << "no value, no error";
+}
+
+TEST(Significance, MarginsCombineBothSurveysAt95Percent) {
+    const std::vector<double> m = SignificanceMargins({3, kInf, NAN, 0}, {4, 1, 1, 0});
+    EXPECT_NEAR(m[0], 5 * 1.959964, 1e-5);
+    EXPECT_TRUE(std::isinf(m[1]));
+    EXPECT_TRUE(std::isnan(m[2]));
+    EXPECT_EQ(m[3], 0);
+}
+
+TEST(Significance, OnlySignificantDifferencesCountAsBetterOrWorse) {
+    struct Case {
+        std::vector<double> difference;
+        std::vector<double> margin;
+        DifferenceUnit unit;
+        const char* line;
+        std::vector<std::uint8_t> unchanged;
+    } const cases[] = {
+        // Beyond its margin; within it; beyond it but less than a change; untested; no value.
+        {{4, -4, 1, 4, NAN},
+         {1, 5, 0.5, NAN, 1},
+         {},
+         "median 1.0 dB; better by >=3 dB 50.0 %; worse by >=3 dB 0.0 %; "
+         "no significant change 25.0 %",
+         {0, 1, 0, 0, 0}},
+        // Exactly at the margin is not beyond it; an infinite margin never is.
+        {{-3, 8, 0},
+         {3, kInf, 0},
+         {},
+         "median 0.0 dB; better by >=3 dB 0.0 %; worse by >=3 dB 0.0 %; "
+         "no significant change 100.0 %",
+         {1, 1, 1}},
+        {{-20, 15},
+         {5, 20},
+         DifferenceUnitOf(Metric::Occupancy),
+         "median -20.0 pp; better by >=10 pp 50.0 %; worse by >=10 pp 0.0 %; "
+         "no significant change 50.0 %",
+         {0, 1}},
+        // Range powers: no margins at all.
+        {{4, -1},
+         {NAN, NAN},
+         {},
+         "median -1.0 dB; better by >=3 dB 50.0 %; worse by >=3 dB "
+         "0.0 %; significance not tested",
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SummaryLine(Summarise(c.difference, c.unit, c.margin)), c.line);
+        EXPECT_EQ(UnchangedNodes(c.difference, c.margin), c.unchanged) << c.line;
+    }
+}
+
+} // namespace
+} // namespace wabrin
