@@ -1,11 +1,13 @@
 // Coverage maps: a full map of 2000 points on a 4000 x 3000 plan (cell 4, so 1000 x 750
-// nodes; radius 200) beside the straightforward evaluation of every node against every
-// point, adding and removing one point, and colouring a 1920 x 1080 view from the grid.
+// nodes; radius 200) beside the straightforward radius-limited map (each point adds to the
+// nodes within its radius), the grid's memory per node, adding and removing one point,
+// and colouring a 1920 x 1080 view from the grid.
 #include "coverage/ColourView.h"
 #include "coverage/Grid.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <malloc.h>
 #include <random>
 #include <thread>
 #include <vector>
@@ -31,61 +33,72 @@ std::vector<GridSample> Samples(int n, unsigned seed = 1) {
 
 const GridSize kSize = GridOnPlan(kPlanWidth, kPlanHeight, kCell);
 
+// Bytes the heap holds for the program.
+std::size_t HeapBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 void BM_FullMap(benchmark::State& state) {
     const std::vector<GridSample> samples = Samples(kPoints);
+    const std::size_t heap0 = HeapBytes();
     CCoverageGrid grid(kSize, kRadius);
+    grid.SetSamples(samples);
+    const double nodes = static_cast<double>(kSize.columns) * kSize.rows;
+    // What the grid keeps once computed: its values, the weight table, the samples.
+    state.counters["grid_bytes_per_node"] = static_cast<double>(HeapBytes() - heap0) / nodes;
     for (auto _ : state) {
         grid.SetSamples(samples);
         benchmark::DoNotOptimize(grid.Values().data());
     }
-    state.counters["nodes"] = static_cast<double>(kSize.columns) * kSize.rows;
+    state.counters["nodes"] = nodes;
 }
 BENCHMARK(BM_FullMap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The baseline: each node visits every point, rejects it on the squared distance before
-// any root, and averages the rest with the same weights; rows shared among the cores
-// as the fast path shares them, points in flat arrays.
-void BM_FullMapEveryNodeAgainstEveryPoint(benchmark::State& state) {
+// The baseline: the straightforward radius-limited map. Each point adds its weight to the
+// sums of the nodes within its radius (the square around it, rejected on the squared
+// distance, the weight from a root), in full-size arrays of sums; then every node's value.
+// Rows shared among the cores as the fast path shares them, each core going through every
+// point for its rows.
+void BM_FullMapEachPointAddsToItsNodes(benchmark::State& state) {
     const std::vector<GridSample> samples = Samples(kPoints);
-    std::vector<int> xs, ys;
-    std::vector<double> vs;
-    for (const GridSample& s : samples) {
-        xs.push_back(s.x);
-        ys.push_back(s.y);
-        vs.push_back(s.value);
-    }
-    std::vector<double> values(static_cast<std::size_t>(kSize.columns) * kSize.rows);
+    const std::size_t n = static_cast<std::size_t>(kSize.columns) * kSize.rows;
+    std::vector<double> values(n);
     const int r2 = kRadius * kRadius;
-    auto rows = [&](int begin, int end) {
-        for (int j = begin; j < end; ++j)
-            for (int i = 0; i < kSize.columns; ++i) {
-                double sumW = 0, sumWV = 0, exact = 0;
-                int count = 0, exactCount = 0;
-                const int nx = i * kCell, ny = j * kCell;
-                for (std::size_t k = 0; k < xs.size(); ++k) {
-                    const int dx = nx - xs[k], dy = ny - ys[k];
-                    const int d2 = dx * dx + dy * dy;
-                    if (d2 >= r2)
-                        continue;
-                    ++count;
-                    if (d2 == 0) {
-                        exact += vs[k];
-                        ++exactCount;
-                        continue;
-                    }
-                    const double d = std::sqrt(static_cast<double>(d2));
-                    const double w = (kRadius - d) / (kRadius * d);
-                    sumW += w * w;
-                    sumWV += w * w * vs[k];
-                }
-                values[static_cast<std::size_t>(j) * kSize.columns + i] = exactCount
-                                                                              ? exact / exactCount
-                                                                          : count ? sumWV / sumW
-                                                                                  : NAN;
-            }
-    };
     const int threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     for (auto _ : state) {
+        std::vector<double> sumW(n), sumWV(n), exact(n);
+        std::vector<int> exactCount(n);
+        auto rows = [&](int begin, int end) {
+            for (const GridSample& s : samples) {
+                const int j0 = std::max(begin, (s.y - kRadius) / kCell);
+                const int j1 = std::min(end - 1, (s.y + kRadius) / kCell);
+                const int i0 = std::max(0, (s.x - kRadius) / kCell);
+                const int i1 = std::min(kSize.columns - 1, (s.x + kRadius) / kCell);
+                for (int j = j0; j <= j1; ++j)
+                    for (int i = i0; i <= i1; ++i) {
+                        const int dx = i * kCell - s.x, dy = j * kCell - s.y;
+                        const int d2 = dx * dx + dy * dy;
+                        if (d2 >= r2)
+                            continue;
+                        const std::size_t k = static_cast<std::size_t>(j) * kSize.columns + i;
+                        if (d2 == 0) {
+                            exact[k] += s.value;
+                            ++exactCount[k];
+                            continue;
+                        }
+                        const double d = std::sqrt(static_cast<double>(d2));
+                        const double w = (kRadius - d) / (kRadius * d);
+                        sumW[k] += w * w;
+                        sumWV[k] += w * w * s.value;
+                    }
+            }
+            for (std::size_t k = static_cast<std::size_t>(begin) * kSize.columns;
+                 k < static_cast<std::size_t>(end) * kSize.columns; ++k)
+                values[k] = exactCount[k] ? exact[k] / exactCount[k]
+                            : sumW[k] > 0 ? sumWV[k] / sumW[k]
+                                          : NAN;
+        };
         std::vector<std::thread> workers;
         for (int t = 1; t < threads; ++t)
             workers.emplace_back(rows, kSize.rows * t / threads, kSize.rows * (t + 1) / threads);
@@ -95,7 +108,7 @@ void BM_FullMapEveryNodeAgainstEveryPoint(benchmark::State& state) {
         benchmark::DoNotOptimize(values.data());
     }
 }
-BENCHMARK(BM_FullMapEveryNodeAgainstEveryPoint)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullMapEachPointAddsToItsNodes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_AddOnePoint(benchmark::State& state) {
     CCoverageGrid grid(kSize, kRadius);

@@ -2,7 +2,9 @@
 // and with an empty survey. The collector is the real one (CWabrinApp with its main
 // frame, site view, communication thread and notifications, on the offscreen platform at
 // 1280 x 800); the board is `wabrin-tool board simulate` in a process of its own, paced
-// at the line rate, so this process's CPU time (getrusage) is the collector's alone.
+// at the line rate, so this process's CPU time (getrusage) is the collector's alone. The
+// wait sleeps in the event loop; a variant spends 5 ms more CPU in every paint on purpose,
+// to show the figure follows what the collector does.
 #include "QtBenchmarkMain.h"
 #include "app/MainFrame.h"
 #include "app/WabrinApp.h"
@@ -19,12 +21,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <csignal>
 #include <cstdio>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -72,15 +76,50 @@ struct Board {
     }
 };
 
-void WaitFor(const std::function<bool()>& done, int nMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < nMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+// Runs the event loop, asleep between events, until done holds after a board message the
+// view handles, or nMs have passed. (A loop of processEvents returns at once when no event
+// waits, and would keep a core busy whatever the collector does.)
+void WaitFor(CSiteView* pView, const std::function<bool()>& done, int nMs) {
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
+    if (pView)
+        QObject::connect(pView, &CSiteView::boardNotified, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+    loop.exec();
 }
+
+// With a slower paint on purpose: each paint of the view also spends this much CPU, so
+// the benchmark shows it can tell a collector that repaints more.
+class CSlowPaint : public QObject {
+public:
+    explicit CSlowPaint(double ms) : m_ms(ms) {}
+    int m_nPaints = 0;
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::Paint)
+            ++m_nPaints;
+        if (pEvent->type() == QEvent::Paint && m_ms > 0) {
+            timespec t0{}, t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+            do
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            while ((t.tv_sec - t0.tv_sec) * 1e3 + (t.tv_nsec - t0.tv_nsec) / 1e6 < m_ms);
+        }
+        return QObject::eventFilter(pObject, pEvent);
+    }
+
+private:
+    double m_ms;
+};
 
 void BM_SweepCpu(benchmark::State& state) {
     const bool bPoints = state.range(0) != 0;
+    const double slowPaintMs = static_cast<double>(state.range(1));
     QTemporaryDir dir;
     CSettingsProfile profile(dir.filePath("profile.ini"));
     SetProfile(&profile);
@@ -128,7 +167,9 @@ void BM_SweepCpu(benchmark::State& state) {
         SetProfile(nullptr);
         return;
     }
-    WaitFor([] { return false; }, 1500); // the handshake and the first paints
+    WaitFor(nullptr, [] { return false; }, 1500); // the handshake and the first paints
+    CSlowPaint slow(slowPaintMs);
+    view.viewport()->installEventFilter(&slow);
 
     double cpu = 0, wall = 0;
     int nReadings = 0;
@@ -139,7 +180,7 @@ void BM_SweepCpu(benchmark::State& state) {
         const double cpu0 = CpuSeconds();
         timer.start();
         view.OnLButtonDown(QPoint(client.width() / 2, client.height() / 2));
-        WaitFor([&] { return view.m_pSiteData->GetPointCount() > nPoints; }, 300000);
+        WaitFor(&view, [&] { return view.m_pSiteData->GetPointCount() > nPoints; }, 300000);
         wall += double(timer.nsecsElapsed()) / 1e9;
         cpu += CpuSeconds() - cpu0;
         nReadings += g_receiverState.Readout().recordCount;
@@ -148,13 +189,16 @@ void BM_SweepCpu(benchmark::State& state) {
     state.counters["sweep_s"] = wall / double(state.iterations());
     state.counters["channels"] = g_receiverState.Readout().channelCount;
     state.counters["layer_builds"] = view.PlanLayerBuilds();
+    state.counters["paints"] = slow.m_nPaints;
     app.ExitInstance();
     SetProfile(nullptr);
 }
 BENCHMARK(BM_SweepCpu)
-    ->ArgName("points10k")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"points10k", "slow_paint_ms"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 5})
+    ->Args({1, 5})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

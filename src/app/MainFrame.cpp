@@ -140,7 +140,10 @@ void CMainFrame::CreateMenus() {
     QMenu* pView = menuBar()->addMenu(QStringLiteral("&View"));
     CreateSiteCommands(pFile, pView);
     QAction* pReport = pFile->addAction(QStringLiteral("Export &Report..."), this, [this] {
-        OnExportReport(m_strDialogFolder, m_pCoveragePanel->Settings());
+        if (const std::optional<std::string> pdf =
+                OnExportReport(m_strDialogFolder, m_pCoveragePanel->Settings(), this))
+            statusBar()->showMessage(
+                QStringLiteral("Report written to %1").arg(QString::fromStdString(*pdf)));
     });
     pReport->setStatusTip(QStringLiteral("Write the PDF report of a site project"));
     m_commands[ID_EXPORT_REPORT] = pReport;

@@ -46,12 +46,7 @@ CCoverageGrid::CCoverageGrid(GridSize size, int radius)
     m_size.cell = std::max(m_size.cell, 1);
     m_size.columns = std::max(m_size.columns, 0);
     m_size.rows = std::max(m_size.rows, 0);
-    const std::size_t n = static_cast<std::size_t>(m_size.columns) * m_size.rows;
-    m_sumW.resize(n);
-    m_sumWV.resize(n);
-    m_exactSum.resize(n);
-    m_exactCount.resize(n);
-    m_values.assign(n, kNoValue);
+    m_values.assign(static_cast<std::size_t>(m_size.columns) * m_size.rows, kNoValue);
     if (m_nRadius <= kMaxTabulatedRadius) {
         m_weights.resize(static_cast<std::size_t>(m_nRadius2));
         for (std::int64_t d2 = 1; d2 < m_nRadius2; ++d2)
@@ -64,6 +59,18 @@ double CCoverageGrid::Weight(std::int64_t d2) const {
     if (!m_weights.empty())
         return m_weights[static_cast<std::size_t>(d2)];
     return FrankeLittle(d2, m_nRadius);
+}
+
+void CCoverageGrid::Sums::Reset(Range rowRange, Range columnRange) {
+    rows = rowRange;
+    columns = columnRange;
+    const std::size_t n = static_cast<std::size_t>(std::max(rows.end - rows.begin, 0)) *
+                          std::max(columns.end - columns.begin, 0);
+    // assign keeps the capacity: a band's sums are allocated once per thread.
+    sumW.assign(n, 0.0);
+    sumWV.assign(n, 0.0);
+    exactSum.assign(n, 0.0);
+    exactCount.assign(n, 0);
 }
 
 CCoverageGrid::Range CCoverageGrid::NodesNear(int c, int n) const {
@@ -89,113 +96,136 @@ CCoverageGrid::Range CCoverageGrid::RowSpan(const GridSample& s, int j) const {
     return {std::clamp(begin, 0, m_size.columns), std::clamp(end, 0, m_size.columns)};
 }
 
-void CCoverageGrid::AddToNode(std::size_t node, std::int64_t d2, double value) {
-    if (d2 == 0) {
-        m_exactSum[node] += value;
-        ++m_exactCount[node];
-    } else {
-        const double w = Weight(d2);
-        m_sumW[node] += w;
-        m_sumWV[node] += w * value;
+void CCoverageGrid::Splat(Sums& sums, const GridSample& s, const GridSample* pOnly) const {
+    Range rows = NodesNear(s.y, m_size.rows);
+    rows = {std::max(rows.begin, sums.rows.begin), std::min(rows.end, sums.rows.end)};
+    if (pOnly) {
+        const Range only = NodesNear(pOnly->y, m_size.rows);
+        rows = {std::max(rows.begin, only.begin), std::min(rows.end, only.end)};
     }
-}
-
-void CCoverageGrid::Splat(const GridSample& s, int rowBegin, int rowEnd) {
-    const Range rows = NodesNear(s.y, m_size.rows);
     const int cell = m_size.cell;
+    const int width = sums.columns.end - sums.columns.begin;
     const double value = s.value;
-    for (int j = std::max(rows.begin, rowBegin); j < std::min(rows.end, rowEnd); ++j) {
-        const Range span = RowSpan(s, j);
+    const float* weights = m_weights.empty() ? nullptr : m_weights.data();
+    for (int j = rows.begin; j < rows.end; ++j) {
+        Range span = RowSpan(s, j);
+        span = {std::max(span.begin, sums.columns.begin), std::min(span.end, sums.columns.end)};
+        if (pOnly) {
+            const Range only = RowSpan(*pOnly, j);
+            span = {std::max(span.begin, only.begin), std::min(span.end, only.end)};
+        }
         const std::int64_t dy = std::int64_t{j} * cell - s.y;
         const std::int64_t dy2 = dy * dy;
-        const std::size_t base = static_cast<std::size_t>(j) * m_size.columns;
-        double* sumW = m_sumW.data() + base;
-        double* sumWV = m_sumWV.data() + base;
-        const float* weights = m_weights.empty() ? nullptr : m_weights.data();
+        // Node i of the row is element i - columns.begin of the rectangle's row.
+        const std::size_t base = static_cast<std::size_t>(j - sums.rows.begin) * width;
+        double* sumW = sums.sumW.data() + base;
+        double* sumWV = sums.sumWV.data() + base;
         std::int64_t dx = std::int64_t{span.begin} * cell - s.x;
-        for (int i = span.begin; i < span.end; ++i, dx += cell) {
+        for (int i = span.begin - sums.columns.begin; i < span.end - sums.columns.begin;
+             ++i, dx += cell) {
             const std::int64_t d2 = dx * dx + dy2;
-            if (d2 == 0 || !weights) {
-                AddToNode(base + i, d2, value);
+            if (d2 == 0) {
+                sums.exactSum[base + i] += value;
+                ++sums.exactCount[base + i];
                 continue;
             }
-            const double w = weights[d2];
+            const double w = weights ? weights[d2] : FrankeLittle(d2, m_nRadius);
             sumW[i] += w;
             sumWV[i] += w * value;
         }
     }
 }
 
-void CCoverageGrid::SplatNear(const GridSample& s, const GridSample& only) {
-    const Range rows = NodesNear(s.y, m_size.rows);
-    const Range onlyRows = NodesNear(only.y, m_size.rows);
-    const int cell = m_size.cell;
-    for (int j = std::max(rows.begin, onlyRows.begin); j < std::min(rows.end, onlyRows.end); ++j) {
-        const Range a = RowSpan(s, j), b = RowSpan(only, j);
-        const std::int64_t dy = std::int64_t{j} * cell - s.y;
-        const std::size_t base = static_cast<std::size_t>(j) * m_size.columns;
-        for (int i = std::max(a.begin, b.begin); i < std::min(a.end, b.end); ++i) {
-            const std::int64_t dx = std::int64_t{i} * cell - s.x;
-            AddToNode(base + i, dx * dx + dy * dy, s.value);
+void CCoverageGrid::WriteValues(const Sums& sums, const GridSample* pOnly) {
+    const int width = sums.columns.end - sums.columns.begin;
+    for (int j = sums.rows.begin; j < sums.rows.end; ++j) {
+        Range span = sums.columns;
+        if (pOnly) {
+            const Range only = RowSpan(*pOnly, j);
+            span = {std::max(span.begin, only.begin), std::min(span.end, only.end)};
         }
-    }
-}
-
-void CCoverageGrid::ClearNodes(std::size_t begin, std::size_t end) {
-    std::fill(m_sumW.begin() + begin, m_sumW.begin() + end, 0.0);
-    std::fill(m_sumWV.begin() + begin, m_sumWV.begin() + end, 0.0);
-    std::fill(m_exactSum.begin() + begin, m_exactSum.begin() + end, 0.0);
-    std::fill(m_exactCount.begin() + begin, m_exactCount.begin() + end, 0);
-}
-
-void CCoverageGrid::UpdateValues(Range columns, Range rows) {
-    for (int j = rows.begin; j < rows.end; ++j) {
-        const std::size_t base = static_cast<std::size_t>(j) * m_size.columns;
-        for (int i = columns.begin; i < columns.end; ++i) {
-            const std::size_t k = base + i;
+        const std::size_t local = static_cast<std::size_t>(j - sums.rows.begin) * width;
+        const std::size_t node = static_cast<std::size_t>(j) * m_size.columns;
+        for (int i = span.begin; i < span.end; ++i) {
+            const std::size_t k = local + static_cast<std::size_t>(i - sums.columns.begin);
             double v = kNoValue;
-            if (m_exactCount[k] > 0)
-                v = m_exactSum[k] / m_exactCount[k];
-            else if (m_sumW[k] > 0)
-                v = m_sumWV[k] / m_sumW[k];
-            m_values[k] = v;
+            if (sums.exactCount[k] > 0)
+                v = sums.exactSum[k] / sums.exactCount[k];
+            else if (sums.sumW[k] > 0)
+                v = sums.sumWV[k] / sums.sumW[k];
+            m_values[node + i] = v;
         }
     }
 }
 
-void CCoverageGrid::Recompute(int rowBegin, int rowEnd) {
-    ClearNodes(static_cast<std::size_t>(rowBegin) * m_size.columns,
-               static_cast<std::size_t>(rowEnd) * m_size.columns);
-    for (std::size_t k = 0; k < m_samples.size(); ++k)
-        if (m_live[k])
-            Splat(m_samples[k], rowBegin, rowEnd);
-    UpdateValues({0, m_size.columns}, {rowBegin, rowEnd});
-}
-
-void CCoverageGrid::SetSamples(const std::vector<GridSample>& samples) {
+bool CCoverageGrid::SetSamples(const std::vector<GridSample>& samples,
+                               const std::atomic<bool>* pStop) {
     m_samples = samples;
     m_live.assign(samples.size(), true);
     m_nLive = static_cast<int>(samples.size());
-    // Bands of rows, one per core: each node's sums still run in sample order.
-    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                   std::max(1, m_size.rows));
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t) {
-        const int begin = m_size.rows * t / threads;
-        const int end = m_size.rows * (t + 1) / threads;
-        workers.emplace_back([this, begin, end] { Recompute(begin, end); });
+    if (m_values.empty())
+        return true;
+    // Bands of rows small enough that their sums stay in a core's cache; each band lists
+    // the samples that reach it, in sample order, and the cores take bands in turn.
+    const int bandRows = std::clamp(32768 / std::max(m_size.columns, 1), 1, m_size.rows);
+    const int bands = (m_size.rows + bandRows - 1) / bandRows;
+    std::vector<std::vector<int>> reaching(static_cast<std::size_t>(bands));
+    for (std::size_t k = 0; k < m_samples.size(); ++k) {
+        const Range rows = NodesNear(m_samples[k].y, m_size.rows);
+        if (rows.begin >= rows.end)
+            continue;
+        for (int b = rows.begin / bandRows; b <= (rows.end - 1) / bandRows; ++b)
+            reaching[static_cast<std::size_t>(b)].push_back(static_cast<int>(k));
     }
-    Recompute(0, m_size.rows / threads);
+    std::atomic<int> next{0};
+    std::atomic<bool> bStopped{false};
+    const auto work = [&] {
+        Sums sums;
+        for (int b = next++; b < bands; b = next++) {
+            if (pStop && pStop->load(std::memory_order_relaxed)) {
+                bStopped = true;
+                return;
+            }
+            sums.Reset({b * bandRows, std::min(m_size.rows, (b + 1) * bandRows)},
+                       {0, m_size.columns});
+            for (const int k : reaching[static_cast<std::size_t>(b)])
+                Splat(sums, m_samples[static_cast<std::size_t>(k)], nullptr);
+            WriteValues(sums, nullptr);
+        }
+    };
+    const int threads =
+        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, bands);
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(work);
+    work();
     for (std::thread& worker : workers)
         worker.join();
+    return !bStopped;
+}
+
+void CCoverageGrid::RecomputeAround(const GridSample& s) {
+    Sums sums;
+    sums.Reset(NodesNear(s.y, m_size.rows), NodesNear(s.x, m_size.columns));
+    // Only samples within 2R of s reach the nodes within R of it; in id order, as a full
+    // recompute adds them.
+    const std::int64_t reach2 = 4 * m_nRadius2;
+    for (std::size_t k = 0; k < m_samples.size(); ++k) {
+        if (!m_live[k])
+            continue;
+        const std::int64_t dx = m_samples[k].x - std::int64_t{s.x};
+        const std::int64_t dy = m_samples[k].y - std::int64_t{s.y};
+        if (dx * dx + dy * dy < reach2)
+            Splat(sums, m_samples[k], &s);
+    }
+    WriteValues(sums, &s);
 }
 
 int CCoverageGrid::AddSample(const GridSample& sample) {
     m_samples.push_back(sample);
     m_live.push_back(true);
     ++m_nLive;
-    Splat(sample, 0, m_size.rows);
-    UpdateValues(NodesNear(sample.x, m_size.columns), NodesNear(sample.y, m_size.rows));
+    RecomputeAround(sample);
     return static_cast<int>(m_samples.size()) - 1;
 }
 
@@ -204,26 +234,7 @@ void CCoverageGrid::RemoveSample(int id) {
         return;
     m_live[id] = false;
     --m_nLive;
-    const GridSample gone = m_samples[id];
-    const Range rows = NodesNear(gone.y, m_size.rows);
-    for (int j = rows.begin; j < rows.end; ++j) {
-        const Range span = RowSpan(gone, j);
-        const std::size_t base = static_cast<std::size_t>(j) * m_size.columns;
-        if (span.begin < span.end)
-            ClearNodes(base + span.begin, base + span.end);
-    }
-    // Only samples within 2R of the removed one reach those nodes; in id order, as a
-    // full recompute adds them.
-    const std::int64_t reach2 = 4 * m_nRadius2;
-    for (std::size_t k = 0; k < m_samples.size(); ++k) {
-        if (!m_live[k])
-            continue;
-        const std::int64_t dx = m_samples[k].x - std::int64_t{gone.x};
-        const std::int64_t dy = m_samples[k].y - std::int64_t{gone.y};
-        if (dx * dx + dy * dy < reach2)
-            SplatNear(m_samples[k], gone);
-    }
-    UpdateValues(NodesNear(gone.x, m_size.columns), rows);
+    RecomputeAround(m_samples[id]);
 }
 
 } // namespace wabrin

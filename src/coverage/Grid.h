@@ -6,11 +6,14 @@
 // samples within R of its node.
 //
 // Every weight within R is positive, so a node has a value exactly when its sum of weights
-// (or its count of samples on it) is not zero. Each node keeps its sums in sample order, so adding
-// a sample touches only the nodes within R of it, and removing one recomputes just those nodes from
-// the samples near it: either way the grid equals a full recompute bit for bit.
+// (or its count of samples on it) is not zero. The grid keeps one value per node and the
+// samples: a node's sums live only while it is computed (a band of rows at a time in a
+// full recompute, the disc of a sample when one is added or removed), always over the
+// samples within R in sample order, so an update in place equals a full recompute bit for
+// bit.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -43,7 +46,10 @@ public:
     CCoverageGrid(GridSize size, int radius);
 
     // Replaces the samples (ids 0..n-1 in order) and recomputes every node, on every core.
-    void SetSamples(const std::vector<GridSample>& samples);
+    // With pStop, a recompute that sees it set stops between bands of rows and returns
+    // false: the values are then partly old, partly new, and the grid is to be dropped.
+    bool SetSamples(const std::vector<GridSample>& samples,
+                    const std::atomic<bool>* pStop = nullptr);
     // Adds a sample and updates the nodes within the radius of it; returns its id.
     int AddSample(const GridSample& sample);
     // Removes the sample of that id (a removed or unknown id changes nothing).
@@ -66,18 +72,24 @@ private:
     struct Range {
         int begin, end; // [begin, end)
     };
+    // The sums of a rectangle of nodes while their values are computed.
+    struct Sums {
+        Range rows{0, 0}, columns{0, 0};
+        std::vector<double> sumW, sumWV, exactSum; // row-major over the rectangle
+        std::vector<std::int32_t> exactCount;
+        void Reset(Range rowRange, Range columnRange);
+    };
     // Nodes closer than the radius to coordinate c along an axis of n nodes.
     Range NodesNear(int c, int n) const;
     // The nodes of row j closer than the radius to s (empty when none).
     Range RowSpan(const GridSample& s, int j) const;
-    // Adds the sample to the nodes of rows [rowBegin, rowEnd) within the radius of it;
-    // with pOnly, only to those also within the radius of that point.
-    void Splat(const GridSample& s, int rowBegin, int rowEnd);
-    void SplatNear(const GridSample& s, const GridSample& only);
-    void AddToNode(std::size_t node, std::int64_t d2, double value);
-    void ClearNodes(std::size_t begin, std::size_t end);
-    void UpdateValues(Range columns, Range rows);
-    void Recompute(int rowBegin, int rowEnd);
+    // Adds the sample to the nodes of the rectangle within the radius of it; with pOnly,
+    // only to those also within the radius of that point.
+    void Splat(Sums& sums, const GridSample& s, const GridSample* pOnly) const;
+    // The values of the rectangle's nodes (with pOnly, those within the radius of it).
+    void WriteValues(const Sums& sums, const GridSample* pOnly);
+    // The nodes within the radius of s, from the live samples near it.
+    void RecomputeAround(const GridSample& s);
 
     GridSize m_size;
     int m_nRadius;
@@ -88,12 +100,7 @@ private:
     std::vector<GridSample> m_samples;
     std::vector<bool> m_live;
     int m_nLive = 0;
-    // Per node, in flat arrays so that a sample's row of nodes is contiguous.
-    std::vector<double> m_sumW;
-    std::vector<double> m_sumWV;
-    std::vector<double> m_exactSum; // samples exactly on the node
-    std::vector<std::int32_t> m_exactCount;
-    std::vector<double> m_values;
+    std::vector<double> m_values; // row-major, one per node
 };
 
 } // namespace wabrin

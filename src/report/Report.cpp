@@ -30,10 +30,6 @@ std::string Unit(const ReportOptions& options) {
     return MetricUnit(options.map.metric);
 }
 
-bool Show(const Failure& failure) {
-    Prompts().MessageBox(failure.Text(), MsgButtons::Ok);
-    return false;
-}
 
 const SiteSurvey* Labelled(const SiteFloor& floor, const char* label) {
     for (const SiteSurvey& s : floor.surveys)
@@ -46,18 +42,6 @@ std::string SurveyName(const SiteSurvey& survey) {
     return survey.label.empty() ? survey.path : survey.label + " (" + survey.path + ")";
 }
 
-bool LoadPlan(const std::string& path, QImage& plan) {
-    Result<QImage> read = ReadPlan(path);
-    if (!read) {
-        const Failure& failure = read.error();
-        // A picture's fault is shown as the collector's Open Projection shows it.
-        return failure.code ? Show(Verdict(path, PictureFaultText(failure), failure.code))
-                            : Show(failure);
-    }
-    plan = std::move(read.value());
-    return true;
-}
-
 struct CoverSurvey {
     std::string floor;
     std::string name;
@@ -67,16 +51,21 @@ struct CoverSurvey {
 
 class CReportWriter {
 public:
-    CReportWriter(std::string projectPath, const SiteProject& project, const ReportOptions& options)
-        : m_strProject(std::move(projectPath)), m_project(project), m_options(options) {}
+    CReportWriter(std::string projectPath, const SiteProject& project, const ReportOptions& options,
+                  const ReportRun& run)
+        : m_strProject(std::move(projectPath)), m_project(project), m_options(options),
+          m_run(run) {}
 
     bool Write(const std::string& pdfPath) {
+        int nDone = 0;
+        const int nSteps = ReportSteps(m_project);
+        const auto step = [&] { return !m_run.progress || m_run.progress(++nDone, nSteps); };
         std::vector<CoverSurvey> cover;
         std::optional<PointTime> latest;
         for (const SiteFloor& floor : m_project.floors)
             for (const SiteSurvey& survey : floor.surveys) {
                 SurveyDigest digest;
-                if (!Digest(survey, digest))
+                if (!Digest(survey, digest) || !step())
                     return false;
                 cover.push_back({floor.name, SurveyName(survey), digest.samples.size(),
                                  digest.first, digest.last});
@@ -92,7 +81,7 @@ public:
                 return Show(Refusal("write", pdfPath, "the PDF writer did not start"));
             CoverPage(pages, cover);
             for (const SiteFloor& floor : m_project.floors)
-                if (!FloorPages(pages, floor))
+                if (!FloorPages(pages, floor) || !step())
                     return false;
             pages.Finish();
         }
@@ -100,6 +89,8 @@ public:
         // The stamp is the newest point's time, so the same project gives the same bytes.
         const PointTime t = latest.value_or(PointTime{1, 1, 0, 0, 0, 0});
         SetPdfCreationDate(pdf, t.FullYear(), t.month, t.day, t.hour, t.minute, t.second);
+        if (m_run.progress && !m_run.progress(nDone, nSteps))
+            return false; // stopped: the target stays as it was
         const Status written = ReplaceFileWith(
             pdfPath, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()),
                                static_cast<std::size_t>(pdf.size())));
@@ -107,6 +98,23 @@ public:
     }
 
 private:
+    bool Show(const Failure& failure) const {
+        (m_run.fail ? m_run.fail : ShowFailure)(failure);
+        return false;
+    }
+
+    bool LoadPlan(const std::string& path, QImage& plan) const {
+        Result<QImage> read = ReadPlan(path);
+        if (!read) {
+            const Failure& failure = read.error();
+            // A picture's fault is shown as the collector's Open Projection shows it.
+            return failure.code ? Show(Verdict(path, PictureFaultText(failure), failure.code))
+                                : Show(failure);
+        }
+        plan = std::move(read.value());
+        return true;
+    }
+
     bool Digest(const SiteSurvey& survey, SurveyDigest& digest) const {
         const Status read =
             DigestSurvey(ResolveSitePath(m_strProject, survey.path), m_options.map.metric,
@@ -152,9 +160,7 @@ private:
     bool FloorPages(CReportPages& pages, const SiteFloor& floor) {
         const MapSettings map = FloorMap(floor);
         if (const std::string problem = map.Problem(); !problem.empty()) {
-            Prompts().MessageBox(floor.name + ": " + problem + ", and this floor has none.",
-                                 MsgButtons::Ok);
-            return false;
+            return Show(Failure{{}, {}, 0, floor.name + ": " + problem + ", and this floor has none."});
         }
         const SiteSurvey* pSurvey = MappedSurvey(floor);
         QImage plan;
@@ -276,16 +282,26 @@ private:
     std::string m_strProject;
     const SiteProject& m_project;
     const ReportOptions& m_options;
+    const ReportRun& m_run;
 };
 
 } // namespace
 
+int ReportSteps(const SiteProject& project) {
+    int n = 0;
+    for (const SiteFloor& floor : project.floors)
+        n += 1 + static_cast<int>(floor.surveys.size());
+    return n;
+}
+
 bool WriteSiteReport(const std::string& projectPath, const ReportOptions& options,
-                     const std::string& pdfPath) {
+                     const std::string& pdfPath, const ReportRun& run) {
     Result<SiteProject> project = ReadSiteProject(projectPath);
-    if (!project)
-        return Show(project.error());
-    return CReportWriter(projectPath, project.value(), options).Write(pdfPath);
+    if (!project) {
+        (run.fail ? run.fail : ShowFailure)(project.error());
+        return false;
+    }
+    return CReportWriter(projectPath, project.value(), options, run).Write(pdfPath);
 }
 
 } // namespace wabrin

@@ -7,6 +7,7 @@
 
 #include "coverage/ChannelAdvice.h"
 #include "coverage/MapSettings.h"
+#include "platform/Result.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,10 +32,28 @@ inline constexpr double kCoveredLevels[] = {-50, -60, -67, -70, -75, -80, -85};
 // For an occupancy map, the busy shares at or above these percentages.
 inline constexpr double kBusyLevels[] = {25, 50, 75};
 
+struct SiteProject;
+
+// How a report is run: what it tells of its progress and where its failures go.
+struct ReportRun {
+    // After each survey read and each floor drawn, steps done of all; false stops the
+    // report before the PDF is written (the target stays as it was). May be called on
+    // any thread the report runs on.
+    std::function<bool(int done, int steps)> progress;
+    // Takes the failure that stopped the report (none: shown in the collector's message
+    // box).
+    std::function<void(const Failure&)> fail;
+};
+
+// The steps a report of the project reports progress in.
+int ReportSteps(const SiteProject& project);
+
 // Writes the report of the project file at projectPath to pdfPath. False after a
-// failure, which has been shown. Needs a Qt GUI application for the fonts, made after
-// QHashSeed::setDeterministicGlobalSeed() for the same bytes on every run.
+// failure, which has been shown (or given to run.fail), or when run.progress stopped it.
+// Needs a Qt GUI application for the fonts, made after
+// QHashSeed::setDeterministicGlobalSeed() for the same bytes on every run; it may run on
+// a thread of its own.
 bool WriteSiteReport(const std::string& projectPath, const ReportOptions& options,
-                     const std::string& pdfPath);
+                     const std::string& pdfPath, const ReportRun& run = {});
 
 } // namespace wabrin

@@ -11,7 +11,6 @@
 #include "ui/Markers.h"
 
 #include <QPainter>
-#include <unordered_map>
 
 namespace wabrin {
 namespace {
@@ -40,6 +39,10 @@ bool ChangesAPooledPosition(const std::vector<_scandata>& points, const std::vec
 
 } // namespace
 
+CCoverageLayer::CCoverageLayer(std::function<void()> onReady) {
+    m_worker.SetOnReady(std::move(onReady));
+}
+
 std::string CCoverageLayer::Title() const {
     return MapTitle(m_settings, !m_strBefore.empty());
 }
@@ -54,37 +57,45 @@ void CCoverageLayer::SetSettings(const MapSettings& settings) {
 bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t planKey) {
     if (pData && pData->m_bOpenFailed)
         pData = nullptr; // a failed open holds no points
-    if (m_bStale || pData != m_pData || (pData && pData->m_strPath != m_strPath) ||
-        planSize != m_planSize || planKey != m_nPlanKey) {
+    const bool bNewSource = pData != m_pData || (pData && pData->m_strPath != m_strPath) ||
+                            planSize != m_planSize || planKey != m_nPlanKey;
+    if (m_bStale || bNewSource) {
         m_pData = pData;
         m_strPath = pData ? pData->m_strPath : std::string();
         m_planSize = planSize;
         m_nPlanKey = planKey;
         m_bStale = false;
-        m_pGrid.reset();
-        m_sampleIds.clear();
-        m_samples.clear();
-        m_deleted.clear();
-        if (pData && !planSize.isEmpty())
-            Recompute(*pData, planSize);
-        if (!m_strBefore.empty() && !ReadBefore())
-            m_strBefore.clear();
+        if (bNewSource || !pData || planSize.isEmpty()) {
+            // Another survey's or plan's grid is not shown meanwhile.
+            m_pGrid.reset();
+            m_pBefore.reset();
+            m_sampleIds.clear();
+            m_samples.clear();
+            m_beforeSamples.clear();
+            m_deleted.clear();
+            m_nSwept = 0;
+        }
+        if (pData && !planSize.isEmpty()) {
+            StartRecompute(*pData);
+        } else {
+            m_worker.Cancel();
+            m_strBefore.clear(); // no grid to compare
+        }
         UpdateDifference();
         UpdateScale();
         return true;
     }
-    if (!pData || !m_pGrid)
-        return false;
+    bool bChanged = ShowRecomputed();
+    if (!pData || !m_pGrid || m_worker.Busy())
+        return bChanged;
     const std::vector<_scandata>& points = pData->m_listPoints;
     if (ChangesAPooledPosition(points, m_deleted)) {
         // Sweeps at one position pool their readings: that position's sample is taken
         // again from all of them, as a full recompute takes it.
-        Recompute(*pData, m_planSize);
-        UpdateDifference();
-        UpdateScale();
-        return true;
+        StartRecompute(*pData);
+        return bChanged;
     }
-    bool bChanged = false;
+    bool bPoints = false;
     for (std::size_t i = 0; i < m_deleted.size(); ++i)
         if (points[i].deleted && !m_deleted[i]) {
             m_deleted[i] = true;
@@ -93,7 +104,7 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
                 m_samples[static_cast<std::size_t>(m_sampleIds[i])].value.reset();
                 m_sampleIds[i] = -1;
                 ++m_nPointUpdates;
-                bChanged = true;
+                bPoints = true;
             }
         }
     for (std::size_t i = m_deleted.size(); i < points.size(); ++i) {
@@ -117,70 +128,95 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
         m_sampleIds.back() = m_pGrid->AddSample({sample.x, sample.y, *sample.value});
         m_samples.push_back(sample);
         ++m_nPointUpdates;
-        bChanged = true;
+        bPoints = true;
     }
-    if (bChanged) {
+    if (bPoints) {
         UpdateDifference();
         UpdateScale();
     }
-    return bChanged;
+    return bChanged || bPoints;
 }
 
-void CCoverageLayer::Recompute(const CSiteData& data, QSize planSize) {
+void CCoverageLayer::StartRecompute(const CSiteData& data) {
     ++m_nFullRecomputes;
+    MapRequest request;
+    request.strPath = m_strPath;
+    request.settings = m_settings;
+    request.planWidth = m_planSize.width();
+    request.planHeight = m_planSize.height();
+    request.offsets.reserve(data.m_listPoints.size());
+    request.deleted.reserve(data.m_listPoints.size());
+    for (const _scandata& point : data.m_listPoints) {
+        request.offsets.push_back(point.offset);
+        request.deleted.push_back(point.deleted != 0);
+    }
+    request.strBefore = m_strBefore;
+    m_worker.Post(std::move(request));
+}
+
+void CCoverageLayer::Settle() {
+    m_worker.Wait();
+    ShowRecomputed();
+}
+
+bool CCoverageLayer::ShowRecomputed() {
+    std::optional<MapResult> result = m_worker.Take();
+    if (!result)
+        return false;
     m_nSwept = 0;
-    const std::vector<_scandata>& points = data.m_listPoints;
-    m_pGrid = std::make_unique<CMapModel>(
-        GridOnPlan(planSize.width(), planSize.height(), m_settings.CellPixels()),
-        m_settings.RadiusPixels(),
-        ModelOptionsOf(m_strBefore.empty() ? m_settings : ForComparison(m_settings)));
-    m_sampleIds.assign(points.size(), -1);
-    m_deleted.resize(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
-        m_deleted[i] = points[i].deleted != 0;
-    std::vector<PointSample> read;
-    if (Status samples = ReadPointSamples(m_strPath, m_settings.metric, m_settings.selection,
-                                          m_settings.threshold, read);
-        !samples) {
-        ShowFailure(samples.error());
+    if (!result->read) {
+        ShowFailure(result->read.error());
         m_pGrid.reset(); // the layer stays empty
-        return;
+        m_sampleIds.clear();
+        m_samples.clear();
+        m_deleted.clear();
+    } else {
+        m_pGrid = std::move(result->pGrid);
+        m_sampleIds = std::move(result->sampleIds);
+        m_samples = std::move(result->samples);
+        m_deleted = std::move(result->deleted);
+        m_nSwept = result->nSwept;
     }
-    // The file's points in the order of the survey's list, which keeps their offsets.
-    std::unordered_map<std::uint64_t, std::size_t> indexOf;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        indexOf.emplace(points[i].offset, i);
-    std::vector<GridSample> samples;
-    m_samples.clear();
-    m_nSwept = 0;
-    for (const PointSample& p : read) {
-        const auto it = indexOf.find(p.offset);
-        if (it == indexOf.end() || m_deleted[it->second])
-            continue;
-        m_nSwept += p.bSwept ? 1 : 0;
-        if (!p.value)
-            continue;
-        m_sampleIds[it->second] = static_cast<int>(samples.size());
-        samples.push_back({p.x, p.y, *p.value});
-        m_samples.push_back(p);
+    if (!m_strBefore.empty() && result->strBefore == m_strBefore) {
+        m_pBefore.reset();
+        if (!m_pGrid) {
+            m_strBefore.clear();
+        } else if (!result->readBefore) {
+            ShowFailure(result->readBefore.error());
+            m_strBefore.clear();
+        } else if (result->bBeforeOffPlan) {
+            Prompts().MessageBox("The survey does not lie on this projection.", MsgButtons::Ok);
+            m_strBefore.clear();
+        } else {
+            m_pBefore = std::move(result->pBefore);
+            m_beforeSamples = std::move(result->beforeSamples);
+        }
     }
-    m_pGrid->SetSamples(samples);
+    UpdateDifference();
+    UpdateScale();
+    return true;
 }
 
 bool CCoverageLayer::SetComparison(const std::string& strBefore) {
-    // A comparison is of local Shepard maps (its significance is made of their weights):
-    // starting or ending one computes the grid again.
-    const auto regrid = [this](bool bWasComparing) {
-        if (bWasComparing != !m_strBefore.empty() && m_pData && !m_planSize.isEmpty())
-            Recompute(*m_pData, m_planSize);
-    };
+    Settle(); // the grid of the open survey first
     const bool bWasComparing = !m_strBefore.empty();
     m_strBefore = strBefore;
-    regrid(bWasComparing);
-    const bool bOk = m_strBefore.empty() || ReadBefore();
-    if (!bOk) {
-        m_strBefore.clear();
-        regrid(true);
+    bool bOk = true;
+    if (bWasComparing != !m_strBefore.empty() && m_pData && !m_planSize.isEmpty()) {
+        // A comparison is of local Shepard maps (its significance is made of their
+        // weights): starting or ending one computes the grid again, with the compared
+        // survey's; a compared survey that cannot be used ends it (said when shown).
+        StartRecompute(*m_pData);
+        Settle();
+        bOk = m_strBefore == strBefore;
+        if (!bOk) {
+            StartRecompute(*m_pData); // the map of the open survey alone again
+            Settle();
+        }
+    } else {
+        bOk = m_strBefore.empty() || ReadBefore();
+        if (!bOk)
+            m_strBefore.clear();
     }
     UpdateDifference();
     UpdateScale();
@@ -203,8 +239,8 @@ bool CCoverageLayer::ReadBefore() {
             Prompts().MessageBox("The survey does not lie on this projection.", MsgButtons::Ok);
             return false;
         }
-    m_pBefore = std::make_unique<CCoverageGrid>(
-        GridOfSamples(read, m_pGrid->Size(), m_settings.RadiusPixels()));
+    m_pBefore = ShepardGridOf(GridSamplesOf(read), m_settings, m_planSize.width(),
+                              m_planSize.height(), nullptr);
     m_beforeSamples = std::move(read);
     return true;
 }

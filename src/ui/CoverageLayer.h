@@ -1,8 +1,9 @@
 // The site view's coverage layer: one metric of every live survey point, interpolated on
 // a grid over the plan and coloured between the plan and the markers. It follows the
 // survey point by point: a stored point is added to the grid and a deleted one taken out
-// (only the nodes within the radius change); a new survey, plan or setting recomputes the
-// whole grid, on every core.
+// (only the nodes within the radius change) at once; a new survey, plan or setting
+// recomputes the whole grid on a worker thread, on every core, while the last grid stays
+// shown (a new survey or plan shows none meanwhile).
 #pragma once
 
 #include "coverage/ColourScale.h"
@@ -11,10 +12,12 @@
 #include "coverage/MapModel.h"
 #include "coverage/MapSettings.h"
 #include "coverage/SurveyPoints.h"
+#include "ui/CoverageWorker.h"
 
 #include <QImage>
 #include <QSize>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,15 +31,27 @@ struct PlanWindow;
 
 class CCoverageLayer {
 public:
+    // onReady is called on the worker's thread when a recompute is done: it posts to the
+    // UI thread, which then calls Sync to show the new grid.
+    explicit CCoverageLayer(std::function<void()> onReady = {});
+
     // A change of the grid's settings recomputes it at the next Sync.
     void SetSettings(const MapSettings& settings);
     const MapSettings& Settings() const { return m_settings; }
 
     // Brings the grid in step with the survey (null: none) on a plan of planSize whose
-    // picture has planKey; reads the file only for what changed. True when the grid
-    // changed. A failure to read the file has been shown; the layer is then empty until
-    // the survey, the plan or the settings change.
+    // picture has planKey; reads the file only for what changed. Starts a full recompute
+    // when one is due, shows a finished one, and adds or removes the points stored or
+    // deleted since. True when the grid shown changed. A failure to read the file has
+    // been shown; the layer is then empty until the survey, the plan or the settings
+    // change.
     bool Sync(const CSiteData* pData, QSize planSize, std::int64_t planKey);
+    // No recompute under way or waiting to be shown: the grid is the survey's as of the
+    // last Sync, equal to a full recompute.
+    bool Settled() const { return !m_worker.Busy(); }
+    // Waits for the recompute under way and shows its grid (the points stored since come
+    // at the next Sync).
+    void Settle();
 
     // Compares the survey with another of the same plan (the "before"): the layer then
     // shows the survey minus before in dB, on a diverging scale, hatched where the
@@ -72,7 +87,8 @@ public:
     int PointUpdates() const { return m_nPointUpdates; }
 
 private:
-    void Recompute(const CSiteData& data, QSize planSize);
+    void StartRecompute(const CSiteData& data);
+    bool ShowRecomputed(); // a finished recompute, if any
     bool ReadBefore();
     void UpdateDifference();
     void UpdateScale();
@@ -102,6 +118,7 @@ private:
     QImage m_image; // the coloured client area, kept between draws
     int m_nFullRecomputes = 0;
     int m_nPointUpdates = 0;
+    CCoverageWorker m_worker; // last: it stops before the rest goes
 };
 
 } // namespace wabrin

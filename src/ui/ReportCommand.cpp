@@ -3,21 +3,88 @@
 #include "link/ChannelTable.h"
 #include "platform/Prompts.h"
 #include "report/Report.h"
+#include "site/SiteProject.h"
 #include "ui/ChannelsWindow.h"
 #include "ui/DialogFolders.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace wabrin {
+namespace {
 
-bool OnExportReport(const std::string& strFolder, const MapSettings& map) {
+std::mutex g_gateMutex;
+std::function<void()> g_gate;
+
+void PassGate() {
+    std::function<void()> gate;
+    {
+        std::lock_guard lock(g_gateMutex);
+        gate = g_gate;
+    }
+    if (gate)
+        gate();
+}
+
+// Runs the report on a thread of its own while the UI thread goes on handling events
+// behind a modal progress dialog. False when it failed (failure set) or was cancelled.
+bool WriteReportBehindProgress(const std::string& project, const ReportOptions& options,
+                               const std::string& pdf, QWidget* pParent,
+                               std::optional<Failure>& failure) {
+    int nSteps = 1;
+    if (Result<SiteProject> read = ReadSiteProject(project); read)
+        nSteps = std::max(1, ReportSteps(read.value()));
+    QProgressDialog progress(QStringLiteral("Writing the report..."), QStringLiteral("Cancel"), 0,
+                             nSteps, pParent);
+    progress.setWindowTitle(QStringLiteral("Export Report"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    std::atomic<bool> bCancelled{false};
+    QObject::connect(&progress, &QProgressDialog::canceled, [&] { bCancelled = true; });
+
+    QEventLoop loop;
+    bool bDone = false;
+    ReportRun run;
+    run.progress = [&](int done, int) {
+        QMetaObject::invokeMethod(&progress, [&progress, done] { progress.setValue(done); },
+                                  Qt::QueuedConnection);
+        return !bCancelled.load();
+    };
+    run.fail = [&](const Failure& f) { failure = f; };
+    std::thread worker([&] {
+        PassGate();
+        if (!bCancelled)
+            bDone = WriteSiteReport(project, options, pdf, run);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    return bDone && !bCancelled;
+}
+
+} // namespace
+
+void SetReportGate(std::function<void()> gate) {
+    std::lock_guard lock(g_gateMutex);
+    g_gate = std::move(gate);
+}
+
+std::optional<std::string> OnExportReport(const std::string& strFolder, const MapSettings& map,
+                                          QWidget* pParent) {
     FileDialogRequest open;
     open.strTitle = "Export Report: Choose the Site Project";
     const std::optional<std::string> project = AskForFile(FileKind::SiteProject, open, strFolder);
     if (!project)
-        return false;
+        return std::nullopt;
     FileDialogRequest save;
     save.strTitle = "Export Report: Save the PDF As";
     save.bSave = true;
@@ -27,15 +94,20 @@ bool OnExportReport(const std::string& strFolder, const MapSettings& map) {
     save.strInitialDir = std::filesystem::path(*project).parent_path().string();
     const std::optional<std::string> pdf = Prompts().FileDialog(save);
     if (!pdf)
-        return false;
+        return std::nullopt;
     ReportOptions options;
     options.map = map;
     options.channelOf = [](std::uint32_t frequency) { return int(ChannelNumberOf(frequency)); };
     options.advice = CChannelsWindow::StoredAdviceOptions(options.map.threshold);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool bDone = WriteSiteReport(*project, options, *pdf);
+    std::optional<Failure> failure;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const bool bDone = WriteReportBehindProgress(*project, options, *pdf, pParent, failure);
     QApplication::restoreOverrideCursor();
-    return bDone;
+    if (failure)
+        ShowFailure(*failure);
+    if (!bDone)
+        return std::nullopt;
+    return pdf;
 }
 
 } // namespace wabrin

@@ -1,16 +1,27 @@
 // File > Export Report...: a site project chosen in an Open dialog, the PDF named in a
 // Save dialog, then the same report as wabrin-tool report with the map the coverage panel
-// shows (metric, channels, radius, threshold, scale, colours, opacity).
+// shows (metric, channels, radius, threshold, scale, colours, opacity). The report is
+// written on a thread of its own behind a progress dialog with Cancel, so the window goes
+// on painting; a cancelled report leaves the PDF's target as it was.
 #pragma once
 
 #include "coverage/MapSettings.h"
 
+#include <functional>
+#include <optional>
 #include <string>
+
+class QWidget;
 
 namespace wabrin {
 
-// Dialogs start in folder (empty: their own choice). False when cancelled or failed;
-// failures have been shown.
-bool OnExportReport(const std::string& strFolder, const MapSettings& map);
+// Dialogs start in folder (empty: their own choice). The PDF written; nothing when
+// cancelled or failed (failures have been shown).
+std::optional<std::string> OnExportReport(const std::string& strFolder, const MapSettings& map,
+                                          QWidget* pParent = nullptr);
+
+// Called on the report's thread before it begins: tests hold the report back there (null:
+// none).
+void SetReportGate(std::function<void()> gate);
 
 } // namespace wabrin

@@ -30,7 +30,10 @@ CSiteView::CSiteView(QWidget* pParent)
     : QAbstractScrollArea(pParent), m_penDash(DashPen()), m_brushBlack(QColor(0, 0, 0)),
       m_brushWhite(QColor(255, 255, 255)), m_brushRed(QColor(192, 0, 0)),
       m_brushGreen(QColor(0, 192, 0)), m_brushBlue(QColor(0, 0, 192)),
-      m_bmpMarker(ResourcePicture(IDB_MARKER)), m_pNotifier(std::make_unique<CViewNotifier>(this)) {
+      m_bmpMarker(ResourcePicture(IDB_MARKER)), m_pNotifier(std::make_unique<CViewNotifier>(this)),
+      m_coverage([this] {
+          QMetaObject::invokeMethod(this, [this] { OnCoverageReady(); }, Qt::QueuedConnection);
+      }) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents); // two-finger drag and pinch
     // The scroll area's own pan gesture would move the bars as well: the two-finger
@@ -191,6 +194,15 @@ void CSiteView::UpdateCoverage() {
         // Drawn at the next paint, which a changed survey or plan asks for anyway.
         InvalidatePlanLayer();
         emit coverageChanged();
+    }
+}
+
+void CSiteView::OnCoverageReady() {
+    const QSize plan = m_bProjectionLoaded ? m_bmpPlan.size() : QSize();
+    if (m_coverage.Sync(m_pSiteData.get(), plan, m_bmpPlan.cacheKey())) {
+        InvalidatePlanLayer();
+        emit coverageChanged();
+        viewport()->update();
     }
 }
 

@@ -219,6 +219,8 @@ private:
     std::string DialogFolder() const { return m_strDialogFolder; }
     // Brings the coverage layer in step with the survey and the plan, when it is on.
     void UpdateCoverage();
+    // A full recompute of the layer is done: it is shown.
+    void OnCoverageReady();
     void ScrollLines(int nRight, int nDown);
     void PinchBy(double factor);
     void OnTouch(QTouchEvent* pEvent);

@@ -4,14 +4,70 @@
 #include "report/SiteFixture.h"
 #include "ui/CollectorFixture.h"
 #include "ui/CoveragePanel.h"
+#include "ui/ReportCommand.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <condition_variable>
+#include <mutex>
 
 namespace wabrin::test {
 namespace {
 
 class ExportReportTest : public CollectorTest {};
+
+// Holds the report's thread back until opened; open (and gone) at the end of the test.
+class CReportGate {
+public:
+    CReportGate() {
+        SetReportGate([this] {
+            std::unique_lock lock(m_mutex);
+            m_bReached = true;
+            m_changed.wait(lock, [this] { return m_bOpen; });
+        });
+    }
+    ~CReportGate() {
+        Open();
+        SetReportGate(nullptr);
+    }
+    void Open() {
+        std::lock_guard lock(m_mutex);
+        m_bOpen = true;
+        m_changed.notify_all();
+    }
+    bool Reached() {
+        std::lock_guard lock(m_mutex);
+        return m_bReached;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bOpen = false;
+    bool m_bReached = false;
+};
+
+// While the report is held back on its thread, the window handles an event posted after
+// it began; then (inside the command's own wait) `then` runs and the gate opens.
+void WhileTheReportIsHeld(CReportGate& gate, const std::function<void()>& then) {
+    auto* pPoll = new QTimer;
+    QObject::connect(pPoll, &QTimer::timeout, [&gate, pPoll, then] {
+        if (!gate.Reached())
+            return;
+        pPoll->stop();
+        pPoll->deleteLater();
+        QTimer::singleShot(0, [&gate, then] {
+            then();
+            gate.Open();
+        });
+    });
+    pPoll->start(5);
+}
 
 TEST_F(ExportReportTest, TheChosenProjectIsWrittenToTheChosenPdf) {
     Start();
@@ -26,6 +82,54 @@ TEST_F(ExportReportTest, TheChosenProjectIsWrittenToTheChosenPdf) {
     EXPECT_EQ(PdfPageCount(pdf), 4); // cover, map, tables, before/after
     EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Site report: Head office")));
     EXPECT_TRUE(m_prompts.m_messages.empty());
+}
+
+TEST_F(ExportReportTest, TheReportIsWrittenOffTheWindowsThreadAndTheStatusBarSaysWhere) {
+    Start();
+    const std::string project = WriteSite(m_dir.path().toStdString(), SiteShape{});
+    const QString pdf = m_dir.filePath(QStringLiteral("out.pdf"));
+    m_prompts.m_files = {project, pdf.toStdString()};
+    CReportGate gate;
+    bool bHandled = false, bProgressShown = false, bPdfThen = true;
+    WhileTheReportIsHeld(gate, [&] {
+        bHandled = true;
+        bPdfThen = QFile::exists(pdf);
+        bProgressShown = Frame().findChild<QProgressDialog*>() != nullptr;
+    });
+    Frame().Command(ID_EXPORT_REPORT)->trigger();
+    EXPECT_TRUE(bHandled) << "an event posted while the report was held";
+    EXPECT_FALSE(bPdfThen);
+    EXPECT_TRUE(bProgressShown);
+    EXPECT_EQ(PdfPageCount(pdf), 4);
+    EXPECT_TRUE(m_prompts.m_messages.empty());
+    EXPECT_EQ(Frame().statusBar()->currentMessage(), QStringLiteral("Report written to ") + pdf);
+}
+
+TEST_F(ExportReportTest, ACancelledReportLeavesThePdfAsItWas) {
+    Start();
+    const std::string project = WriteSite(m_dir.path().toStdString(), SiteShape{});
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("reports")));
+    const QString pdf = m_dir.filePath(QStringLiteral("reports/out.pdf"));
+    {
+        QFile earlier(pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier report");
+    }
+    m_prompts.m_files = {project, pdf.toStdString()};
+    CReportGate gate;
+    WhileTheReportIsHeld(gate, [&] {
+        if (auto* pProgress = Frame().findChild<QProgressDialog*>())
+            pProgress->findChild<QPushButton*>()->click(); // its Cancel
+    });
+    Frame().Command(ID_EXPORT_REPORT)->trigger();
+    QFile after(pdf);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), QByteArray("an earlier report"));
+    EXPECT_TRUE(m_prompts.m_messages.empty());
+    EXPECT_EQ(QDir(m_dir.filePath(QStringLiteral("reports"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("out.pdf")})
+        << "nothing left beside it";
+    EXPECT_FALSE(Frame().statusBar()->currentMessage().startsWith(QStringLiteral("Report")));
 }
 
 TEST_F(ExportReportTest, TheReportShowsTheMapThePanelShows) {

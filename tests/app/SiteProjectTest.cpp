@@ -502,6 +502,7 @@ TEST_F(SiteProjectTest, TheCoveredAreaIsTheReportsFigureForTheSameMap) {
     const std::string project = WriteSite(Dir(), SiteShape{});
     OpenSite(project);
     Command(ID_VIEW_COVERAGE_MAP);
+    ASSERT_TRUE(WaitForMap(*Frame().SiteView()));
     CCoveragePanel& panel = *Frame().CoveragePanel();
     EXPECT_EQ(panel.m_pCoveredLevel->value(), -67);
     panel.m_pCoveredLevel->setValue(-50);
@@ -545,11 +546,14 @@ TEST_F(SiteProjectTest, AChannelTheSurveyNeverSweptIsSaidToBeUnmeasured) {
     Command(ID_VIEW_COVERAGE_MAP);
     CCoveragePanel& panel = *Frame().CoveragePanel();
     panel.m_pChannels->setCurrentText(QStringLiteral("Channel 2"));
+    ASSERT_TRUE(WaitForMap(*Frame().SiteView()));
     EXPECT_EQ(panel.CoveredText(), QStringLiteral("Channel 2 was not measured in this survey."));
     panel.m_pChannels->setCurrentText(QStringLiteral("5 GHz band"));
+    ASSERT_TRUE(WaitForMap(*Frame().SiteView()));
     EXPECT_EQ(panel.CoveredText(),
               QStringLiteral("The 5 GHz band was not measured in this survey."));
     panel.m_pChannels->setCurrentText(QStringLiteral("Channel 6"));
+    ASSERT_TRUE(WaitForMap(*Frame().SiteView()));
     EXPECT_TRUE(panel.CoveredText().startsWith(QStringLiteral("Covered: ")))
         << panel.CoveredText().toStdString();
 }

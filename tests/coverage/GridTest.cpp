@@ -125,6 +125,14 @@ TEST_P(GridProperties, AddingAndRemovingEqualsAFullRecompute) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GridProperties, ::testing::Values(1u, 2u, 3u, 4u));
 
+TEST(Grid, ARecomputeAskedToStopSaysSo) {
+    CCoverageGrid grid(kSize, kRadius);
+    const std::atomic<bool> stop{true}, go{false};
+    EXPECT_FALSE(grid.SetSamples(RandomSamples(1, 10), &stop));
+    EXPECT_TRUE(grid.SetSamples(RandomSamples(1, 10), &go));
+    ExpectSameValues(grid, Full(RandomSamples(1, 10)), 0.0);
+}
+
 TEST(Grid, SampleExactlyAtTheRadiusGivesNoValue) {
     const CCoverageGrid grid = Full({{20, 0, -60}});
     EXPECT_TRUE(std::isnan(grid.Value(0, 0))) << "20 pixels away is not within 20";

@@ -6,11 +6,15 @@
 #include "mapview/MapPicture.h"
 #include "mapview/ScaleBar.h"
 #include "report/PdfDate.h"
+#include "report/Report.h"
 #include "report/ReportPages.h"
 #include "report/SiteFixture.h"
+#include "site/SiteProject.h"
 #include "tools/ToolRunner.h"
 
 #include <QFile>
+#include <filesystem>
+#include <thread>
 #include <QPainter>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -135,6 +139,56 @@ TEST_F(ReportTest, TheSameProjectGivesTheSameBytes) {
     }
     // Stamped with the newest point's time (2026-04-04, the last point at 09:00:39).
     EXPECT_TRUE(bytes.contains("/CreationDate (D:20260404090039")) << bytes.left(400).toStdString();
+}
+
+// The collector writes its reports on a thread of its own: the same bytes as on the main
+// thread, progress in steps up to ReportSteps, and a report stopped by its progress
+// leaves the target as it was.
+TEST_F(ReportTest, OnAThreadOfItsOwnTheSameBytesAndAStoppedReportLeavesTheTarget) {
+    const std::string project = WriteSite(Dir(), SiteShape{});
+    const auto read = [](const std::string& path) {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const std::string here = (Dir() / "here.pdf").string();
+    ASSERT_TRUE(WriteSiteReport(project, ReportOptions{}, here));
+
+    const std::string there = (Dir() / "there.pdf").string();
+    std::vector<int> steps;
+    int nSteps = 0;
+    ReportRun run;
+    run.progress = [&](int done, int of) {
+        steps.push_back(done);
+        nSteps = of;
+        return true;
+    };
+    bool bWritten = false;
+    std::thread([&] { bWritten = WriteSiteReport(project, ReportOptions{}, there, run); }).join();
+    ASSERT_TRUE(bWritten);
+    EXPECT_EQ(read(there), read(here));
+    Result<SiteProject> site = ReadSiteProject(project);
+    ASSERT_TRUE(site);
+    EXPECT_EQ(nSteps, ReportSteps(site.value()));
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), 1);
+    EXPECT_EQ(steps.back(), nSteps);
+
+    const std::string old = (Dir() / "old.pdf").string();
+    QFile file(QString::fromStdString(old));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("an earlier report");
+    file.close();
+    const auto nFiles = std::distance(std::filesystem::directory_iterator(Dir()), {});
+    for (int stopAt : {1, nSteps}) {
+        run.progress = [&](int done, int) { return done < stopAt; };
+        std::optional<Failure> failure;
+        run.fail = [&](const Failure& f) { failure = f; };
+        EXPECT_FALSE(WriteSiteReport(project, ReportOptions{}, old, run)) << stopAt;
+        EXPECT_FALSE(failure) << "a stop is no failure";
+        EXPECT_EQ(read(old), QByteArray("an earlier report")) << stopAt;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), nFiles)
+        << "no new file left beside the target";
 }
 
 TEST_F(ReportTest, TheMapPageShowsTheMapTheToolDraws) {

@@ -132,6 +132,12 @@ protected:
             WriteChannelSelection(i, 1);
     }
 
+    // Until the coverage layer shows the grid of the survey as it is now (a full
+    // recompute runs on a worker thread; its grid comes with an event).
+    static bool WaitForMap(const CSiteView& view) {
+        return WaitUntil([&] { return view.Coverage().Settled(); });
+    }
+
     // What the view shows, through its own paint.
     static QImage Grab(CSiteView& view) {
         return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);

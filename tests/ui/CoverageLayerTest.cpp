@@ -17,7 +17,9 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace wabrin::test {
 namespace {
@@ -34,6 +36,39 @@ bool SameValues(const std::vector<double>& a, const std::vector<double>& b) {
             return false;
     return true;
 }
+
+// Holds the coverage worker back at the start of each job until the test opens it; open
+// (and gone) at the end of the test whatever happened, so the worker can be joined.
+class CJobGate {
+public:
+    CJobGate() {
+        CCoverageWorker::SetJobGate([this] {
+            std::unique_lock lock(m_mutex);
+            ++m_nReached;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_bOpen; });
+        });
+    }
+    ~CJobGate() {
+        Open();
+        CCoverageWorker::SetJobGate(nullptr);
+    }
+    void Open() {
+        std::lock_guard lock(m_mutex);
+        m_bOpen = true;
+        m_changed.notify_all();
+    }
+    int Reached() {
+        std::lock_guard lock(m_mutex);
+        return m_nReached;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bOpen = false;
+    int m_nReached = 0;
+};
 
 class CoverageLayerTest : public CollectorTest {
 protected:
@@ -54,6 +89,7 @@ protected:
     void SetCoverageMap(bool bOn) {
         Frame().Command(ID_VIEW_COVERAGE_MAP)->setChecked(bOn);
         QCoreApplication::processEvents(); // the dock's layout
+        EXPECT_TRUE(WaitForMap(*Frame().SiteView()));
     }
 
     CCoveragePanel& Panel() { return *Frame().CoveragePanel(); }
@@ -63,6 +99,7 @@ protected:
         CCoverageLayer layer;
         layer.SetSettings(view.Coverage().Settings());
         layer.Sync(view.m_pSiteData.get(), view.m_bmpPlan.size(), view.m_bmpPlan.cacheKey());
+        layer.Settle();
         return layer.Grid() ? layer.Grid()->Values() : std::vector<double>();
     }
 
@@ -123,6 +160,7 @@ TEST_F(CoverageLayerTest, NearAPointTheScaleColourOverThePlanFarFromEveryPointTh
 
     SetCoverageMap(true);
     Panel().m_pRadius->setValue(60);
+    ASSERT_TRUE(WaitForMap(view));
     const QImage off = [&] {
         view.SetCoverageEnabled(false);
         QImage image = view.Render().copy();
@@ -239,6 +277,7 @@ TEST_F(CoverageLayerTest, ADeletedPointLeavesTheGridAsIfItHadNeverBeenThere) {
     CCoverageLayer layer;
     layer.SetSettings(view.Coverage().Settings());
     layer.Sync(&other, view.m_bmpPlan.size(), view.m_bmpPlan.cacheKey());
+    layer.Settle();
     EXPECT_TRUE(SameValues(Values(view), layer.Grid()->Values()));
 }
 
@@ -266,8 +305,47 @@ TEST_F(CoverageLayerTest, DeletingOneOfTwoSweepsAtAPositionLeavesTheOthersReadin
     const _scandata first = view.m_pSiteData->GetPointAt(0);
     const _scandata second = view.m_pSiteData->GetPointAt(1);
     ASSERT_EQ(first.deleted + second.deleted, 1);
+    ASSERT_TRUE(WaitForMap(view)); // the position's readings are pooled again
     const double left = (first.deleted ? second : first).maxPower / 16.0;
     EXPECT_EQ(view.Coverage().Grid()->Value(100 / cell, 100 / cell), left);
+    EXPECT_TRUE(SameValues(Values(view), FullRecompute(view)));
+}
+
+// A recompute held back on the worker: the window goes on handling events, shows the last
+// map, stores a sweep; a newer setting supersedes the one held; once the work is let go
+// the map is the newer setting's over every point, the one stored meanwhile included.
+TEST_F(CoverageLayerTest, ARecomputeRunsOffTheWindowsThreadWhileTheLastMapStaysShown) {
+    SelectChannels({0});
+    Bytes survey = FileStart();
+    AddPointWithPowers(survey, 100, 100, 1, 2, {Dbm(-55), Dbm(-58)});
+    AddPointWithPowers(survey, 300, 120, 1, 2, {Dbm(-75), Dbm(-70)});
+    CSiteView& view = ViewWithSurvey(survey);
+    SetCoverageMap(true);
+    const std::vector<double> shown = Values(view);
+    const int nFull = view.Coverage().FullRecomputes();
+
+    CJobGate gate;
+    Panel().m_pRadius->setValue(60);
+    ASSERT_TRUE(WaitUntil([&] { return gate.Reached() == 1; }));
+    bool bHandled = false;
+    QTimer::singleShot(0, [&] { bHandled = true; });
+    EXPECT_TRUE(WaitUntil([&] { return bHandled; }));
+    EXPECT_FALSE(view.Coverage().Settled());
+    EXPECT_TRUE(SameValues(Values(view), shown)) << "the last map stays shown";
+    view.Render();
+
+    // A sweep stored meanwhile, and a newer radius.
+    const int nPoints = view.m_pSiteData->GetPointCount();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, ToClient(view, 160, 130));
+    ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == nPoints + 1; }));
+    Panel().m_pRadius->setValue(80);
+    EXPECT_FALSE(view.Coverage().Settled());
+
+    gate.Open();
+    ASSERT_TRUE(WaitForMap(view));
+    EXPECT_EQ(view.Coverage().FullRecomputes(), nFull + 2);
+    EXPECT_EQ(view.Coverage().Grid()->Radius(), 80);
+    EXPECT_EQ(view.Coverage().Grid()->LiveSampleCount(), 3);
     EXPECT_TRUE(SameValues(Values(view), FullRecompute(view)));
 }
 
@@ -323,6 +401,7 @@ TEST_F(CoverageLayerTest, PanelChangesRecomputeTheGridOrRecolourIt) {
         const int nFull = view.Coverage().FullRecomputes();
         const QImage before = view.Render().copy();
         c.change();
+        ASSERT_TRUE(WaitForMap(view));
         EXPECT_EQ(view.Coverage().FullRecomputes(), nFull + (c.bRecomputes ? 1 : 0));
         EXPECT_TRUE(SameValues(Values(view), FullRecompute(view)));
         c.check(view.Coverage());

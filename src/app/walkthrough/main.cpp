@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
         return walk.Fail("a sweep did not end");
     frame.Command(ID_VIEW_COVERAGE_MAP)->setChecked(true);
     frame.CoveragePanel()->m_pRadius->setValue(250);
+    if (!WaitUntil([&] { return pView->Coverage().Settled(); }, 60000))
+        return walk.Fail("the coverage map was not drawn");
     WaitUntil([] { return false; }, 300);
     const QString coverage = QString::fromLocal8Bit(argv[2]);
     if (!frame.grab().save(coverage))

@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     frame.Command(ID_VIEW_COVERAGE_MAP)->setChecked(true);
     frame.CoveragePanel()->m_pRadius->setValue(250);
     frame.CoveragePanel()->m_pCoveredLevel->setValue(-60);
+    if (!WaitUntil([&] { return view.Coverage().Settled(); }, 60000))
+        return walk.Fail("the coverage map was not drawn");
     g_plan.SetCentreX(view.m_bmpPlan.width() / 2);
     g_plan.SetCentreY(view.m_bmpPlan.height() / 2);
     view.viewport()->update();

@@ -1,0 +1,274 @@
+// The UI thread's longest gap while the collector writes a site report of 4 floors
+// (4000 x 3000 plans, 500 points each), behind its progress dialog beside on the UI
+// thread; and the coverage layer's full recompute on an 8000 x 6000 plan (3 million nodes at the
+// default cell of 4 pixels and radius of 150) over a survey of 10,000 points of 26
+// channels: beside `survey stats`'s pass over the same file (wall and CPU), and the
+// longest time the UI thread goes without handling an event while the map is recomputed
+// and shown, with the recompute on the layer's worker beside the same work on the UI thread.
+#include "BenchSurvey.h"
+#include "QtBenchmarkMain.h"
+#include "SurveyStats.h"
+#include "platform/Prompts.h"
+#include "platform/SettingsProfile.h"
+#include "report/Report.h"
+#include "report/SiteFixture.h"
+#include "survey/BoardRecord.h"
+#include "survey/SiteData.h"
+#include "ui/CoverageJob.h"
+#include "ui/CoverageLayer.h"
+#include "ui/Markers.h"
+#include "ui/ReportCommand.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+#include <chrono>
+#include <ctime>
+
+using namespace wabrin;
+
+namespace {
+
+constexpr int kPlanWidth = 8000;
+constexpr int kPlanHeight = 6000;
+constexpr int kPoints = 10000;
+
+const std::string& SurveyPath() {
+    static const std::string path = [] {
+        std::string file = bench::TempDir() + "/map.wsd";
+        std::vector<std::uint32_t> frequencies;
+        for (int c = 0; c < 26; ++c)
+            frequencies.push_back(48240 + 50 * static_cast<std::uint32_t>(c % 13));
+        bench::WriteSurvey(file, kPoints, frequencies, 4, [](int i, int c, int j) {
+            BoardRecord record{};
+            SetTotalPower(record.data(),
+                          static_cast<std::int16_t>(16 * (-40 - (i * 7 + c * 3 + j) % 55)));
+            return record;
+        });
+        return file;
+    }();
+    return path;
+}
+
+double ProcessCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct Cost {
+    double wallMs = 0, cpuMs = 0;
+};
+template <class F> Cost Measure(F f) {
+    const double cpu = ProcessCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count(),
+            ProcessCpuMs() - cpu};
+}
+
+MapRequest Request(const CSiteData& data) {
+    MapRequest request;
+    request.strPath = data.m_strPath;
+    request.planWidth = kPlanWidth;
+    request.planHeight = kPlanHeight;
+    for (const _scandata& point : data.m_listPoints) {
+        request.offsets.push_back(point.offset);
+        request.deleted.push_back(point.deleted != 0);
+    }
+    return request;
+}
+
+// The recompute as the worker runs it (reading the survey, the grid) beside the pass of
+// `wabrin-tool survey stats FILE -o /dev/null`, in this process.
+void BM_RecomputeBesideStatsPass(benchmark::State& state) {
+    const std::string& path = SurveyPath();
+    CSiteData data(path, true);
+    const MapRequest request = Request(data);
+    std::vector<std::string> args = {"stats", path, "-o", "/dev/null"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Cost stats, map;
+    for (auto _ : state) {
+        const Cost s = Measure([&] { tool::RunSurveyStats(static_cast<int>(args.size()), argv.data()); });
+        const Cost m = Measure([&] {
+            MapResult result = ComputeMap(request, nullptr);
+            benchmark::DoNotOptimize(result.pGrid.get());
+        });
+        stats.wallMs += s.wallMs;
+        stats.cpuMs += s.cpuMs;
+        map.wallMs += m.wallMs;
+        map.cpuMs += m.cpuMs;
+        state.SetIterationTime(m.wallMs / 1e3);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["statsMs"] = stats.wallMs / n;
+    state.counters["mapMs"] = map.wallMs / n;
+    state.counters["ratio"] = map.wallMs / stats.wallMs;
+    state.counters["statsCpuMs"] = stats.cpuMs / n;
+    state.counters["mapCpuMs"] = map.cpuMs / n;
+    state.counters["cpuRatio"] = map.cpuMs / stats.cpuMs;
+}
+BENCHMARK(BM_RecomputeBesideStatsPass)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A 1 ms timer ticks on the UI thread from the request until the new map is coloured into
+// a 1920 x 1080 view; the longest gap between two ticks is the longest the window would
+// not answer. range(0): 0 the layer (recompute on its worker), 1 the same recompute run
+// on the UI thread, as the layer did it before.
+void BM_LongestUiGapDuringRecompute(benchmark::State& state) {
+    const bool bOnUiThread = state.range(0) != 0;
+    CSiteData data(SurveyPath(), true);
+    const QSize plan(kPlanWidth, kPlanHeight);
+    QImage view(1920, 1080, QImage::Format_RGB32);
+    const PlanWindow window{0, kPlanWidth, 0, kPlanHeight * 1080 / 1920};
+    double longest = 0, total = 0, shown = 0, coloured = 0;
+    int nRadius = 150;
+    QEventLoop* pLoop = nullptr;
+    CCoverageLayer layer([&] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                QElapsedTimer sync;
+                sync.start();
+                layer.Sync(&data, plan, 1);
+                shown = std::max(shown, sync.nsecsElapsed() / 1e6);
+                if (pLoop)
+                    pLoop->quit();
+            },
+            Qt::QueuedConnection);
+    });
+    for (auto _ : state) {
+        MapSettings settings;
+        settings.radius = MapLength{static_cast<double>(nRadius += 10)};
+        QEventLoop loop;
+        pLoop = &loop;
+        QElapsedTimer clock;
+        clock.start();
+        double last = 0, gap = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const double now = clock.nsecsElapsed() / 1e6;
+            gap = std::max(gap, now - last);
+            last = now;
+        });
+        tick.start(1);
+        if (bOnUiThread) {
+            QTimer::singleShot(0, [&] {
+                MapRequest request = Request(data);
+                request.settings = settings;
+                MapResult result = ComputeMap(request, nullptr);
+                benchmark::DoNotOptimize(result.pGrid.get());
+                loop.quit();
+            });
+        } else {
+            QTimer::singleShot(0, [&] {
+                layer.SetSettings(settings);
+                layer.Sync(&data, plan, 1);
+            });
+        }
+        loop.exec();
+        pLoop = nullptr;
+        QPainter dc(&view);
+        const double colour0 = clock.nsecsElapsed() / 1e6;
+        layer.Draw(dc, window, view.size());
+        dc.end();
+        coloured = std::max(coloured, clock.nsecsElapsed() / 1e6 - colour0);
+        gap = std::max(gap, clock.nsecsElapsed() / 1e6 - std::min(colour0, last));
+        tick.stop();
+        longest = std::max(longest, gap);
+        total += clock.nsecsElapsed() / 1e6;
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+    }
+    state.counters["longestGapMs"] = longest;
+    state.counters["recomputeMs"] = total / static_cast<double>(state.iterations());
+    state.counters["showMs"] = shown;       // the UI thread's Sync that shows the new grid
+    state.counters["colourMs"] = coloured; // colouring the view from it
+}
+BENCHMARK(BM_LongestUiGapDuringRecompute)
+    ->ArgName("onUiThread")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Ticks a 1 ms timer on the UI thread while work runs there (and any event loop it runs);
+// the longest gap between two ticks, in ms.
+template <class F> double LongestGap(F work) {
+    QElapsedTimer clock;
+    clock.start();
+    double last = 0, gap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double now = clock.nsecsElapsed() / 1e6;
+        gap = std::max(gap, now - last);
+        last = now;
+    });
+    tick.start(1);
+    work();
+    return std::max(gap, clock.nsecsElapsed() / 1e6 - last);
+}
+
+// range(0): 0 File > Export Report (its own thread, a progress dialog), 1 the same report
+// written on the UI thread, as the command did it before.
+void BM_LongestUiGapDuringReport(benchmark::State& state) {
+    const bool bOnUiThread = state.range(0) != 0;
+    const std::filesystem::path dir = bench::TempDir() + "/site";
+    static const std::string project = [&] {
+        std::filesystem::create_directories(dir);
+        test::SiteShape shape;
+        shape.floors = 4;
+        shape.width = 4000;
+        shape.height = 3000;
+        shape.points = 500;
+        return test::WriteSite(dir, shape);
+    }();
+    const std::string pdf = (dir / "report.pdf").string();
+    CSettingsProfile profile(QString::fromStdString((dir / "profile.ini").string()));
+    SetProfile(&profile);
+    CScriptedPrompts prompts;
+    CPromptsScope scope(prompts);
+    double longest = 0, total = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const double gap = LongestGap([&] {
+            if (bOnUiThread) {
+                benchmark::DoNotOptimize(WriteSiteReport(project, ReportOptions{}, pdf));
+            } else {
+                prompts.m_files = {project, pdf};
+                benchmark::DoNotOptimize(OnExportReport(std::string(), MapSettings{}));
+            }
+        });
+        if (!prompts.m_messages.empty()) {
+            state.SkipWithError(prompts.m_messages.front().c_str());
+            break;
+        }
+        longest = std::max(longest, gap);
+        total += clock.nsecsElapsed() / 1e6;
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+    }
+    SetProfile(nullptr);
+    state.counters["longestGapMs"] = longest;
+    state.counters["reportMs"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LongestUiGapDuringReport)
+    ->ArgName("onUiThread")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int status = bench::RunQtBenchmarks(argc, argv);
+    std::filesystem::remove_all(bench::TempDir());
+    return status;
+}

@@ -1,0 +1,93 @@
+#include "ui/CoverageJob.h"
+
+#include "coverage/MapArea.h"
+#include "coverage/SurveyPoints.h"
+
+#include <unordered_map>
+
+namespace wabrin {
+namespace {
+
+bool Stopped(const std::atomic<bool>* pStop) {
+    return pStop && pStop->load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+std::unique_ptr<CMapModel> MapGridOf(const std::vector<GridSample>& samples,
+                                     const MapSettings& settings, bool bComparison, int width,
+                                     int height, const std::atomic<bool>* pStop) {
+    if (Stopped(pStop))
+        return nullptr;
+    auto pModel = std::make_unique<CMapModel>(
+        GridOnPlan(width, height, settings.CellPixels()), settings.RadiusPixels(),
+        ModelOptionsOf(bComparison ? ForComparison(settings) : settings));
+    pModel->SetSamples(samples);
+    if (Stopped(pStop))
+        return nullptr;
+    return pModel;
+}
+
+std::unique_ptr<CCoverageGrid> ShepardGridOf(const std::vector<GridSample>& samples,
+                                             const MapSettings& settings, int width, int height,
+                                             const std::atomic<bool>* pStop) {
+    auto pGrid = std::make_unique<CCoverageGrid>(GridOnPlan(width, height, settings.CellPixels()),
+                                                 settings.RadiusPixels());
+    if (!pGrid->SetSamples(samples, pStop))
+        return nullptr;
+    return pGrid;
+}
+
+MapResult ComputeMap(const MapRequest& request, const std::atomic<bool>* pStop) {
+    MapResult result;
+    result.generation = request.generation;
+    result.deleted = request.deleted;
+    result.sampleIds.assign(request.offsets.size(), -1);
+    result.strBefore = request.strBefore;
+    const MapSettings& s = request.settings;
+    std::vector<PointSample> read;
+    result.read = ReadPointSamples(request.strPath, s.metric, s.selection, s.threshold, read);
+    if (!result.read)
+        return result;
+    // The file's points in the order of the list, which keeps their offsets.
+    std::unordered_map<std::uint64_t, std::size_t> indexOf;
+    for (std::size_t i = 0; i < request.offsets.size(); ++i)
+        indexOf.emplace(request.offsets[i], i);
+    std::vector<GridSample> samples;
+    for (const PointSample& p : read) {
+        const auto it = indexOf.find(p.offset);
+        if (it == indexOf.end() || request.deleted[it->second])
+            continue;
+        result.nSwept += p.bSwept ? 1 : 0;
+        if (!p.value)
+            continue;
+        result.sampleIds[it->second] = static_cast<int>(samples.size());
+        samples.push_back({p.x, p.y, *p.value});
+        result.samples.push_back(p);
+    }
+    result.bStopped = Stopped(pStop);
+    if (!result.bStopped)
+        result.pGrid = MapGridOf(samples, s, !request.strBefore.empty(), request.planWidth,
+                                 request.planHeight, pStop);
+    result.bStopped = !result.pGrid;
+    if (result.bStopped || request.strBefore.empty())
+        return result;
+
+    std::vector<PointSample> before;
+    result.readBefore =
+        ReadPointSamples(request.strBefore, s.metric, s.selection, s.threshold, before);
+    if (!result.readBefore)
+        return result;
+    for (const PointSample& p : before)
+        if (p.x >= request.planWidth || p.y >= request.planHeight) {
+            result.bBeforeOffPlan = true;
+            return result;
+        }
+    result.pBefore =
+        ShepardGridOf(GridSamplesOf(before), s, request.planWidth, request.planHeight, pStop);
+    result.bStopped = !result.pBefore;
+    result.beforeSamples = std::move(before);
+    return result;
+}
+
+} // namespace wabrin

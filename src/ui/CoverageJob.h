@@ -1,0 +1,66 @@
+// A full recompute of the coverage layer as one job: what it needs is copied on the UI
+// thread when it is asked for, so the worker that runs it shares nothing with the
+// collector while it runs (it reads the survey file by its name, as another reader would).
+#pragma once
+
+#include "coverage/Grid.h"
+#include "coverage/MapModel.h"
+#include "coverage/MapSettings.h"
+#include "coverage/SurveyPoints.h"
+#include "platform/Result.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wabrin {
+
+struct MapRequest {
+    std::uint64_t generation = 0; // the worker's count of requests
+    std::string strPath;          // the survey file
+    MapSettings settings;
+    int planWidth = 0;
+    int planHeight = 0;
+    // The survey's list of points when the recompute was asked for: the file's points at
+    // other offsets came later and are the layer's to add.
+    std::vector<std::uint64_t> offsets;
+    std::vector<bool> deleted;
+    std::string strBefore; // the survey compared with; empty for none
+};
+
+struct MapResult {
+    std::uint64_t generation = 0;
+    bool bStopped = false; // a newer request stopped it: nothing else holds
+    Status read;           // the survey's; on a failure there is no grid
+    std::unique_ptr<CMapModel> pGrid;
+    std::vector<int> sampleIds; // per point of the request's list: its sample, -1 for none
+    std::vector<PointSample> samples; // by the grid's sample id, with their errors
+    std::vector<bool> deleted;  // the request's
+    int nSwept = 0;             // live positions that swept the selection
+    // The comparison's, when the request names one: its failure to read, whether a
+    // point lies off the plan, else its grid.
+    std::string strBefore;
+    Status readBefore;
+    bool bBeforeOffPlan = false;
+    std::unique_ptr<CCoverageGrid> pBefore;
+    std::vector<PointSample> beforeSamples;
+};
+
+// The map of the settings over the samples on a plan of width x height: the one place the
+// layer's maps are computed (a comparison's by local Shepard, whose weights its
+// significance is made of). Null when *pStop was set before it was done.
+std::unique_ptr<CMapModel> MapGridOf(const std::vector<GridSample>& samples,
+                                     const MapSettings& settings, bool bComparison, int width,
+                                     int height, const std::atomic<bool>* pStop);
+// The local Shepard grid of a compared survey on the same plan; null when stopped.
+std::unique_ptr<CCoverageGrid> ShepardGridOf(const std::vector<GridSample>& samples,
+                                             const MapSettings& settings, int width, int height,
+                                             const std::atomic<bool>* pStop);
+
+// Reads the survey (and the compared one) and computes their grids; stops early, with
+// bStopped, once *pStop is set.
+MapResult ComputeMap(const MapRequest& request, const std::atomic<bool>* pStop);
+
+} // namespace wabrin
