@@ -7,15 +7,7 @@
 namespace wabrin {
 
 int CoverageBandOfDbm(int dbm) {
-    if (dbm < -90)
-        return 0;
-    if (dbm < -70)
-        return 1;
-    if (dbm < -50)
-        return 2;
-    if (dbm < -30)
-        return 3;
-    return 4;
+    return CoverageBandOf(static_cast<double>(dbm)); // whole dBm: the same edges
 }
 
 int CoverageBand(std::int16_t maxPower) {

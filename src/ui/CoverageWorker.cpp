@@ -1,26 +1,16 @@
 #include "ui/CoverageWorker.h"
 
+#include "ui/WorkGate.h"
+
 namespace wabrin {
 namespace {
 
-std::mutex g_gateMutex;
-std::function<void()> g_gate;
-
-void PassGate() {
-    std::function<void()> gate;
-    {
-        std::lock_guard lock(g_gateMutex);
-        gate = g_gate;
-    }
-    if (gate)
-        gate();
-}
+CWorkGate g_gate;
 
 } // namespace
 
 void CCoverageWorker::SetJobGate(std::function<void()> gate) {
-    std::lock_guard lock(g_gateMutex);
-    g_gate = std::move(gate);
+    g_gate.Set(std::move(gate));
 }
 
 CCoverageWorker::~CCoverageWorker() {
@@ -92,7 +82,7 @@ void CCoverageWorker::Run() {
             m_queued.reset();
             m_bStop = false;
         }
-        PassGate();
+        g_gate.Pass();
         MapResult result = ComputeMap(request, &m_bStop);
         bool bReady = false;
         {

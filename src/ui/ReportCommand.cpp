@@ -6,6 +6,7 @@
 #include "site/SiteProject.h"
 #include "ui/ChannelsWindow.h"
 #include "ui/DialogFolders.h"
+#include "ui/WorkGate.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -19,18 +20,7 @@
 namespace wabrin {
 namespace {
 
-std::mutex g_gateMutex;
-std::function<void()> g_gate;
-
-void PassGate() {
-    std::function<void()> gate;
-    {
-        std::lock_guard lock(g_gateMutex);
-        gate = g_gate;
-    }
-    if (gate)
-        gate();
-}
+CWorkGate g_gate;
 
 // Runs the report on a thread of its own while the UI thread goes on handling events
 // behind a modal progress dialog. False when it failed (failure set) or was cancelled.
@@ -61,7 +51,7 @@ bool WriteReportBehindProgress(const std::string& project, const ReportOptions& 
     };
     run.fail = [&](const Failure& f) { failure = f; };
     std::thread worker([&] {
-        PassGate();
+        g_gate.Pass();
         if (!bCancelled)
             bDone = WriteSiteReport(project, options, pdf, run);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -74,8 +64,7 @@ bool WriteReportBehindProgress(const std::string& project, const ReportOptions& 
 } // namespace
 
 void SetReportGate(std::function<void()> gate) {
-    std::lock_guard lock(g_gateMutex);
-    g_gate = std::move(gate);
+    g_gate.Set(std::move(gate));
 }
 
 std::optional<std::string> OnExportReport(const std::string& strFolder, const MapSettings& map,

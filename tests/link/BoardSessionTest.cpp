@@ -43,6 +43,15 @@ protected:
         std::filesystem::create_symlink(*path, m_device);
     }
 
+    // Connected to a board that hangs up when channel 1 is swept, and the sweep asked.
+    void LoseTheBoardInASweep() {
+        SimBoardQuirks quirks;
+        quirks.bHangUpOnSweep = true;
+        Connect(quirks);
+        m_profile.WriteProfileInt("QelWabrin", "ScanList0", 1);
+        EXPECT_FALSE(m_session.Sweep(30s));
+    }
+
     // Plug the board in and connect the session to it.
     void Connect(SimBoardQuirks quirks = {}) {
         PlugIn(std::move(quirks));
@@ -131,11 +140,7 @@ TEST_F(BoardSessionTest, ABoardThatHangsUpEndsTheSweepWithAFailureAndIsReopened)
 // handshake with it (not cut short by the earlier failures), and the board hears the
 // handshake first, not the command left for the board that went.
 TEST_F(BoardSessionTest, AfterFailedReopeningsTheBoardPluggedInAgainIsGreetedAfresh) {
-    SimBoardQuirks quirks;
-    quirks.bHangUpOnSweep = true;
-    Connect(quirks);
-    m_profile.WriteProfileInt("QelWabrin", "ScanList0", 1);
-    ASSERT_FALSE(m_session.Sweep(30s));
+    LoseTheBoardInASweep();
     ASSERT_TRUE(m_session.Lost());
     m_pBoard.reset();
     for (int tap = 0; tap < 2; ++tap) {
@@ -164,11 +169,7 @@ TEST_F(BoardSessionTest, AfterFailedReopeningsTheBoardPluggedInAgainIsGreetedAfr
 // Something that never answers on the board's port after a hang-up (another device
 // plugged in): the board is not back, whatever the lost board had said before.
 TEST_F(BoardSessionTest, ADeviceThatNeverAnswersIsNotTakenForTheBoardComingBack) {
-    SimBoardQuirks quirks;
-    quirks.bHangUpOnSweep = true;
-    Connect(quirks);
-    m_profile.WriteProfileInt("QelWabrin", "ScanList0", 1);
-    ASSERT_FALSE(m_session.Sweep(30s));
+    LoseTheBoardInASweep();
     ASSERT_TRUE(m_session.Lost());
 
     CPseudoTerminal silent;
