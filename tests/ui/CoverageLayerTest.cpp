@@ -215,7 +215,8 @@ TEST_F(CoverageLayerTest, AStoredSweepIsAddedToTheGridAloneAndEqualsAFullRecompu
     // Local Shepard, whose update in place is its full recompute bit for bit (the other
     // methods keep the variogram and the method of the last full computation).
     Panel().m_pMethod->setCurrentIndex(1 + static_cast<int>(MapMethod::Shepard));
-    QCoreApplication::processEvents();
+    // The method's recompute runs off the window's thread; the tap comes after it has landed.
+    ASSERT_TRUE(WaitForMap(view));
     const int nFull = view.Coverage().FullRecomputes();
     const int nUpdates = view.Coverage().PointUpdates();
     ASSERT_EQ(view.Coverage().Grid()->LiveSampleCount(), 3);
