@@ -186,7 +186,7 @@ bool CSiteView::NewSiteProject(const std::string& strPath, const std::string& st
         floor.plan = PlanOfProjection(strPath, g_projection.Path());
         floor.metresPerPixel = MetresPerPixel();
         if (m_bDataFileOpen && m_pSiteData) {
-            floor.surveys.push_back({RelativeSitePath(strPath, m_pSiteData->m_strPath), "", ""});
+            floor.surveys.emplace_back().path = RelativeSitePath(strPath, m_pSiteData->m_strPath);
             nSurvey = 0;
         }
         project.floors.push_back(std::move(floor));
@@ -255,8 +255,9 @@ bool CSiteView::AddOpenSurvey(const std::string& strLabel) {
     if (m_nSurvey >= 0) {
         floor.surveys[static_cast<std::size_t>(m_nSurvey)].label = strLabel; // a new label
     } else {
-        floor.surveys.push_back(
-            {RelativeSitePath(m_strSitePath, m_pSiteData->m_strPath), strLabel, std::string()});
+        SiteSurvey& survey = floor.surveys.emplace_back();
+        survey.path = RelativeSitePath(m_strSitePath, m_pSiteData->m_strPath);
+        survey.label = strLabel;
         m_nSurvey = static_cast<int>(floor.surveys.size()) - 1;
     }
     const bool bWritten = WriteSite();
