@@ -94,7 +94,7 @@ void CReportWriter::SummaryPages(CReportPages& pages) {
     pages.Gap();
     std::vector<std::string> header{"Floor", "Survey", "Points", "Mapped area",
                                     "At or above " + level};
-    std::vector<int> weights{4, 5, 2, 3, 4};
+    std::vector<int> weights{4, 5, 2, 3, 5};
     if (m_project.requirement) {
         header.push_back("Requirement");
         weights.push_back(3);
