@@ -10,7 +10,6 @@
 #include "site/SiteProject.h"
 
 #include <QSize>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,23 +30,37 @@ std::string RequirementText(const SiteRequirement& requirement);
 // The mapped area: "412 m²" with a scale, "38.2 % of the plan" without; "none".
 std::string MappedAreaText(const CoveredArea& area, std::optional<double> metresPerPixel);
 
+// The grids a floor's pages are drawn from: made once for its figures and again for its
+// pages (the same settings give the same grids), so that only one floor's grids are held
+// at a time. The comparison's grids are made where they are needed and dropped at once.
+struct FloorGrids {
+    CMapModel grid;                 // the report's map
+    std::vector<double> peakValues; // the peak map's, when the report's metric is not peak
+    // The values the requirement is checked on.
+    const std::vector<double>& RequirementValues() const {
+        return peakValues.empty() ? grid.Values() : peakValues;
+    }
+};
+
 struct FloorFacts {
     const SiteFloor* pFloor = nullptr;
     MapSettings map;              // the report's map on this floor's scale
     QSize plan;                   // the plan's size in pixels
     const SiteSurvey* pMapped = nullptr; // the survey mapped; null: none
     SurveyDigest digest;          // of the mapped survey, for the report's metric
-    std::unique_ptr<CMapModel> grid; // the report's map; null without a survey
+    std::vector<PointSample> peakSamples; // of the mapped survey's peaks, when the metric is not peak
     // The level the requirement is checked at (the project's, else -67 dBm for
     // reference), on the peak of the report's channels, and the area at or above it.
     double level = kDefaultCoveredLevelDbm;
     CoveredArea requirementArea;
-    std::vector<double> requirementValues; // the peak map's values (the report's own when peak)
+    // The report's map at each level of its covered-area table, and at the panel's level.
+    std::vector<CoveredArea> levelAreas;
+    CoveredArea panelArea;
     // Before and after, when the floor has both.
     const SiteSurvey* pBefore = nullptr;
     const SiteSurvey* pAfter = nullptr;
     SurveyDigest beforeDigest;
-    std::optional<GridComparison> comparison;
+    std::optional<ComparisonSummary> comparison;
     ChannelAdvice advice;
 };
 

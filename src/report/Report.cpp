@@ -1,6 +1,7 @@
 #include "report/Report.h"
 
 #include "coverage/Compare.h"
+#include "coverage/Significance.h"
 #include "coverage/MapArea.h"
 #include "platform/PosixFile.h"
 #include "platform/Prompts.h"
@@ -119,25 +120,36 @@ bool CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) const
     facts.pMapped = MappedSurvey(floor);
     if (facts.pMapped && !Digest(*facts.pMapped, facts.map, facts.digest))
         return false;
-    facts.grid = std::make_unique<CMapModel>(
-        MapGridOnPlan(facts.digest.samples, facts.map, facts.plan.width(), facts.plan.height()));
-
     // The requirement is a signal level: it is checked on the peak of the report's
     // channels, the strongest each point received (the report's own map when it is one).
     facts.level = m_project.requirement ? m_project.requirement->levelDbm : kDefaultCoveredLevelDbm;
-    if (facts.map.metric == Metric::Peak) {
-        facts.requirementValues = facts.grid->Values();
-    } else {
+    if (facts.map.metric != Metric::Peak && facts.pMapped) {
         MapSettings peak = facts.map;
         peak.metric = Metric::Peak;
         SurveyDigest digest;
-        if (facts.pMapped && !Digest(*facts.pMapped, peak, digest))
+        if (!Digest(*facts.pMapped, peak, digest))
             return false;
-        facts.requirementValues =
-            MapGridOnPlan(digest.samples, peak, facts.plan.width(), facts.plan.height()).Values();
+        facts.peakSamples = std::move(digest.samples);
     }
-    facts.requirementArea = CoveredAreaOf(facts.requirementValues, facts.grid->Size(), facts.level,
-                                          facts.plan.width(), facts.plan.height());
+    facts.pBefore = LabelledSurvey(floor, "before");
+    facts.pAfter = LabelledSurvey(floor, "after");
+    if (facts.pBefore && facts.pAfter && !Digest(*facts.pBefore, facts.map, facts.beforeDigest))
+        return false;
+
+    // The figures, from the grids made here and dropped before the next floor.
+    const FloorGrids grids = GridsOf(facts);
+    const int width = facts.plan.width(), height = facts.plan.height();
+    facts.requirementArea =
+        CoveredAreaOf(grids.RequirementValues(), grids.grid.Size(), facts.level, width, height);
+    const bool bBusy = facts.map.metric == Metric::Occupancy;
+    for (const double level : bBusy ? std::span<const double>(kBusyLevels)
+                                    : std::span<const double>(kCoveredLevels))
+        facts.levelAreas.push_back(
+            CoveredAreaOf(grids.grid.Values(), grids.grid.Size(), level, width, height));
+    facts.panelArea = CoveredAreaOf(grids.grid.Values(), grids.grid.Size(),
+                                    bBusy ? kBusyLevels[1] : kDefaultCoveredLevelDbm, width, height);
+    if (facts.pBefore && facts.pAfter)
+        facts.comparison = ComparisonOf(facts, grids.grid).summary;
 
     AdviceOptions adviceOptions = m_options.advice;
     adviceOptions.thresholdDbm = m_options.map.threshold;
@@ -146,20 +158,25 @@ bool CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) const
         m_options.channelOf ? m_options.channelOf
                             : std::function<int(std::uint32_t)>([](std::uint32_t) { return 0; }),
         adviceOptions);
-
-    // Before and after (the after survey is the one mapped).
-    facts.pBefore = LabelledSurvey(floor, "before");
-    facts.pAfter = LabelledSurvey(floor, "after");
-    if (facts.pBefore && facts.pAfter) {
-        if (!Digest(*facts.pBefore, facts.map, facts.beforeDigest))
-            return false;
-        const CMapModel& after = *facts.grid;
-        facts.comparison = CompareGrids(
-            GridOfSamples(facts.digest.samples, after.Size(), after.Radius()), facts.digest.samples,
-            GridOfSamples(facts.beforeDigest.samples, after.Size(), after.Radius()),
-            facts.beforeDigest.samples, DifferenceUnitOf(facts.map.metric));
-    }
     return true;
+}
+
+FloorGrids CReportWriter::GridsOf(const FloorFacts& facts) const {
+    const int width = facts.plan.width(), height = facts.plan.height();
+    FloorGrids grids{MapGridOnPlan(facts.digest.samples, facts.map, width, height), {}};
+    if (facts.map.metric != Metric::Peak) {
+        MapSettings peak = facts.map;
+        peak.metric = Metric::Peak;
+        grids.peakValues = MapGridOnPlan(facts.peakSamples, peak, width, height).Values();
+    }
+    return grids;
+}
+
+GridComparison CReportWriter::ComparisonOf(const FloorFacts& facts, const CMapModel& after) const {
+    return CompareGrids(
+        GridOfSamples(facts.digest.samples, after.Size(), after.Radius()), facts.digest.samples,
+        GridOfSamples(facts.beforeDigest.samples, after.Size(), after.Radius()),
+        facts.beforeDigest.samples, DifferenceUnitOf(facts.map.metric));
 }
 
 void CReportWriter::Section(CReportPages& pages, const std::string& title) {

@@ -34,20 +34,25 @@ std::string PointPlace(const SurveyDigest* pDigest, int point) {
 bool CReportWriter::FloorPages(CReportPages& pages, const FloorFacts& facts) {
     const SiteFloor& floor = *facts.pFloor;
     QImage plan;
-    if (!pages.IsDraft() && !LoadPlan(ResolveSitePath(m_strProject, floor.projection), plan))
-        return false;
+    std::optional<FloorGrids> grids;
+    if (!pages.IsDraft()) {
+        if (!LoadPlan(ResolveSitePath(m_strProject, floor.projection), plan))
+            return false;
+        grids.emplace(GridsOf(facts));
+    }
+    const FloorGrids* pGrids = grids ? &*grids : nullptr;
     if (m_project.requirement)
-        RequirementPage(pages, facts, plan);
+        RequirementPage(pages, facts, plan, pGrids);
     MapPage(pages, facts, plan,
             floor.name + ": " + Title() +
                 (facts.pMapped ? ", " + SurveyName(*facts.pMapped) : std::string()),
-            facts.map, facts.digest.samples, facts.grid.get());
+            facts.map, facts.digest.samples, pGrids ? &pGrids->grid : nullptr);
     if (!ExtraMapPages(pages, facts, plan))
         return false;
     if (facts.comparison) {
         MapPage(pages, facts, plan, floor.name + ": " + Title() + ", " + SurveyName(*facts.pBefore),
                 facts.map, facts.beforeDigest.samples, nullptr);
-        ComparisonPage(pages, facts, plan);
+        ComparisonPage(pages, facts, plan, pGrids);
     }
     ChannelsPage(pages, facts);
     NotesPage(pages, facts);
@@ -55,7 +60,7 @@ bool CReportWriter::FloorPages(CReportPages& pages, const FloorFacts& facts) {
 }
 
 void CReportWriter::RequirementPage(CReportPages& pages, const FloorFacts& facts,
-                                    const QImage& plan) {
+                                    const QImage& plan, const FloorGrids* pGrids) {
     const SiteFloor& floor = *facts.pFloor;
     const SiteRequirement& requirement = *m_project.requirement;
     Section(pages, floor.name + ": coverage requirement");
@@ -69,12 +74,13 @@ void CReportWriter::RequirementPage(CReportPages& pages, const FloorFacts& facts
     // Two colours: at or above the level, below it; the plan shows through where no
     // point lies within the radius.
     const CColourScale scale(CColourScale::Kind::Diverging, -1, 1, facts.map.opacity);
-    if (!pages.IsDraft()) {
-        std::vector<double> meets(facts.requirementValues.size(), kNoValue);
+    if (pGrids) {
+        const std::vector<double>& values = pGrids->RequirementValues();
+        std::vector<double> meets(values.size(), kNoValue);
         for (std::size_t i = 0; i < meets.size(); ++i)
-            if (!std::isnan(facts.requirementValues[i]))
-                meets[i] = facts.requirementValues[i] >= facts.level ? 1.0 : -1.0;
-        pages.Map(RenderFloorMap(plan, meets, facts.grid->Size(), scale,
+            if (!std::isnan(values[i]))
+                meets[i] = values[i] >= facts.level ? 1.0 : -1.0;
+        pages.Map(RenderFloorMap(plan, meets, pGrids->grid.Size(), scale,
                                  CReportPages::MapPixels(place)),
                   place, facts.plan, facts.digest.samples);
     }
@@ -90,6 +96,7 @@ void CReportWriter::MapPage(CReportPages& pages, const FloorFacts& facts, const 
                             const std::string& title, const MapSettings& map,
                             const std::vector<PointSample>& samples, const CMapModel* pGrid) {
     Section(pages, title);
+    // A map is made here (and dropped after its page) unless the floor's grid is given.
     const QRect place = CReportPages::MapPlace(facts.plan);
     std::vector<double> values;
     if (!pages.IsDraft()) {
@@ -180,17 +187,15 @@ void CReportWriter::ChannelsPage(CReportPages& pages, const FloorFacts& facts) {
 // occupancy (more is worse), and the sentence the collector's panel gives.
 void CReportWriter::AreaTable(CReportPages& pages, const FloorFacts& facts, int x) {
     const bool bBusy = m_options.map.metric == Metric::Occupancy;
-    const CMapModel& grid = *facts.grid;
-    const QSize plan = facts.plan;
     const std::optional<double> metresPerPixel = facts.pFloor->metresPerPixel;
     pages.Heading((bBusy ? "Busy area (" : "Covered area (") + Title() + ")");
     std::vector<std::vector<std::string>> rows{
         {bBusy ? "Busy at or above" : "At or above", "Share of mapped", "Area (m²)"}};
     const std::span<const double> levels =
         bBusy ? std::span<const double>(kBusyLevels) : std::span<const double>(kCoveredLevels);
-    for (double level : levels) {
-        const CoveredArea area =
-            CoveredAreaOf(grid.Values(), grid.Size(), level, plan.width(), plan.height());
+    for (std::size_t i = 0; i < levels.size() && i < facts.levelAreas.size(); ++i) {
+        const double level = levels[i];
+        const CoveredArea& area = facts.levelAreas[i];
         rows.push_back(
             {Fixed(level, 0) + " " + Unit(), Fixed(area.Percent(), 1) + " %",
              metresPerPixel ? Fixed(area.coveredPixels * *metresPerPixel * *metresPerPixel, 0)
@@ -198,23 +203,24 @@ void CReportWriter::AreaTable(CReportPages& pages, const FloorFacts& facts, int 
     }
     pages.Table(rows, x, x);
     const double level = bBusy ? kBusyLevels[1] : kDefaultCoveredLevelDbm;
-    pages.Line(CoveredText(CoveredAreaOf(grid.Values(), grid.Size(), level, plan.width(),
-                                         plan.height()),
-                           level, Unit(), metresPerPixel));
+    pages.Line(CoveredText(facts.panelArea, level, Unit(), metresPerPixel));
 }
 
 void CReportWriter::ComparisonPage(CReportPages& pages, const FloorFacts& facts,
-                                   const QImage& plan) {
+                                   const QImage& plan, const FloorGrids* pGrids) {
     const SiteFloor& floor = *facts.pFloor;
-    const GridComparison& comparison = *facts.comparison;
     const DifferenceUnit unit = DifferenceUnitOf(facts.map.metric);
     Section(pages, floor.name + ": " + facts.pAfter->label + " against " + facts.pBefore->label);
-    pages.Line(SummaryLine(comparison.summary));
+    pages.Line(SummaryLine(*facts.comparison));
     const QRect place = CReportPages::MapPlace(facts.plan);
-    const CColourScale scale = MapScale(facts.map, true, comparison.difference);
-    if (!pages.IsDraft())
-        pages.Map(RenderFloorMap(plan, comparison.difference, facts.grid->Size(), scale,
-                                 CReportPages::MapPixels(place), comparison.unchanged),
+    std::optional<GridComparison> comparison;
+    if (pGrids)
+        comparison.emplace(ComparisonOf(facts, pGrids->grid));
+    const CColourScale scale =
+        MapScale(facts.map, true, comparison ? comparison->difference : std::vector<double>());
+    if (comparison)
+        pages.Map(RenderFloorMap(plan, comparison->difference, pGrids->grid.Size(), scale,
+                                 CReportPages::MapPixels(place), comparison->unchanged),
                   place, facts.plan, facts.beforeDigest.samples);
     pages.LegendBar(scale,
                     Title() + ", " + facts.pAfter->label + " minus " + facts.pBefore->label,

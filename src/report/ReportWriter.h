@@ -47,6 +47,9 @@ private:
     bool LoadLogo();
     bool GatherCover();
     bool GatherFloor(const SiteFloor& floor, FloorFacts& facts) const;
+    FloorGrids GridsOf(const FloorFacts& facts) const;
+    // After minus before on the after map's grid; the floor must have both.
+    GridComparison ComparisonOf(const FloorFacts& facts, const CMapModel& after) const;
     MapSettings FloorMap(const SiteFloor& floor) const;
     std::string Title() const { return MapTitle(m_options.map); }
     std::string Unit() const { return MetricUnit(m_options.map.metric); }
@@ -60,15 +63,18 @@ private:
     void ContentsPages(CReportPages& pages);
     void SummaryPages(CReportPages& pages);
     // ReportFloor.cpp
+    // A draft is drawn without plan and grids (pGrids null).
     bool FloorPages(CReportPages& pages, const FloorFacts& facts);
-    void RequirementPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan);
+    void RequirementPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan,
+                         const FloorGrids* pGrids);
     void MapPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan,
                  const std::string& title, const MapSettings& map,
                  const std::vector<PointSample>& samples, const CMapModel* pGrid);
     bool ExtraMapPages(CReportPages& pages, const FloorFacts& facts, const QImage& plan);
     void ChannelsPage(CReportPages& pages, const FloorFacts& facts);
     void AreaTable(CReportPages& pages, const FloorFacts& facts, int x);
-    void ComparisonPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan);
+    void ComparisonPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan,
+                        const FloorGrids* pGrids);
     void NotesPage(CReportPages& pages, const FloorFacts& facts);
 
     std::string m_strProject;
