@@ -5,8 +5,8 @@
 // points, maps per band and for chosen channels, the before map and the comparison where a
 // floor has both, channel occupancy, covered area and advice, and the notes; a page number
 // on every page. The same project and options always give the same bytes. The figures of
-// every floor are made once, before any page, so that the summary and the floor's pages
-// agree; plans are read and drawn one floor at a time.
+// every floor are made before any page, once, so that the summary and the floor's pages
+// agree; plans are read and their grids made one floor at a time (again for the pages).
 #pragma once
 
 #include "coverage/ChannelAdvice.h"
