@@ -2,6 +2,7 @@
 // collector does, and make a projection file from a surveyor's own floor plan picture.
 // Reading a plan needs Qt: 'make' runs in the drawing module (ProjectionMake.cpp),
 // the rest here.
+#include "DrawEntry.h"
 #include "ToolCommands.h"
 
 #include "bitmap/Picture.h"
@@ -162,12 +163,12 @@ int RunProjection(int argc, char** argv) {
     if (WantsHelp(argc - 1, argv + 1))
         return Help(pCommand->help);
     if (command == "make") {
-        // The drawing module reads the same arguments again.
         ProjectionMakeArgs made;
         const std::string problem = ParseProjectionMake(argc - 1, argv + 1, made);
         if (!problem.empty())
             return UsageError(problem, pCommand->help);
-        return RunDrawing("projection make", argc - 1, argv + 1);
+        const Result<const DrawCommands*> module = DrawingModule();
+        return module ? module.value()->projectionMake(made) : Fail(module.error());
     }
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
