@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QtGlobal>
-#include <cstdio>
 
 extern "C" __attribute__((visibility("default"))) const wabrin::tool::DrawCommands*
 wabrin_tool_draw_commands() {
@@ -17,7 +16,7 @@ wabrin_tool_draw_commands() {
     wabrin::SetConsoleProgramName("wabrin-tool");
     // And Qt's own warnings (fonts, the runtime folder) carry the tool's name too.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        std::fprintf(stderr, "wabrin-tool: %s\n", text.toLocal8Bit().constData());
+        Warn(text.toStdString());
     });
     static constexpr DrawCommands kCommands = {RunMap, RunReport, RunSimTruth, MakeProjection};
     return &kCommands;

@@ -80,19 +80,13 @@ int Info(const std::string& strPath) {
     // The header, the stream's head and enough coded bits for the picture's headers.
     Bytes head(CSiteProjection::kHeaderBytes + CCompression::kHeadBytes + 64 * 1024);
     const std::int64_t got = file.Read(head.data(), head.size());
-    if (got < 0) {
-        std::fprintf(stderr, "wabrin-tool: %s\n",
-                     FileErrorText("read", strPath, file.Error()).c_str());
-        return 1;
-    }
+    if (got < 0)
+        return Fail(FileErrorText("read", strPath, file.Error()));
     head.resize(static_cast<std::size_t>(got));
     std::printf("file:      %s\n", LastPathComponent(strPath).c_str());
     std::printf("length:    %llu bytes\n", static_cast<unsigned long long>(nLength));
-    if (head.size() < CSiteProjection::kHeaderBytes + CCompression::kHeadBytes) {
-        std::fprintf(stderr, "wabrin-tool: '%s' ends before the head of its picture block\n",
-                     strPath.c_str());
-        return 1;
-    }
+    if (head.size() < CSiteProjection::kHeaderBytes + CCompression::kHeadBytes)
+        return Fail("'" + strPath + "' ends before the head of its picture block");
     const std::uint8_t* stream = head.data() + CSiteProjection::kHeaderBytes;
     std::printf("N:         %u bytes%s\n", le::U32(stream),
                 le::U32(stream) > nLength - CSiteProjection::kHeaderBytes
@@ -137,8 +131,7 @@ int Decode(const std::string& strPath, const std::string& strOut) {
         return Fail(loaded.error());
     // The picture is written as the collector shows it, filled white; the surveyor hears why.
     if (const std::optional<double> share = projection.PictureReadPercent())
-        std::fprintf(stderr, "wabrin-tool: %s\n",
-                     ShortPictureWarning(projection.FileName(), *share).c_str());
+        Warn(ShortPictureWarning(projection.FileName(), *share));
     return 0;
 }
 

@@ -55,6 +55,8 @@ int Help(const char* usage);
 int UsageError(const std::string& problem, const char* usage);
 // "wabrin-tool: TEXT" on stderr; returns 1.
 int Fail(const std::string& text);
+// The same for a warning that does not fail the command.
+void Warn(const std::string& text);
 // The same with the failure's text.
 int Fail(const Failure& failure);
 // An argument that is none of the command's options: its one survey data file, stored in
