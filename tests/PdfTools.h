@@ -29,8 +29,8 @@ inline QString PdfText(const QString& pdf) {
 
 // The text of each page in its layout (pdftotext -layout), the first page first.
 inline std::vector<QString> PdfPageTexts(const QString& pdf) {
-    const QString text =
-        RunPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString text = RunPoppler(QStringLiteral("pdftotext"),
+                                    {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     std::vector<QString> pages;
     for (const QString& page : text.split(u'\f'))
         pages.push_back(page);
@@ -48,8 +48,8 @@ struct PdfWord {
 };
 
 inline std::vector<PdfWord> PdfWords(const QString& pdf) {
-    const QString boxes =
-        RunPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QString boxes = RunPoppler(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     const QRegularExpression page(
         QString::fromUtf8(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re"));
     const QRegularExpression word(QString::fromUtf8(

@@ -42,7 +42,8 @@ bool ParseChannelMaps(const std::string& text, std::vector<int>& channels) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma == std::string::npos ? comma : comma - start);
+        const std::string item =
+            text.substr(start, comma == std::string::npos ? comma : comma - start);
         char* pEnd = nullptr;
         const long channel = std::strtol(item.c_str(), &pEnd, 10);
         if (item.empty() || *pEnd != '\0' || channel < 1 || channel > 200 ||
@@ -90,8 +91,7 @@ std::string Parse(int argc, char** argv, std::string& project, std::string& out,
             if (!IsDate(value))
                 return "--date needs a day as YYYY-MM-DD";
             o.reportDate = value;
-        }
-        else if (arg == "--country") {
+        } else if (arg == "--country") {
             const std::optional<RegulatoryDomain> domain = FindDomain(value);
             if (!domain)
                 return "unknown country '" + value +

@@ -34,7 +34,8 @@ std::string ShareText(const CoveredArea& area) {
 std::string RequirementText(const SiteRequirement& requirement) {
     // A share such as 99.5 keeps its decimal; a whole one is written whole.
     const double share = requirement.sharePercent;
-    return Fixed(requirement.levelDbm, std::floor(requirement.levelDbm) == requirement.levelDbm ? 0 : 1) +
+    return Fixed(requirement.levelDbm,
+                 std::floor(requirement.levelDbm) == requirement.levelDbm ? 0 : 1) +
            " dBm over " + Fixed(share, std::floor(share) == share ? 0 : 1) +
            " % of the mapped area";
 }

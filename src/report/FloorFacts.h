@@ -44,11 +44,12 @@ struct FloorGrids {
 
 struct FloorFacts {
     const SiteFloor* pFloor = nullptr;
-    MapSettings map;              // the report's map on this floor's scale
-    QSize plan;                   // the plan's size in pixels
+    MapSettings map;                     // the report's map on this floor's scale
+    QSize plan;                          // the plan's size in pixels
     const SiteSurvey* pMapped = nullptr; // the survey mapped; null: none
-    SurveyDigest digest;          // of the mapped survey, for the report's metric
-    std::vector<PointSample> peakSamples; // of the mapped survey's peaks, when the metric is not peak
+    SurveyDigest digest;                 // of the mapped survey, for the report's metric
+    std::vector<PointSample>
+        peakSamples; // of the mapped survey's peaks, when the metric is not peak
     // The level the requirement is checked at (the project's, else -67 dBm for
     // reference), on the peak of the report's channels, and the area at or above it.
     double level = kDefaultCoveredLevelDbm;

@@ -1,8 +1,8 @@
 #include "report/Report.h"
 
 #include "coverage/Compare.h"
-#include "coverage/Significance.h"
 #include "coverage/MapArea.h"
+#include "coverage/Significance.h"
 #include "platform/PosixFile.h"
 #include "platform/Prompts.h"
 #include "platform/ReplaceFile.h"
@@ -93,8 +93,8 @@ bool CReportWriter::GatherCover() {
             SurveyDigest digest;
             if (!Digest(survey, digest) || !Step())
                 return false;
-            CoverSurvey entry{floor.name, SurveyName(survey), digest.livePoints, digest.first,
-                              digest.last, {}};
+            CoverSurvey entry{floor.name,   SurveyName(survey), digest.livePoints,
+                              digest.first, digest.last,        {}};
             for (const ChannelSummary& c : digest.channels)
                 entry.frequencies.push_back(c.frequency);
             m_cover.push_back(std::move(entry));
@@ -142,12 +142,13 @@ bool CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) const
     facts.requirementArea =
         CoveredAreaOf(grids.RequirementValues(), grids.grid.Size(), facts.level, width, height);
     const bool bBusy = facts.map.metric == Metric::Occupancy;
-    for (const double level : bBusy ? std::span<const double>(kBusyLevels)
-                                    : std::span<const double>(kCoveredLevels))
+    for (const double level :
+         bBusy ? std::span<const double>(kBusyLevels) : std::span<const double>(kCoveredLevels))
         facts.levelAreas.push_back(
             CoveredAreaOf(grids.grid.Values(), grids.grid.Size(), level, width, height));
-    facts.panelArea = CoveredAreaOf(grids.grid.Values(), grids.grid.Size(),
-                                    bBusy ? kBusyLevels[1] : kDefaultCoveredLevelDbm, width, height);
+    facts.panelArea =
+        CoveredAreaOf(grids.grid.Values(), grids.grid.Size(),
+                      bBusy ? kBusyLevels[1] : kDefaultCoveredLevelDbm, width, height);
     if (facts.pBefore && facts.pAfter)
         facts.comparison = ComparisonOf(facts, grids.grid).summary;
 
@@ -173,10 +174,10 @@ FloorGrids CReportWriter::GridsOf(const FloorFacts& facts) const {
 }
 
 GridComparison CReportWriter::ComparisonOf(const FloorFacts& facts, const CMapModel& after) const {
-    return CompareGrids(
-        GridOfSamples(facts.digest.samples, after.Size(), after.Radius()), facts.digest.samples,
-        GridOfSamples(facts.beforeDigest.samples, after.Size(), after.Radius()),
-        facts.beforeDigest.samples, DifferenceUnitOf(facts.map.metric));
+    return CompareGrids(GridOfSamples(facts.digest.samples, after.Size(), after.Radius()),
+                        facts.digest.samples,
+                        GridOfSamples(facts.beforeDigest.samples, after.Size(), after.Radius()),
+                        facts.beforeDigest.samples, DifferenceUnitOf(facts.map.metric));
 }
 
 void CReportWriter::Section(CReportPages& pages, const std::string& title) {
@@ -242,9 +243,9 @@ bool CReportWriter::Write(const std::string& pdfPath) {
     SetPdfCreationDate(pdf, t.FullYear(), t.month, t.day, t.hour, t.minute, t.second);
     if (m_run.progress && !m_run.progress(m_nDone, m_nSteps))
         return false; // stopped: the target stays as it was
-    const Status written = ReplaceFileWith(
-        pdfPath, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()),
-                           static_cast<std::size_t>(pdf.size())));
+    const Status written =
+        ReplaceFileWith(pdfPath, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()),
+                                           static_cast<std::size_t>(pdf.size())));
     return written || Show(written.error());
 }
 

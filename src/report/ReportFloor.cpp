@@ -67,9 +67,8 @@ void CReportWriter::RequirementPage(CReportPages& pages, const FloorFacts& facts
     const CoveredArea& area = facts.requirementArea;
     pages.Line("Required: " + RequirementText(requirement) + ", on the peak of " +
                SelectionName(facts.map) + ". Met on " + ShareText(area) +
-               " of the mapped area: " +
-               VerdictText(JudgeShare(area, requirement.sharePercent)) + ". " +
-               CoveredText(area, facts.level, "dBm", floor.metresPerPixel) + ".");
+               " of the mapped area: " + VerdictText(JudgeShare(area, requirement.sharePercent)) +
+               ". " + CoveredText(area, facts.level, "dBm", floor.metresPerPixel) + ".");
     const QRect place = CReportPages::MapPlace(facts.plan);
     // Two colours: at or above the level, below it; the plan shows through where no
     // point lies within the radius.
@@ -80,9 +79,9 @@ void CReportWriter::RequirementPage(CReportPages& pages, const FloorFacts& facts
         for (std::size_t i = 0; i < meets.size(); ++i)
             if (!std::isnan(values[i]))
                 meets[i] = values[i] >= facts.level ? 1.0 : -1.0;
-        pages.Map(RenderFloorMap(plan, meets, pGrids->grid.Size(), scale,
-                                 CReportPages::MapPixels(place)),
-                  place, facts.plan, facts.digest.samples);
+        pages.Map(
+            RenderFloorMap(plan, meets, pGrids->grid.Size(), scale, CReportPages::MapPixels(place)),
+            place, facts.plan, facts.digest.samples);
     }
     const std::string level = Fixed(facts.level, 0) + " dBm";
     pages.Swatches({{QColor::fromRgb(scale.OpaqueColour(1)), "at or above " + level},
@@ -108,8 +107,9 @@ void CReportWriter::MapPage(CReportPages& pages, const FloorFacts& facts, const 
         }
         values = pGrid->Values();
         const CColourScale scale = MapScale(map, false, values);
-        pages.Map(RenderFloorMap(plan, values, pGrid->Size(), scale, CReportPages::MapPixels(place)),
-                  place, facts.plan, samples);
+        pages.Map(
+            RenderFloorMap(plan, values, pGrid->Size(), scale, CReportPages::MapPixels(place)),
+            place, facts.plan, samples);
     }
     pages.LegendBar(MapScale(map, false, values), MapTitle(map), MapUnit(map), place);
     pages.ScaleBar(facts.pFloor->metresPerPixel, place, facts.plan);
@@ -125,7 +125,8 @@ bool CReportWriter::ExtraMapPages(CReportPages& pages, const FloorFacts& facts,
     // one band the map of all channels is that band's).
     if (facts.map.selection.GetKind() == ChannelSelection::Kind::All &&
         Measured(facts, ChannelSelection::Band24()) && Measured(facts, ChannelSelection::Band5()))
-        for (const ChannelSelection band : {ChannelSelection::Band24(), ChannelSelection::Band5()}) {
+        for (const ChannelSelection band :
+             {ChannelSelection::Band24(), ChannelSelection::Band5()}) {
             MapSettings map = facts.map;
             map.selection = band;
             maps.push_back(map);
@@ -196,9 +197,9 @@ void CReportWriter::AreaTable(CReportPages& pages, const FloorFacts& facts, int 
     for (std::size_t i = 0; i < levels.size() && i < facts.levelAreas.size(); ++i) {
         const double level = levels[i];
         const CoveredArea& area = facts.levelAreas[i];
-        rows.push_back(
-            {Fixed(level, 0) + " " + Unit(), Fixed(area.Percent(), 1) + " %",
-             metresPerPixel ? Fixed(area.coveredPixels * *metresPerPixel * *metresPerPixel, 0)
+        rows.push_back({Fixed(level, 0) + " " + Unit(), Fixed(area.Percent(), 1) + " %",
+                        metresPerPixel
+                            ? Fixed(area.coveredPixels * *metresPerPixel * *metresPerPixel, 0)
                             : "no scale"});
     }
     pages.Table(rows, x, x);
@@ -206,8 +207,8 @@ void CReportWriter::AreaTable(CReportPages& pages, const FloorFacts& facts, int 
     pages.Line(CoveredText(facts.panelArea, level, Unit(), metresPerPixel));
 }
 
-void CReportWriter::ComparisonPage(CReportPages& pages, const FloorFacts& facts,
-                                   const QImage& plan, const FloorGrids* pGrids) {
+void CReportWriter::ComparisonPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan,
+                                   const FloorGrids* pGrids) {
     const SiteFloor& floor = *facts.pFloor;
     const DifferenceUnit unit = DifferenceUnitOf(facts.map.metric);
     Section(pages, floor.name + ": " + facts.pAfter->label + " against " + facts.pBefore->label);
@@ -222,8 +223,7 @@ void CReportWriter::ComparisonPage(CReportPages& pages, const FloorFacts& facts,
         pages.Map(RenderFloorMap(plan, comparison->difference, pGrids->grid.Size(), scale,
                                  CReportPages::MapPixels(place), comparison->unchanged),
                   place, facts.plan, facts.beforeDigest.samples);
-    pages.LegendBar(scale,
-                    Title() + ", " + facts.pAfter->label + " minus " + facts.pBefore->label,
+    pages.LegendBar(scale, Title() + ", " + facts.pAfter->label + " minus " + facts.pBefore->label,
                     unit.unit, place);
     pages.ScaleBar(floor.metresPerPixel, place, facts.plan);
 }

@@ -37,9 +37,9 @@ void CReportWriter::CoverPage(CReportPages& pages) {
     Detail(pages, "Surveyed by", m_project.company);
     Detail(pages, "Surveyor", m_project.surveyor);
     pages.Line("Report date: " + m_strDate);
-    pages.Line("Survey period: " +
-               (m_first && m_last ? DateTimeText(*m_first) + " to " + DateTimeText(*m_last)
-                                  : std::string("unknown (the points carry no time)")));
+    pages.Line("Survey period: " + (m_first && m_last
+                                        ? DateTimeText(*m_first) + " to " + DateTimeText(*m_last)
+                                        : std::string("unknown (the points carry no time)")));
 
     std::vector<SiteEquipment> boards;
     for (const SiteFloor& floor : m_project.floors)
@@ -63,9 +63,9 @@ void CReportWriter::CoverPage(CReportPages& pages) {
     for (const std::uint32_t f : frequencies)
         swept += (swept.empty() ? "" : ", ") + ChannelName(m_options, f);
     pages.Line("Channels swept: " + (swept.empty() ? std::string("none") : swept));
-    pages.Line("Coverage requirement: " +
-               (m_project.requirement ? RequirementText(*m_project.requirement)
-                                      : std::string("none set in the project")));
+    pages.Line("Coverage requirement: " + (m_project.requirement
+                                               ? RequirementText(*m_project.requirement)
+                                               : std::string("none set in the project")));
     pages.Line("Map: " + Title());
     pages.Line("Floors: " + std::to_string(m_project.floors.size()));
 }
@@ -79,10 +79,10 @@ void CReportWriter::ContentsPages(CReportPages& pages) {
 
 void CReportWriter::SummaryPages(CReportPages& pages) {
     Section(pages, "Summary");
-    const std::string level = Fixed(m_project.requirement ? m_project.requirement->levelDbm
-                                                          : kDefaultCoveredLevelDbm,
-                                    0) +
-                              " dBm";
+    const std::string level =
+        Fixed(m_project.requirement ? m_project.requirement->levelDbm : kDefaultCoveredLevelDbm,
+              0) +
+        " dBm";
     if (m_project.requirement)
         pages.Line("Coverage requirement: " + RequirementText(*m_project.requirement) +
                    ", checked on the peak of " + SelectionName(m_options.map) +

@@ -46,8 +46,8 @@ void CReportPages::Footer() {
                                         : QStringLiteral("Page %1").arg(m_nPage);
     const int right = m_content.width() - metrics.horizontalAdvance(number);
     // The footer's text gives way to the number.
-    const QString footer = metrics.elidedText(QString::fromStdString(m_strFooter),
-                                              Qt::ElideRight, right - 60);
+    const QString footer =
+        metrics.elidedText(QString::fromStdString(m_strFooter), Qt::ElideRight, right - 60);
     m_painter.drawText(0, base, footer);
     m_painter.drawText(right, base, number);
     m_painter.setPen(QPen(Qt::black, 1));
@@ -182,8 +182,8 @@ void CReportPages::ContentsLine(const std::string& text, int nPage) {
     Fit(metrics.height());
     const QString number = QString::number(nPage);
     const int right = m_content.width() - metrics.horizontalAdvance(number);
-    const QString title = metrics.elidedText(QString::fromStdString(text), Qt::ElideRight,
-                                             right - m_nX - 200);
+    const QString title =
+        metrics.elidedText(QString::fromStdString(text), Qt::ElideRight, right - m_nX - 200);
     m_nY += metrics.ascent();
     m_painter.drawText(m_nX, m_nY, title);
     const int dotsFrom = m_nX + metrics.horizontalAdvance(title) + 30;

@@ -33,8 +33,8 @@ class CReportWriter {
 public:
     CReportWriter(std::string projectPath, const SiteProject& project, const ReportOptions& options,
                   const ReportRun& run)
-        : m_strProject(std::move(projectPath)), m_project(project), m_options(options),
-          m_run(run) {}
+        : m_strProject(std::move(projectPath)), m_project(project), m_options(options), m_run(run) {
+    }
 
     bool Write(const std::string& pdfPath);
 

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <unistd.h>
 
 namespace wabrin {
@@ -61,8 +61,7 @@ std::string PathText(const Json& value, const std::string& where,
 // An optional text member: "" when absent.
 std::string OptionalText(const Json& object, const char* key, const std::string& where) {
     const auto it = object.find(key);
-    return it == object.end() ? std::string()
-                              : Text(*it, where + (where.empty() ? "" : ".") + key);
+    return it == object.end() ? std::string() : Text(*it, where + (where.empty() ? "" : ".") + key);
 }
 
 double NumberIn(const Json& value, const std::string& where, double low, double high,
@@ -233,11 +232,11 @@ SiteProject ParseProject(const Json& root) {
         project.logo = PathText(root["logo"], "logo", std::nullopt);
     if (root.contains("requirement") && !root["requirement"].is_null()) {
         const Json& r = Object(root["requirement"], "requirement");
-        project.requirement = SiteRequirement{
-            NumberIn(Member(r, "levelDbm", "requirement"), "requirement.levelDbm",
-                     kLowestRequirementDbm, kHighestRequirementDbm, true),
-            NumberIn(Member(r, "sharePercent", "requirement"), "requirement.sharePercent", 0, 100,
-                     false)};
+        project.requirement =
+            SiteRequirement{NumberIn(Member(r, "levelDbm", "requirement"), "requirement.levelDbm",
+                                     kLowestRequirementDbm, kHighestRequirementDbm, true),
+                            NumberIn(Member(r, "sharePercent", "requirement"),
+                                     "requirement.sharePercent", 0, 100, false)};
     }
     project.notes = OptionalText(root, "notes", "");
     project.otherKeys = OtherKeys(root, {"version", "name", "floors", "client", "siteAddress",

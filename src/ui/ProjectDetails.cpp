@@ -33,8 +33,8 @@ QPlainTextEdit* TextBox(const std::string& text, int nLines, QWidget* pParent) {
 } // namespace
 
 ProjectDetails DetailsOf(const SiteProject& project, int nFloor) {
-    ProjectDetails details{project.name,     project.client,      project.siteAddress,
-                           project.company,  project.surveyor,    project.logo,
+    ProjectDetails details{project.name,        project.client,   project.siteAddress,
+                           project.company,     project.surveyor, project.logo,
                            project.requirement, project.notes,    std::nullopt};
     if (nFloor >= 0 && nFloor < static_cast<int>(project.floors.size()))
         details.floorNotes = project.floors[static_cast<std::size_t>(nFloor)].notes;
@@ -70,7 +70,8 @@ CProjectDetailsDialog::CProjectDetailsDialog(const ProjectDetails& details,
     m_pCompany = line(details.company);
     m_pSurveyor = line(details.surveyor);
     m_pLogo = line(details.logo);
-    m_pLogo->setPlaceholderText(QStringLiteral("a picture for the report's cover (PNG, JPEG, BMP)"));
+    m_pLogo->setPlaceholderText(
+        QStringLiteral("a picture for the report's cover (PNG, JPEG, BMP)"));
     pForm->addRow(QStringLiteral("&Site name:"), m_pName);
     pForm->addRow(QStringLiteral("&Client:"), m_pClient);
     pForm->addRow(QStringLiteral("Site &address:"), m_pAddress);
@@ -111,8 +112,9 @@ CProjectDetailsDialog::CProjectDetailsDialog(const ProjectDetails& details,
     pForm->addRow(QStringLiteral("Project &notes:"), m_pNotes);
     if (details.floorNotes) {
         m_pFloorNotes = TextBox(*details.floorNotes, 4, this);
-        pForm->addRow(QStringLiteral("Notes on floor '%1':").arg(QString::fromStdString(strFloorName)),
-                      m_pFloorNotes);
+        pForm->addRow(
+            QStringLiteral("Notes on floor '%1':").arg(QString::fromStdString(strFloorName)),
+            m_pFloorNotes);
     }
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);

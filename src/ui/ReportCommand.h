@@ -1,7 +1,7 @@
 // File > Export Report...: the site project open in the collector (else one chosen in an
-// Open dialog), the PDF named in a Save dialog, then the same report as wabrin-tool report with the map the coverage panel
-// shows (metric, channels, radius, threshold, scale, colours, opacity). The report is
-// written on a thread of its own behind a progress dialog with Cancel, so the window goes
+// Open dialog), the PDF named in a Save dialog, then the same report as wabrin-tool report with the
+// map the coverage panel shows (metric, channels, radius, threshold, scale, colours, opacity). The
+// report is written on a thread of its own behind a progress dialog with Cancel, so the window goes
 // on painting; a cancelled report leaves the PDF's target as it was.
 #pragma once
 

@@ -104,8 +104,7 @@ TEST_F(SignOffTest, TheCoverNamesTheProjectClientSiteCompanySurveyorPeriodEquipm
           // the points' own times: the before surveys in March, the after ones in April
           "Survey period: 2026-03-04 09:00 to 2026-04-04 09:00",
           "Equipment: receiver board, firmware 2.41, serial number WB104729",
-          "Channels swept: 1, 6, 11",
-          "Coverage requirement: -60 dBm over 95 % of the mapped area"})
+          "Channels swept: 1, 6, 11", "Coverage requirement: -60 dBm over 95 % of the mapped area"})
         EXPECT_TRUE(cover.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                                  << cover.toStdString();
     // The logo in the top left corner, in its own colour (near it: the writer may compress).
@@ -170,13 +169,13 @@ TEST_F(SignOffTest, TheSummaryAgreesWithTheFloorPagesAndSurveyStats) {
                                                                : QStringLiteral("FAIL"));
 
         // The requirement's page says the same share, verdict and mapped area.
-        const int requirement = PageOf(pages, QString::fromUtf8(floor) +
-                                                  QStringLiteral(": coverage requirement"));
+        const int requirement =
+            PageOf(pages, QString::fromUtf8(floor) + QStringLiteral(": coverage requirement"));
         ASSERT_GT(requirement, 0);
         const QString page =
             pages[static_cast<std::size_t>(requirement - 1)].simplified(); // lines joined
-        EXPECT_TRUE(page.contains(QStringLiteral("Met on %1 of the mapped area: %2.")
-                                      .arg(share, verdict)))
+        EXPECT_TRUE(
+            page.contains(QStringLiteral("Met on %1 of the mapped area: %2.").arg(share, verdict)))
             << page.toStdString();
         EXPECT_TRUE(page.contains(QStringLiteral("of the %1 mapped").arg(row[3])))
             << page.toStdString();
@@ -217,7 +216,8 @@ TEST_F(SignOffTest, AProjectWithoutItsDetailsReadsSoundlyWithoutEmptyLabels) {
     for (std::size_t i = 0; i < pages.size(); ++i)
         for (const QString& line : pages[i].split(u'\n')) {
             const QString trimmed = line.trimmed();
-            EXPECT_FALSE(trimmed.endsWith(u':')) << "page " << i + 1 << ": " << trimmed.toStdString();
+            EXPECT_FALSE(trimmed.endsWith(u':'))
+                << "page " << i + 1 << ": " << trimmed.toStdString();
             EXPECT_FALSE(trimmed.contains(QStringLiteral(":  "))) << trimmed.toStdString();
         }
     const QString cover = pages[0];
@@ -279,13 +279,13 @@ TEST_F(SignOffTest, BothBandsGetMapsAndChosenChannelsTheirOwnOrSayTheyWereNotMea
     shape.frequencies = {48240, 48740, 103600, 104000}; // channels 1, 6, 36, 40
     const QString pdf = Report(DetailedSite(shape), "--channel-maps 6,2");
     const std::vector<QString> pages = PdfPageTexts(pdf);
-    for (const char* title :
-         {"Ground floor: peak, 2.4 GHz, after (floor0-after.wsd)",
-          "Ground floor: peak, 5 GHz, after (floor0-after.wsd)",
-          "Ground floor: peak, channel 6, after (floor0-after.wsd)",
-          "Ground floor: peak, channel 2, after (floor0-after.wsd)"})
+    for (const char* title : {"Ground floor: peak, 2.4 GHz, after (floor0-after.wsd)",
+                              "Ground floor: peak, 5 GHz, after (floor0-after.wsd)",
+                              "Ground floor: peak, channel 6, after (floor0-after.wsd)",
+                              "Ground floor: peak, channel 2, after (floor0-after.wsd)"})
         EXPECT_GT(PageOf(pages, QString::fromUtf8(title)), 0) << title;
-    const int two = PageOf(pages, QStringLiteral("Ground floor: peak, channel 2, after (floor0-after.wsd)"));
+    const int two =
+        PageOf(pages, QStringLiteral("Ground floor: peak, channel 2, after (floor0-after.wsd)"));
     ASSERT_GT(two, 0);
     EXPECT_TRUE(pages[static_cast<std::size_t>(two - 1)].contains(
         QStringLiteral("Channel 2 was not measured in after (floor0-after.wsd).")));
@@ -294,14 +294,13 @@ TEST_F(SignOffTest, BothBandsGetMapsAndChosenChannelsTheirOwnOrSayTheyWereNotMea
 
 TEST_F(SignOffTest, ALogoThatIsNotAPictureStopsTheReportNamingIt) {
     const std::string project = DetailedSite();
-    {
-        std::ofstream(Dir() / "art/logo.png") << "not a picture";
-    }
+    { std::ofstream(Dir() / "art/logo.png") << "not a picture"; }
     const std::string pdf = (Dir() / "report.pdf").string();
     const ToolResult result = RunTool("report " + project + " -o " + pdf);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("logo.png"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("not a picture the report can show"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("not a picture the report can show"), std::string::npos)
+        << result.err;
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
@@ -321,10 +320,8 @@ TEST(Requirement, IsJudgedOnTheShareAsPrinted) {
         double covered, mapped, required;
         RequirementVerdict verdict;
     } cases[] = {
-        {9496, 10000, 95, RequirementVerdict::Pass},
-        {9494, 10000, 95, RequirementVerdict::Fail},
-        {10000, 10000, 100, RequirementVerdict::Pass},
-        {0, 10000, 0.1, RequirementVerdict::Fail},
+        {9496, 10000, 95, RequirementVerdict::Pass},   {9494, 10000, 95, RequirementVerdict::Fail},
+        {10000, 10000, 100, RequirementVerdict::Pass}, {0, 10000, 0.1, RequirementVerdict::Fail},
         {0, 0, 95, RequirementVerdict::NoData},
     };
     for (const auto& c : cases) {

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
                     survey.equipment = {{"2.41", "WB104729"}};
         if (!project.floors.empty() && !project.floors[0].surveys.empty()) {
             project.floors[0].notes = "The kitchen was closed for works.";
-            wabrin::SetPointNote(project.floors[0].surveys.back(), 3, "Door to the server room shut");
+            wabrin::SetPointNote(project.floors[0].surveys.back(), 3,
+                                 "Door to the server room shut");
         }
         if (!wabrin::WriteSiteProject(path, project))
             return 1;
