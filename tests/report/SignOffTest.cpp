@@ -292,6 +292,28 @@ TEST_F(SignOffTest, BothBandsGetMapsAndChosenChannelsTheirOwnOrSayTheyWereNotMea
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Channels swept: 1, 6, 36, 40")));
 }
 
+// The project names its files by paths ("plans/../data/floor0.qpf"); the report names
+// them by their file names.
+TEST_F(SignOffTest, FilesAreNamedByTheirNamesNotByTheProjectsPaths) {
+    const std::string path = WriteSite(Dir(), SiteShape{});
+    std::filesystem::create_directories(Dir() / "data");
+    std::filesystem::create_directories(Dir() / "plans");
+    SiteProject project = ReadSiteProject(path).value();
+    for (SiteFloor& floor : project.floors) {
+        std::filesystem::rename(Dir() / floor.projection, Dir() / "data" / floor.projection);
+        floor.projection = "plans/../data/" + floor.projection;
+        for (SiteSurvey& survey : floor.surveys) {
+            std::filesystem::rename(Dir() / survey.path, Dir() / "data" / survey.path);
+            survey.path = "plans/../data/" + survey.path;
+        }
+    }
+    ASSERT_TRUE(WriteSiteProject(path, project).ok());
+    const QString text = PdfText(Report(path));
+    EXPECT_FALSE(text.contains(QStringLiteral("data/"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("plan floor0.qpf;")));
+    EXPECT_TRUE(text.contains(QStringLiteral("after (floor0-after.wsd)")));
+}
+
 TEST_F(SignOffTest, ALogoThatIsNotAPictureStopsTheReportNamingIt) {
     const std::string project = DetailedSite();
     { std::ofstream(Dir() / "art/logo.png") << "not a picture"; }
