@@ -4,11 +4,15 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace wabrin::test {
 
@@ -32,6 +36,37 @@ inline int PdfPageCount(const QString& pdf) {
         if (line.startsWith(QStringLiteral("Pages:")))
             return line.mid(6).trimmed().toInt();
     return -1;
+}
+
+// A word of a page as pdftotext -bbox places it, in points from the page's top left.
+struct PdfWord {
+    int page = 0; // 1-based
+    QString text;
+    QRectF box;
+};
+struct PdfLayout {
+    std::vector<QSizeF> pages; // each page's size in points
+    std::vector<PdfWord> words;
+};
+inline PdfLayout PdfWordBoxes(const QString& pdf) {
+    PdfLayout layout;
+    const QString html = RunPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf,
+                                                                 QStringLiteral("-")});
+    static const QRegularExpression page(
+        QStringLiteral(R"(<page width="([\d.]+)" height="([\d.]+)">)"));
+    static const QRegularExpression word(QStringLiteral(
+        R"(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)"));
+    for (const QString& line : html.split('\n')) {
+        if (const QRegularExpressionMatch m = page.match(line); m.hasMatch()) {
+            layout.pages.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+        } else if (const QRegularExpressionMatch w = word.match(line); w.hasMatch()) {
+            const double x0 = w.captured(1).toDouble(), y0 = w.captured(2).toDouble();
+            layout.words.push_back({static_cast<int>(layout.pages.size()), w.captured(5),
+                                    QRectF(QPointF(x0, y0), QPointF(w.captured(3).toDouble(),
+                                                                    w.captured(4).toDouble()))});
+        }
+    }
+    return layout;
 }
 
 // One page (1-based) rendered at dpi dots per inch.
