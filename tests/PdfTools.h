@@ -53,9 +53,9 @@ inline PdfLayout PdfWordBoxes(const QString& pdf) {
     const QString html = RunPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf,
                                                                  QStringLiteral("-")});
     static const QRegularExpression page(
-        QStringLiteral(R"(<page width="([\d.]+)" height="([\d.]+)">)"));
+        QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">)re"));
     static const QRegularExpression word(QStringLiteral(
-        R"(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)"));
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     for (const QString& line : html.split('\n')) {
         if (const QRegularExpressionMatch m = page.match(line); m.hasMatch()) {
             layout.pages.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());

@@ -426,8 +426,8 @@ TEST_F(CoverageLayerTest, MarkersFollowTheMapsMetricChannelAndScale) {
     const int s = ViewSide();
     const QPoint a(s / 4, s / 2), b(s / 4 + 60, s / 2 + 40); // clear of the panels and centre
     Bytes survey = FileStart();
-    AddPoint(survey, a.x(), a.y(), 2, 1); // -40 dBm on channel 1 (white band), -80 on 6
-    AddScan(survey, 48240, Dbm(-40));
+    AddPoint(survey, a.x(), a.y(), 2, 1); // -25 dBm on channel 1 (white band), -80 on 6
+    AddScan(survey, 48240, Dbm(-25));
     AddScan(survey, 48740, Dbm(-80));
     AddPointWithPowers(survey, b.x(), b.y(), 1, 1, {Dbm(-55)}); // channel 1 alone
     WriteBytes(DataPath(), survey);
@@ -435,7 +435,11 @@ TEST_F(CoverageLayerTest, MarkersFollowTheMapsMetricChannelAndScale) {
     m_prompts.m_files.push_back(DataPath());
     Command(ID_OPEN_DATA_FILE);
     CSiteView& view = *Frame().SiteView();
-    auto centre = [&](QPoint p) { return view.Render().pixel(ToClient(view, p.x(), p.y())); };
+    // Inside a circle, off the path line that runs from a's centre down to b's.
+    const QPoint off(3, -4);
+    auto centre = [&](QPoint p) {
+        return view.Render().pixel(ToClient(view, p.x(), p.y()) + off);
+    };
     EXPECT_EQ(centre(a), BandColour(4).rgb());
     EXPECT_EQ(centre(b), BandColour(2).rgb());
 
@@ -449,8 +453,8 @@ TEST_F(CoverageLayerTest, MarkersFollowTheMapsMetricChannelAndScale) {
     // Hollow: inside the dashed ring the picture under it shows, as it does beside it.
     const QPoint inB = ToClient(view, b.x(), b.y());
     const QImage shown = view.Render();
-    EXPECT_EQ(shown.pixel(inB), shown.pixel(inB + QPoint(4, 3)));
-    EXPECT_NE(shown.pixel(inB), BandColour(2).rgb());
+    EXPECT_EQ(shown.pixel(inB + off), shown.pixel(inB + QPoint(-4, 4)));
+    EXPECT_NE(shown.pixel(inB + off), BandColour(2).rgb());
 
     // The map's scale: bands put -80 in the red band.
     Panel().m_pColours->setCurrentIndex(1);
