@@ -150,15 +150,19 @@ CColourScale CColourScale::Automatic(Kind kind, const std::vector<double>& value
     if (lo > hi)
         return CColourScale(kind, IsDiverging(kind) ? -1.0 : kDefaultScaleMin,
                             IsDiverging(kind) ? 1.0 : kDefaultScaleMax, opacity);
+    CColourScale scale;
     if (IsDiverging(kind)) {
         const double half = std::max({std::abs(lo), std::abs(hi), 1e-3});
-        return CColourScale(kind, -half, half, opacity);
+        scale = CColourScale(kind, -half, half, opacity);
+    } else {
+        if (hi - lo < 1e-3) {
+            lo -= 0.5;
+            hi += 0.5;
+        }
+        scale = CColourScale(kind, lo, hi, opacity);
     }
-    if (hi - lo < 1e-3) {
-        lo -= 0.5;
-        hi += 0.5;
-    }
-    return CColourScale(kind, lo, hi, opacity);
+    scale.m_bAutomatic = true;
+    return scale;
 }
 
 Legend MakeLegend(const CColourScale& scale, int width, int height, const std::string& unit) {
@@ -208,8 +212,8 @@ Legend MakeLegend(const CColourScale& scale, int width, int height, const std::s
     }
     for (const double v : values)
         legend.ticks.push_back({positionOf(v), v, TickLabel(v)});
-    if (!bOccupancyBands) {
-        // Ends that are not round values (an automatic scale's) are labelled as well.
+    if (!bOccupancyBands && scale.IsAutomatic()) {
+        // An automatic scale's ends that are not round values are labelled as well.
         auto isTick = [&](int position) {
             return std::any_of(legend.ticks.begin(), legend.ticks.end(),
                                [&](const LegendTick& t) { return t.position == position; });

@@ -44,6 +44,8 @@ public:
     static CColourScale Automatic(Kind kind, const std::vector<double>& values, double opacity);
 
     Kind GetKind() const { return m_kind; }
+    // Made by Automatic: its ends are the values', which its legend labels.
+    bool IsAutomatic() const { return m_bAutomatic; }
     double Min() const { return m_min; }
     double Max() const { return m_max; }
     double Opacity() const { return m_opacity; }
@@ -69,6 +71,7 @@ private:
     }
 
     Kind m_kind;
+    bool m_bAutomatic = false;
     double m_min;
     double m_max;
     double m_opacity;
@@ -88,9 +91,9 @@ struct LegendTick {
     bool bEnd = false; // an end of an automatic scale: its label goes before the round ones
 };
 
-// A horizontal colour bar, opaque, with ticks at round values. A continuous or diverging
-// scale whose ends are not round values gets a tick at each end as well, so the bar says
-// what it spans. The bands show every band whatever the scale's ends: the five power bands
+// A horizontal colour bar, opaque, with ticks at round values. An automatic continuous or
+// diverging scale gets a tick at each end that is not a round value as well, so the bar
+// says what it spans. The bands show every band whatever the scale's ends: the five power bands
 // as five equal swatches with ticks at the edges between them, occupancy's from 0 to 100 %
 // with a tick at every edge. The caller draws the labels with its own font.
 struct Legend {

@@ -44,8 +44,10 @@ void OutlineMappedArea(QImage& image, const std::vector<double>& values, const G
     if (values.size() != static_cast<std::size_t>(grid.columns) * grid.rows || view.width <= 0 ||
         view.height <= 0 || image.size() != QSize(view.width, view.height))
         return;
-    // Whether each pixel of the view, and of a band kOutlineWidth wide around it, is mapped:
-    // its nearest node has a value (as ColourView colours it).
+    // Whether each pixel of the view, and of a band kOutlineWidth wide around it, is mapped
+    // (its nearest node has a value, as ColourView colours it), unmapped, or off the grid:
+    // the grid's edge (the plan's) is no edge of the mapped area.
+    constexpr std::uint8_t kUnmapped = 0, kMapped = 1, kOffGrid = 2;
     constexpr int w = kOutlineWidth;
     const double stepY = view.planPerPixelY > 0 ? view.planPerPixelY : view.planPerPixel;
     const std::vector<int> xs = NearestNodes(view.left - w * view.planPerPixel, view.planPerPixel,
@@ -53,23 +55,27 @@ void OutlineMappedArea(QImage& image, const std::vector<double>& values, const G
     const std::vector<int> ys =
         NearestNodes(view.top - w * stepY, stepY, view.height + 2 * w, grid.cell, grid.rows);
     const int maskWidth = view.width + 2 * w;
-    std::vector<std::uint8_t> mapped(static_cast<std::size_t>(maskWidth) * ys.size());
+    std::vector<std::uint8_t> mapped(static_cast<std::size_t>(maskWidth) * ys.size(), kOffGrid);
     for (std::size_t j = 0; j < ys.size(); ++j) {
         if (ys[j] < 0)
             continue;
         const double* row = values.data() + static_cast<std::size_t>(ys[j]) * grid.columns;
         for (int i = 0; i < maskWidth; ++i)
-            mapped[j * maskWidth + i] = xs[i] >= 0 && row[xs[i]] == row[xs[i]];
+            if (xs[i] >= 0)
+                mapped[j * maskWidth + i] = row[xs[i]] == row[xs[i]] ? kMapped : kUnmapped;
     }
-    auto at = [&](int px, int py) { return mapped[(py + w) * std::size_t(maskWidth) + px + w]; };
+    auto unmapped = [&](int px, int py) {
+        return mapped[(py + w) * std::size_t(maskWidth) + px + w] == kUnmapped;
+    };
     for (int py = 0; py < view.height; ++py) {
         auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(py));
         for (int px = 0; px < view.width; ++px) {
-            if (!at(px, py))
+            if (mapped[(py + w) * std::size_t(maskWidth) + px + w] != kMapped)
                 continue;
             bool bEdge = false;
             for (int d = 1; d <= w && !bEdge; ++d)
-                bEdge = !at(px - d, py) || !at(px + d, py) || !at(px, py - d) || !at(px, py + d);
+                bEdge = unmapped(px - d, py) || unmapped(px + d, py) || unmapped(px, py - d) ||
+                        unmapped(px, py + d);
             if (bEdge)
                 line[px] = ((px + py) / kOutlineDash) % 2 ? kOutlineLight : kOutlineDark;
         }

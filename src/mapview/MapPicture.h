@@ -33,8 +33,9 @@ void PaintMap(QPainter& dc, const std::vector<double>& values, const GridSize& g
 
 // The edge of the mapped area (the pixels whose nearest node has a value, MapArea's
 // covered-area rule) drawn into image (view's size): its pixels within kOutlineWidth of an
-// unmapped one take dashes of kOutlineDark and kOutlineLight, kOutlineDash pixels long, which
-// show on a light plan and a dark one. No data is then the plan unchanged, inside a line.
+// unmapped one on the grid take dashes of kOutlineDark and kOutlineLight, kOutlineDash
+// pixels long, which show on a light plan and a dark one (the grid's own edge, the plan's,
+// is not outlined). No data is then the plan unchanged, beyond a line.
 inline constexpr int kOutlineWidth = 2;
 inline constexpr int kOutlineDash = 4;
 inline constexpr std::uint32_t kOutlineDark = 0xFF303030;

@@ -116,16 +116,11 @@ TEST(ColourScale, AutomaticSpansTheValues) {
 
 TEST(Legend, TicksAtRoundValuesOrAtTheBandEdges) {
     const Legend legend = MakeLegend(CColourScale(), 131, 10, "dBm");
-    ASSERT_EQ(legend.ticks.size(), 8u);
-    EXPECT_EQ(legend.ticks.front().label, "-95") << "the end, not a round value";
-    EXPECT_TRUE(legend.ticks.front().bEnd);
-    EXPECT_EQ(legend.ticks.front().position, 0);
-    EXPECT_EQ(legend.ticks[1].label, "-90");
-    EXPECT_EQ(legend.ticks[1].position, 10);
-    EXPECT_FALSE(legend.ticks[1].bEnd);
+    ASSERT_EQ(legend.ticks.size(), 7u) << "the fixed scale's ends are known: no end labels";
+    EXPECT_EQ(legend.ticks.front().label, "-90");
+    EXPECT_EQ(legend.ticks.front().position, 10);
     EXPECT_EQ(legend.ticks.back().label, "-30");
     EXPECT_EQ(legend.ticks.back().position, 130);
-    EXPECT_FALSE(legend.ticks.back().bEnd) << "a round value already";
     EXPECT_EQ(legend.pixels.size(), 1310u);
     EXPECT_EQ(legend.pixels[0], CColourScale().OpaqueColour(-95));
     EXPECT_EQ(legend.pixels[130], CColourScale().OpaqueColour(-30));
@@ -145,6 +140,13 @@ TEST(Legend, AnAutomaticScaleLabelsBothEnds) {
     EXPECT_TRUE(legend.ticks.back().bEnd);
     for (std::size_t k = 1; k + 1 < legend.ticks.size(); ++k)
         EXPECT_FALSE(legend.ticks[k].bEnd) << legend.ticks[k].label;
+    // An end that is a round value is labelled once, as one.
+    const Legend round = MakeLegend(
+        CColourScale::Automatic(CColourScale::Kind::Continuous, {-90.0, -41.21}, 0.6), 200, 1,
+        "dBm");
+    EXPECT_EQ(round.ticks.front().label, "-90");
+    EXPECT_FALSE(round.ticks.front().bEnd);
+    EXPECT_EQ(round.ticks.back().label, "-41.2");
 }
 
 // Every band has a swatch of its own, whatever the scale's ends: -95..-30 would leave the

@@ -1,6 +1,6 @@
 // The map picture's look where there is no data: the plan shows through unchanged, and the
 // mapped area (each pixel whose nearest node has a value, as the covered area counts it) is
-// outlined; and the survey points' fill on a map.
+// outlined where it meets the unmapped part of the grid; and the survey points' fill on a map.
 #include "coverage/MapArea.h"
 #include "mapview/MapPicture.h"
 
@@ -29,13 +29,19 @@ TEST(MapPicture, NoDataIsTransparentInsideAnOutlineOfTheMappedArea) {
         QImage image;
         ColourMap(image, values, grid, scale, view);
         const double stepY = view.planPerPixelY > 0 ? view.planPerPixelY : view.planPerPixel;
-        // Whether a view pixel is mapped: its nearest node has a value.
-        auto mapped = [&](int px, int py) {
+        // Whether a view pixel's nearest node lies on the grid, and has a value.
+        auto onGrid = [&](int px, int py) {
             const double i = std::floor((view.left + px * view.planPerPixel) / grid.cell + 0.5);
             const double j = std::floor((view.top + py * stepY) / grid.cell + 0.5);
-            return i >= 0 && j >= 0 && i < grid.columns && j < grid.rows &&
-                   !std::isnan(values[static_cast<int>(j) * grid.columns + static_cast<int>(i)]);
+            return i >= 0 && j >= 0 && i < grid.columns && j < grid.rows;
         };
+        auto mapped = [&](int px, int py) {
+            const int i = static_cast<int>(
+                std::floor((view.left + px * view.planPerPixel) / grid.cell + 0.5));
+            const int j = static_cast<int>(std::floor((view.top + py * stepY) / grid.cell + 0.5));
+            return onGrid(px, py) && !std::isnan(values[j * grid.columns + i]);
+        };
+        auto unmapped = [&](int px, int py) { return onGrid(px, py) && !mapped(px, py); };
         int nOutline = 0;
         for (int py = 0; py < view.height; ++py)
             for (int px = 0; px < view.width; ++px) {
@@ -46,8 +52,8 @@ TEST(MapPicture, NoDataIsTransparentInsideAnOutlineOfTheMappedArea) {
                 }
                 bool bNearEdge = false;
                 for (int d = 1; d <= kOutlineWidth; ++d)
-                    bNearEdge = bNearEdge || !mapped(px - d, py) || !mapped(px + d, py) ||
-                                !mapped(px, py - d) || !mapped(px, py + d);
+                    bNearEdge = bNearEdge || unmapped(px - d, py) || unmapped(px + d, py) ||
+                                unmapped(px, py - d) || unmapped(px, py + d);
                 EXPECT_EQ(IsOutline(pixel), bNearEdge) << px << "," << py;
                 nOutline += IsOutline(pixel);
             }
