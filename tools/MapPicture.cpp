@@ -64,7 +64,7 @@ bool WriteMapPicture(const std::string& strOut, const std::vector<double>& value
     QBuffer png;
     png.open(QIODevice::WriteOnly);
     if (!image.save(&png, "PNG")) {
-        std::fprintf(stderr, "wabrin-tool: cannot write the picture '%s'\n", strOut.c_str());
+        Fail("cannot write the picture '" + strOut + "'");
         return false;
     }
     const QByteArray& bytes = png.data();
