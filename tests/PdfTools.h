@@ -50,8 +50,8 @@ struct PdfLayout {
 };
 inline PdfLayout PdfWordBoxes(const QString& pdf) {
     PdfLayout layout;
-    const QString html = RunPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf,
-                                                                 QStringLiteral("-")});
+    const QString html = RunPoppler(QStringLiteral("pdftotext"),
+                                    {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     static const QRegularExpression page(
         QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)">)re"));
     static const QRegularExpression word(QStringLiteral(

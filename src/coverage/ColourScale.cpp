@@ -197,8 +197,8 @@ Legend MakeLegend(const CColourScale& scale, int width, int height, const std::s
     };
     if (bPowerBands) {
         for (int k = 0; k < kSwatches - 1; ++k)
-            legend.ticks.push_back({(k + 1) * legend.width / kSwatches, kPowerEdges[k],
-                                    TickLabel(kPowerEdges[k])});
+            legend.ticks.push_back(
+                {(k + 1) * legend.width / kSwatches, kPowerEdges[k], TickLabel(kPowerEdges[k])});
         return legend;
     }
     std::vector<double> values;

@@ -1,9 +1,9 @@
 #include "mapview/Legend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
-#include <cmath>
 
 namespace wabrin {
 

@@ -131,7 +131,7 @@ void PaintPoints(QPainter& dc, const QRect& place, QSize plan,
     const double sy = double(place.height()) / plan.height();
     for (const PointSample& p : points) {
         const QPointF centre(place.x() + (p.x + 0.5) * sx, place.y() + (p.y + 0.5) * sy);
-        const std::uint32_t fill = pScale ? PointFillOnMap(*pScale, p.value)
+        const std::uint32_t fill = pScale    ? PointFillOnMap(*pScale, p.value)
                                    : p.value ? 0xffffffffu
                                              : 0u;
         dc.setBrush(fill ? QBrush(QColor::fromRgba(fill)) : QBrush(Qt::NoBrush));

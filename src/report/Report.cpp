@@ -180,7 +180,8 @@ private:
             const CColourScale scale = MapScale(map, false, grid.Values());
             pages.Map(RenderFloorMap(plan, grid.Values(), grid.Size(), scale,
                                      CReportPages::MapPixels(place)),
-                      place, planSize, digest.samples);
+                      place, planSize,
+                      MarkedPoints(digest.samples, grid.Values(), grid.Size(), map, false), scale);
             pages.LegendBar(scale, Title(), Unit(m_options), place);
             pages.ScaleBar(floor.metresPerPixel, place, planSize);
         }
@@ -272,7 +273,8 @@ private:
         const CColourScale scale = MapScale(map, true, difference);
         pages.Map(RenderFloorMap(plan, difference, afterGrid.Size(), scale,
                                  CReportPages::MapPixels(place), comparison.unchanged),
-                  place, plan.size(), digest.samples);
+                  place, plan.size(),
+                  MarkedPoints(digest.samples, difference, afterGrid.Size(), map, true), scale);
         pages.LegendBar(scale, Title() + ", " + after.label + " minus " + before.label, unit.unit,
                         place);
         pages.ScaleBar(floor.metresPerPixel, place, plan.size());

@@ -178,9 +178,9 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
     pForm->addRow(m_pMarkNext);
     m_pMarkersFollow = new QCheckBox(QStringLiteral("Markers follow the map"), this);
     m_pMarkersFollow->setChecked(defaults.bMarkersFollow);
-    m_pMarkersFollow->setToolTip(QStringLiteral(
-        "The survey points take the map's colour of their value (hollow: no value); "
-        "off, the colour of their strongest power"));
+    m_pMarkersFollow->setToolTip(
+        QStringLiteral("The survey points take the map's colour of their value (hollow: no value); "
+                       "off, the colour of their strongest power"));
     pForm->addRow(m_pMarkersFollow);
 
     m_pLegend = new CCoverageLegend(this);
@@ -277,10 +277,11 @@ void CCoveragePanel::ShowMeasuredChannels(const std::optional<std::vector<std::u
     for (const bool bMeasured : {true, false})
         for (std::size_t k = 0; k < std::size(ChannelTable); ++k)
             if (measured(ChannelTable[k]) == bMeasured)
-                items.emplace_back(bMeasured ? QStringLiteral("Channel %1").arg(ChannelTable[k].channel)
-                                             : QStringLiteral("Channel %1 (not measured)")
-                                                   .arg(ChannelTable[k].channel),
-                                   static_cast<int>(k));
+                items.emplace_back(
+                    bMeasured
+                        ? QStringLiteral("Channel %1").arg(ChannelTable[k].channel)
+                        : QStringLiteral("Channel %1 (not measured)").arg(ChannelTable[k].channel),
+                    static_cast<int>(k));
     bool bSame = m_pChannels->count() == kFirstChannelItem + static_cast<int>(items.size());
     for (std::size_t k = 0; bSame && k < items.size(); ++k)
         bSame = m_pChannels->itemText(kFirstChannelItem + static_cast<int>(k)) == items[k].first;

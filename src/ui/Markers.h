@@ -74,11 +74,11 @@ public:
     void Draw(QPainter& dc, const PlanWindow& view, QSize client, int nCount, GetPoint&& getPoint,
               std::initializer_list<QRect> occluders = {}) {
         m_steps.clear();
-        ForEachVisiblePoint(view, client, nCount, getPoint,
-                            [&](QPoint at, QPoint from, const _scandata& point, bool bLine) {
-                                m_steps.push_back({at, from, FillOf(m_fillOf, point), bLine, true,
-                                                   true});
-                            });
+        ForEachVisiblePoint(
+            view, client, nCount, getPoint,
+            [&](QPoint at, QPoint from, const _scandata& point, bool bLine) {
+                m_steps.push_back({at, from, FillOf(m_fillOf, point), bLine, true, true});
+            });
         DrawSteps(dc, occluders);
     }
 

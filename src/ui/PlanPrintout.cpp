@@ -58,8 +58,8 @@ int FooterHeight(int dpi, const PlanPrintout& printout) {
 
 // The markers' five bands: a circle of each colour and its span in dBm.
 void PaintMarkerKey(QPainter& dc, QPoint at, int width, int dpi) {
-    static const char* const kSpans[kCoverageBandCount] = {
-        "below -90", "-90 to -71", "-70 to -51", "-50 to -31", "-30 and up"};
+    static const char* const kSpans[kCoverageBandCount] = {"below -90", "-90 to -71", "-70 to -51",
+                                                           "-50 to -31", "-30 and up"};
     dc.save();
     dc.setFont(FontOf(kTextPoints, dpi));
     const QFontMetrics metrics = dc.fontMetrics();
@@ -109,9 +109,9 @@ void PaintPlanPage(QPainter& dc, const QRect& page, int dpi, const PlanPrintout&
     const int baseline = page.top() + titleMetrics.ascent();
     dc.drawText(page.right() + 1 - dateWidth, baseline, date);
     dc.setFont(FontOf(kTitlePoints, dpi, true));
-    const QString title = titleMetrics.elidedText(QString::fromStdString(printout.title),
-                                                  Qt::ElideMiddle,
-                                                  page.width() - dateWidth - Points(12, dpi));
+    const QString title =
+        titleMetrics.elidedText(QString::fromStdString(printout.title), Qt::ElideMiddle,
+                                page.width() - dateWidth - Points(12, dpi));
     dc.drawText(page.left(), baseline, title);
 
     // The plan, drawn at a resolution of its own and fitted.

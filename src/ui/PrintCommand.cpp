@@ -18,7 +18,8 @@ QRect FitOnPage(QSize content, const QRect& page) {
 
 CPrintCommand::CPrintCommand(QWidget* pParent, ActiveView activeView, WholePlan wholePlan)
     : QObject(pParent), m_pParentWidget(pParent), m_activeView(std::move(activeView)),
-      m_wholePlan(std::move(wholePlan)), m_pPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+      m_wholePlan(std::move(wholePlan)),
+      m_pPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     m_chooser = [](QPrinter& printer, QWidget* pDialogParent) {
         QPrintDialog dialog(&printer, pDialogParent);
         return dialog.exec() == QDialog::Accepted;

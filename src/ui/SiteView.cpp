@@ -3,6 +3,8 @@
 #include "link/Protocol.h"
 #include "link/ReceiverState.h"
 #include "link/TransmitBuffer.h"
+#include "mapview/MapPicture.h"
+#include "mapview/ScaleBar.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
@@ -10,8 +12,6 @@
 #include "ui/Notifier.h"
 #include "ui/Panels.h"
 #include "ui/Resources.h"
-#include "mapview/MapPicture.h"
-#include "mapview/ScaleBar.h"
 
 #include <QMainWindow>
 #include <QPaintEvent>
@@ -343,8 +343,9 @@ void CSiteView::DrawMarkers(QPainter& dc, const PlanWindow& window, QSize client
         });
     else
         m_markers.SetFill({});
-    m_markers.Draw(dc, window, client, data.GetPointCount(),
-                   [&data](int i) { return data.GetPointAt(i); }, occluders);
+    m_markers.Draw(
+        dc, window, client, data.GetPointCount(), [&data](int i) { return data.GetPointAt(i); },
+        occluders);
     dc.setBackground(Qt::white);
     dc.setBackgroundMode(Qt::OpaqueMode);
 }
@@ -376,15 +377,15 @@ std::optional<PlanPrintout> CSiteView::WholePlanPrintout() {
     printout.render = [this](QSize size) { return RenderWholePlan(size); };
     std::string title;
     if (m_site && m_nFloor >= 0 && m_nFloor < static_cast<int>(m_site->floors.size()))
-        title = m_site->name + ", " + m_site->floors[static_cast<std::size_t>(m_nFloor)].name +
-                ": ";
+        title =
+            m_site->name + ", " + m_site->floors[static_cast<std::size_t>(m_nFloor)].name + ": ";
     title += g_projection.FileName();
     if (m_bDataFileOpen && m_pSiteData && !m_pSiteData->m_bOpenFailed)
         title += ", " + m_pSiteData->m_strFileName;
     printout.title = title;
     if (m_bCoverage && m_coverage.Grid())
-        printout.legend = PlanPrintout::MapLegend{m_coverage.Scale(), m_coverage.Title(),
-                                                  m_coverage.Unit()};
+        printout.legend =
+            PlanPrintout::MapLegend{m_coverage.Scale(), m_coverage.Title(), m_coverage.Unit()};
     printout.bMarkerKey = m_bDataFileOpen && m_pSiteData && !MarkersFollowMap();
     printout.metresPerPixel = MetresPerPixel();
     return printout;

@@ -71,9 +71,7 @@ public:
     void SetCoverageSettings(const MapSettings& settings);
     const CCoverageLayer& Coverage() const { return m_coverage; }
     // The markers are coloured by the map (on, with the panel's "Markers follow the map").
-    bool MarkersFollowMap() const {
-        return m_bCoverage && m_coverage.Settings().bMarkersFollow;
-    }
+    bool MarkersFollowMap() const { return m_bCoverage && m_coverage.Settings().bMarkersFollow; }
     // Compare With: the layer shows the open survey minus the survey at strBefore (empty:
     // the open survey alone again). False after a failure, which has been shown.
     bool CompareWith(const std::string& strBefore);

@@ -1,8 +1,8 @@
 // Printing the view the frame shows (Ctrl+P, Print Preview, Print Setup) and Shift+F1,
 // read back from Qt's PDF printer with poppler's tools.
 #include "PdfTools.h"
-#include "ui/CollectorFixture.h"
 #include "survey/SurveyFixtures.h"
+#include "ui/CollectorFixture.h"
 #include "ui/PlanPrintout.h"
 #include "ui/PrintCommand.h"
 #include "ui/SiteView.h"
@@ -178,16 +178,16 @@ TEST_F(PrintTest, CtrlPOnASiteViewWithAPlanPrintsTheWholePlanOnAPageThatSuitsIt)
                            qRound(printable.top() / 72 * kDpi + place.y() * scale),
                            qRound(place.width() * scale), qRound(place.height() * scale));
         const QImage printed = rendered.copy(onPage.adjusted(2, 2, -2, -2));
-        const QImage plan = view.m_bmpPlan.scaled(onPage.size(), Qt::IgnoreAspectRatio,
-                                                  Qt::SmoothTransformation)
-                                .convertToFormat(QImage::Format_RGB32)
-                                .copy(QRect(QPoint(2, 2), onPage.size() - QSize(4, 4)));
+        const QImage plan =
+            view.m_bmpPlan.scaled(onPage.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32)
+                .copy(QRect(QPoint(2, 2), onPage.size() - QSize(4, 4)));
         EXPECT_LT(MeanDifference(printed, plan), bMap ? 40.0 : 12.0);
         // The view's crop instead of the whole plan would not match.
-        const QImage crop = view.m_bmpPlan.copy(QRect(0, 0, 700, 500))
-                                .scaled(printed.size(), Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation)
-                                .convertToFormat(QImage::Format_RGB32);
+        const QImage crop =
+            view.m_bmpPlan.copy(QRect(0, 0, 700, 500))
+                .scaled(printed.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32);
         EXPECT_GT(MeanDifference(printed, crop), MeanDifference(printed, plan) + 5);
     }
 }

@@ -141,9 +141,9 @@ TEST(Legend, AnAutomaticScaleLabelsBothEnds) {
     for (std::size_t k = 1; k + 1 < legend.ticks.size(); ++k)
         EXPECT_FALSE(legend.ticks[k].bEnd) << legend.ticks[k].label;
     // An end that is a round value is labelled once, as one.
-    const Legend round = MakeLegend(
-        CColourScale::Automatic(CColourScale::Kind::Continuous, {-90.0, -41.21}, 0.6), 200, 1,
-        "dBm");
+    const Legend round =
+        MakeLegend(CColourScale::Automatic(CColourScale::Kind::Continuous, {-90.0, -41.21}, 0.6),
+                   200, 1, "dBm");
     EXPECT_EQ(round.ticks.front().label, "-90");
     EXPECT_FALSE(round.ticks.front().bEnd);
     EXPECT_EQ(round.ticks.back().label, "-41.2");

@@ -9,13 +9,13 @@
 #include "survey/SiteData.h"
 #include "survey/SurveyFixtures.h"
 #include "ui/CoveragePanel.h"
-#include "ui/Markers.h"
 #include "ui/Info.h"
+#include "ui/Markers.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QCheckBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -437,9 +437,7 @@ TEST_F(CoverageLayerTest, MarkersFollowTheMapsMetricChannelAndScale) {
     CSiteView& view = *Frame().SiteView();
     // Inside a circle, off the path line that runs from a's centre down to b's.
     const QPoint off(3, -4);
-    auto centre = [&](QPoint p) {
-        return view.Render().pixel(ToClient(view, p.x(), p.y()) + off);
-    };
+    auto centre = [&](QPoint p) { return view.Render().pixel(ToClient(view, p.x(), p.y()) + off); };
     EXPECT_EQ(centre(a), BandColour(4).rgb());
     EXPECT_EQ(centre(b), BandColour(2).rgb());
 
@@ -485,9 +483,8 @@ TEST_F(CoverageLayerTest, TheChannelListShowsTheMeasuredChannelsFirst) {
     QStringList texts;
     for (int i = 0; i < list.count(); ++i)
         texts.push_back(list.itemText(i));
-    EXPECT_EQ(texts.mid(0, 6),
-              (QStringList{"All channels", "2.4 GHz band", "5 GHz band", "Channel 1", "Channel 6",
-                           "Channel 2 (not measured)"}));
+    EXPECT_EQ(texts.mid(0, 6), (QStringList{"All channels", "2.4 GHz band", "5 GHz band",
+                                            "Channel 1", "Channel 6", "Channel 2 (not measured)"}));
     EXPECT_EQ(texts.back(), "Channel 161 (not measured)");
 
     // Choosing an unmeasured channel maps it (and says it was not measured).

@@ -1,8 +1,8 @@
 // The map picture's look where there is no data: the plan shows through unchanged, and the
 // mapped area (each pixel whose nearest node has a value, as the covered area counts it) is
 // outlined where it meets the unmapped part of the grid; and the survey points' fill on a map.
-#include "coverage/MapArea.h"
 #include "mapview/MapPicture.h"
+#include "coverage/MapArea.h"
 
 #include <QPainter>
 #include <cmath>
@@ -24,8 +24,9 @@ TEST(MapPicture, NoDataIsTransparentInsideAnOutlineOfTheMappedArea) {
             if ((i - 10) * (i - 10) + (j - 9) * (j - 9) <= 30)
                 values[j * 20 + i] = -60 + i;
     const CColourScale scale;
-    for (const ViewWindow view : {ViewWindow{0, 0, 1, 80, 80}, ViewWindow{-0.5, -0.25, 0.5, 160, 160},
-                                  ViewWindow{20, 10, 0.25, 120, 150, 0.3}}) {
+    for (const ViewWindow view :
+         {ViewWindow{0, 0, 1, 80, 80}, ViewWindow{-0.5, -0.25, 0.5, 160, 160},
+          ViewWindow{20, 10, 0.25, 120, 150, 0.3}}) {
         QImage image;
         ColourMap(image, values, grid, scale, view);
         const double stepY = view.planPerPixelY > 0 ? view.planPerPixelY : view.planPerPixel;

@@ -22,8 +22,9 @@ QImage StraightMarkers(const std::vector<_scandata>& points, const PlanWindow& v
     dc.setPen(DashPen());
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.setBackground(Qt::white);
-    CMarkerPainter::DrawDirect(dc, view, QSize(kSize, kSize), static_cast<int>(points.size()),
-                               [&](int i) { return points[i]; }, fillOf);
+    CMarkerPainter::DrawDirect(
+        dc, view, QSize(kSize, kSize), static_cast<int>(points.size()),
+        [&](int i) { return points[i]; }, fillOf);
     dc.fillRect(kPanel, Qt::cyan);
     return picture;
 }
@@ -103,7 +104,8 @@ TEST(Markers, MapColoursAndHollowCirclesDrawAsTheStraightDrawingDoes) {
     const PlanWindow whole{0, kSize, 0, kSize};
     CMarkerPainter painter;
     painter.SetFill(fillOf);
-    for (const auto& points : {Walk(6, 300, 10, 0, kSize, false), Walk(7, 200, 25, -30, kSize + 30, true)}) {
+    for (const auto& points :
+         {Walk(6, 300, 10, 0, kSize, false), Walk(7, 200, 25, -30, kSize + 30, true)}) {
         const QImage straight = StraightMarkers(points, whole, fillOf);
         const QImage fast = FastMarkers(painter, points, whole);
         EXPECT_EQ(straight, fast);
@@ -180,13 +182,11 @@ TEST(Markers, ThePathSkipsDeletedPointsAndLeadsOnlyIntoVisibleOnes) {
         SCOPED_TRACE(c.name);
         const auto get = [&](int i) { return c.points[static_cast<std::size_t>(i)]; };
         std::vector<PathStep> steps;
-        CMarkerPainter::ForEachVisiblePoint(view, client, static_cast<int>(c.points.size()), get,
-                                            [&](QPoint at, QPoint from, const _scandata& point,
-                                                bool bLine) {
-                                                steps.push_back({at, from,
-                                                                 CoverageBand(point.maxPower),
-                                                                 bLine});
-                                            });
+        CMarkerPainter::ForEachVisiblePoint(
+            view, client, static_cast<int>(c.points.size()), get,
+            [&](QPoint at, QPoint from, const _scandata& point, bool bLine) {
+                steps.push_back({at, from, CoverageBand(point.maxPower), bLine});
+            });
         EXPECT_EQ(steps, c.steps);
 
         // The fast drawing draws exactly those (none hides another here).
