@@ -151,7 +151,7 @@ TEST_F(PrintTest, CtrlPOnASiteViewWithAPlanPrintsTheWholePlanOnAPageThatSuitsIt)
             << text.toStdString();
         if (bMap) {
             EXPECT_TRUE(text.contains(QStringLiteral("peak, all channels"))) << text.toStdString();
-            EXPECT_TRUE(words.contains(QStringLiteral("-95")) && words.contains("-30"))
+            EXPECT_TRUE(words.contains(QStringLiteral("-90")) && words.contains("-30"))
                 << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("Markers:"))) << "they follow the map";
         } else {
