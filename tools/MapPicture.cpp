@@ -56,7 +56,7 @@ bool WriteMapPicture(const std::string& strOut, const std::vector<double>& value
                     .convertToFormat(QImage::Format_ARGB32);
         {
             QPainter dc(&image);
-            PaintPoints(dc, image.rect(), image.size(), points, 4, 1);
+            PaintPoints(dc, image.rect(), image.size(), points, 4, 1, &scale);
         }
         DrawLegendAndScale(image, scale, title, unit, metresPerPixel);
     }

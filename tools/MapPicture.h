@@ -1,7 +1,7 @@
 // The picture of a map as the tool writes it: the plan (when given) with the map, the
-// survey points, the legend and, when the plan's scale is known, the scale bar; or the
-// map alone, hatched over the nodes marked in hatched (a comparison's unchanged ones).
-// Saved as PNG; `map` and `sim truth` draw with it.
+// survey points (in the map's colour of their value), the legend and, when the plan's scale is
+// known, the scale bar; or the map alone, hatched over the nodes marked in hatched (a comparison's
+// unchanged ones). Saved as PNG; `map` and `sim truth` draw with it.
 #pragma once
 
 #include "coverage/ColourScale.h"

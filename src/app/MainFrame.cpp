@@ -48,14 +48,21 @@ CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
         QStringLiteral("The start-up view: the board's firmware and serial number. "
                        "Tap it to reach the site view."));
     connect(m_pStartupView, &CWabrinView::tapped, this, &CMainFrame::SwitchToSiteView);
-    m_pPrint = new CPrintCommand(this, [this] { return ActiveViewForPrinting(); });
+    m_pPrint = new CPrintCommand(
+        this, [this] { return ActiveViewForPrinting(); },
+        [this]() -> std::optional<PlanPrintout> {
+            if (m_pSiteView && m_pViews->currentWidget() == m_pSiteView)
+                return m_pSiteView->WholePlanPrintout();
+            return std::nullopt;
+        });
 }
 
 CMainFrame::~CMainFrame() = default;
 
 std::pair<QSize, CPrintCommand::ViewPainter> CMainFrame::ActiveViewForPrinting() const {
     if (m_pSiteView && m_pViews->currentWidget() == m_pSiteView) {
-        // The site view as it shows now: plan, points and panels.
+        // The site view as it shows now, before a projection is open (after, its whole plan
+        // is printed).
         const QImage picture = m_pSiteView->Render();
         return {picture.size(), [picture](QPainter& dc) { dc.drawImage(0, 0, picture); }};
     }
@@ -126,7 +133,7 @@ void CMainFrame::CreateMenus() {
     QAction* pPrint =
         pFile->addAction(QStringLiteral("&Print..."), m_pPrint, &CPrintCommand::OnFilePrint);
     pPrint->setShortcut(QKeySequence::Print);
-    pPrint->setStatusTip(QStringLiteral("Print the active view"));
+    pPrint->setStatusTip(QStringLiteral("Print the active view (the site view: its whole plan)"));
     m_commands[ID_FILE_PRINT] = pPrint;
     QAction* pPreview = pFile->addAction(QStringLiteral("Print Pre&view"), m_pPrint,
                                          &CPrintCommand::OnFilePrintPreview);
@@ -291,6 +298,7 @@ void CMainFrame::OnCoverageSettings() {
 void CMainFrame::OnCoverageChanged() {
     const CCoverageLayer& layer = m_pSiteView->Coverage();
     m_pCoveragePanel->ShowLegend(layer.Scale(), layer.Title(), layer.Unit());
+    m_pCoveragePanel->ShowMeasuredChannels(layer.SweptFrequencies());
     m_pCoveragePanel->ShowMethod(layer.Grid() && layer.Grid()->LiveSampleCount() > 0
                                      ? MethodLine(*layer.Grid(), DifferenceUnitOf(layer.Settings().metric).unit)
                                      : std::string());

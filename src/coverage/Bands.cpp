@@ -35,4 +35,9 @@ Rgb BandRgb(int band) {
     return colours[std::clamp(band, 0, kCoverageBandCount - 1)];
 }
 
+Rgb MapBandRgb(int band) {
+    constexpr Rgb kStrongest{255, 140, 0};
+    return band >= kCoverageBandCount - 1 ? kStrongest : BandRgb(band);
+}
+
 } // namespace wabrin

@@ -1,5 +1,6 @@
 // The five coverage bands of a power and their colours: the survey markers and the
-// coverage map's "bands" mode share them.
+// coverage map's "bands" mode share the bands; the map's strongest band has a colour of
+// its own (the markers' white would read as a plan without a map there).
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,11 @@ int CoverageBand(std::int16_t maxPower);
 // Band of a map value in dBm, the exact value against the band edges: below -90, below
 // -70, below -50, below -30, -30 and up (-90.94 is below -90, -70.5 below -70).
 int CoverageBandOf(double dbm);
-// Black, dark red, dark green, dark blue, white; bands outside 0..4 are clamped.
+// The markers' colours: black, dark red, dark green, dark blue, white; bands outside 0..4
+// are clamped.
 Rgb BandRgb(int band);
+// The map's: the markers' colours with dark orange for the strongest band, which shows on a
+// white plan where white would not.
+Rgb MapBandRgb(int band);
 
 } // namespace wabrin

@@ -55,12 +55,15 @@ constexpr Rgb kViridis[256] = {
     {246, 230, 32}, {248, 230, 33}, {251, 231, 35}, {253, 231, 37},
 };
 
-// ColorBrewer's 11-class RdBu diverging scheme (colorbrewer2.org), red for worse to blue
-// for better, with its light middle class at 0.
-constexpr Rgb kRedBlue[11] = {{0x67, 0x00, 0x1f}, {0xb2, 0x18, 0x2b}, {0xd6, 0x60, 0x4d},
-                              {0xf4, 0xa5, 0x82}, {0xfd, 0xdb, 0xc7}, {0xf7, 0xf7, 0xf7},
-                              {0xd1, 0xe5, 0xf0}, {0x92, 0xc5, 0xde}, {0x43, 0x93, 0xc3},
-                              {0x21, 0x66, 0xac}, {0x05, 0x30, 0x61}};
+// A difference's scale, red for worse to blue for better: the darker classes of
+// ColorBrewer's RdBu (colorbrewer2.org) on either side, meeting at a mid grey for no change.
+// RdBu's own middle is nearly white (f7f7f7), which over a white plan cannot be told from
+// no map at all; the grey stays visible at the panel's opacity and is still the lightest
+// colour of the scale, so a larger change is darker either way.
+constexpr Rgb kRedGreyBlue[7] = {{0x67, 0x00, 0x1f}, {0xb2, 0x18, 0x2b}, {0xd6, 0x60, 0x4d},
+                                 kNoChangeRgb,       {0x43, 0x93, 0xc3}, {0x21, 0x66, 0xac},
+                                 {0x05, 0x30, 0x61}};
+constexpr int kRedGreyBlueSteps = 6;
 
 std::uint32_t Argb(Rgb c, std::uint32_t alpha) {
     return alpha << 24 | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
@@ -68,13 +71,13 @@ std::uint32_t Argb(Rgb c, std::uint32_t alpha) {
 
 // The diverging scheme at t in [0, 1], linear between its classes.
 Rgb RedBlueAt(double t) {
-    const double x = std::clamp(t, 0.0, 1.0) * 10.0;
-    const int k = std::min(static_cast<int>(x), 9);
+    const double x = std::clamp(t, 0.0, 1.0) * kRedGreyBlueSteps;
+    const int k = std::min(static_cast<int>(x), kRedGreyBlueSteps - 1);
     const double f = x - k;
     auto mix = [f](std::uint8_t a, std::uint8_t b) {
         return static_cast<std::uint8_t>(std::lround(a + (b - a) * f));
     };
-    const Rgb a = kRedBlue[k], b = kRedBlue[k + 1];
+    const Rgb a = kRedGreyBlue[k], b = kRedGreyBlue[k + 1];
     return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
 }
 
@@ -92,6 +95,16 @@ std::string TickLabel(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", std::abs(value) < 1e-9 ? 0.0 : value);
     return text;
+}
+
+// An end of a scale to a tenth: "-87.3", "-41" for a whole value.
+std::string EndLabel(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    std::string label = text;
+    if (label.size() > 2 && label.compare(label.size() - 2, 2, ".0") == 0)
+        label.resize(label.size() - 2);
+    return label == "-0" ? "0" : label;
 }
 
 } // namespace
@@ -122,7 +135,7 @@ CColourScale::CColourScale(Kind kind, double min, double max, double opacity)
         m_table[i] = Argb(
             bDiverging ? RedBlueAt(bReversed ? 1.0 - i / 256.0 : i / 256.0) : kViridis[i], alpha);
     for (int b = 0; b < kCoverageBandCount; ++b)
-        m_bands[b] = Argb(BandRgb(b), alpha);
+        m_bands[b] = Argb(MapBandRgb(b), alpha);
     for (int b = 0; b < kOccupancyBandCount; ++b)
         m_occupancyBands[b] = Argb(OccupancyBandRgb(b), alpha);
 }
@@ -137,15 +150,19 @@ CColourScale CColourScale::Automatic(Kind kind, const std::vector<double>& value
     if (lo > hi)
         return CColourScale(kind, IsDiverging(kind) ? -1.0 : kDefaultScaleMin,
                             IsDiverging(kind) ? 1.0 : kDefaultScaleMax, opacity);
+    CColourScale scale;
     if (IsDiverging(kind)) {
         const double half = std::max({std::abs(lo), std::abs(hi), 1e-3});
-        return CColourScale(kind, -half, half, opacity);
+        scale = CColourScale(kind, -half, half, opacity);
+    } else {
+        if (hi - lo < 1e-3) {
+            lo -= 0.5;
+            hi += 0.5;
+        }
+        scale = CColourScale(kind, lo, hi, opacity);
     }
-    if (hi - lo < 1e-3) {
-        lo -= 0.5;
-        hi += 0.5;
-    }
-    return CColourScale(kind, lo, hi, opacity);
+    scale.m_bAutomatic = true;
+    return scale;
 }
 
 Legend MakeLegend(const CColourScale& scale, int width, int height, const std::string& unit) {
@@ -154,32 +171,57 @@ Legend MakeLegend(const CColourScale& scale, int width, int height, const std::s
     legend.height = std::max(height, 1);
     legend.unit = unit;
     legend.pixels.resize(static_cast<std::size_t>(legend.width) * legend.height);
-    const double lo = scale.Min(), hi = scale.Max();
-    auto valueAt = [&](double x) { return lo + (hi - lo) * x / (legend.width - 1); };
+    const CColourScale::Kind kind = scale.GetKind();
+    const bool bPowerBands = kind == CColourScale::Kind::Bands;
+    const bool bOccupancyBands = kind == CColourScale::Kind::OccupancyBands;
+    // The bands' colours do not depend on the scale's ends: the bar spans them all.
+    const double lo = bOccupancyBands ? 0.0 : scale.Min();
+    const double hi = bOccupancyBands ? 100.0 : scale.Max();
+    // Equal swatches for the power bands, the lowest and the highest open-ended.
+    constexpr double kPowerEdges[] = {-90.0, -70.0, -50.0, -30.0};
+    constexpr int kSwatches = static_cast<int>(std::size(kPowerEdges)) + 1;
+    auto colourAt = [&](int x) {
+        if (bPowerBands) {
+            const int band = std::min(x * kSwatches / legend.width, kSwatches - 1);
+            return scale.OpaqueColour(band == 0 ? kPowerEdges[0] - 1 : kPowerEdges[band - 1]);
+        }
+        return scale.OpaqueColour(lo + (hi - lo) * x / (legend.width - 1));
+    };
     for (int x = 0; x < legend.width; ++x) {
-        const std::uint32_t c = scale.OpaqueColour(valueAt(x));
+        const std::uint32_t c = colourAt(x);
         for (int y = 0; y < legend.height; ++y)
             legend.pixels[static_cast<std::size_t>(y) * legend.width + x] = c;
     }
+    auto positionOf = [&](double v) {
+        return static_cast<int>(std::lround((v - lo) / (hi - lo) * (legend.width - 1)));
+    };
+    if (bPowerBands) {
+        for (int k = 0; k < kSwatches - 1; ++k)
+            legend.ticks.push_back(
+                {(k + 1) * legend.width / kSwatches, kPowerEdges[k], TickLabel(kPowerEdges[k])});
+        return legend;
+    }
     std::vector<double> values;
-    if (scale.GetKind() == CColourScale::Kind::Bands) {
-        for (const double edge : {-90.0, -70.0, -50.0, -30.0})
-            if (lo <= edge && edge <= hi)
-                values.push_back(edge);
-    } else if (scale.GetKind() == CColourScale::Kind::OccupancyBands) {
+    if (bOccupancyBands) {
         // Both ends and every edge, so each band's span can be read.
-        for (const double edge : {0.0, 10.0, 25.0, 50.0, 75.0, 100.0})
-            if (lo <= edge && edge <= hi)
-                values.push_back(edge);
+        values = {0.0, 10.0, 25.0, 50.0, 75.0, 100.0};
     } else {
         const double step = NiceStep(hi - lo);
         for (double v = std::ceil(lo / step - 1e-9) * step; v <= hi + 1e-9 * step; v += step)
             values.push_back(v);
     }
-    for (const double v : values) {
-        const int position =
-            static_cast<int>(std::lround((v - lo) / (hi - lo) * (legend.width - 1)));
-        legend.ticks.push_back({position, v, TickLabel(v)});
+    for (const double v : values)
+        legend.ticks.push_back({positionOf(v), v, TickLabel(v)});
+    if (!bOccupancyBands && scale.IsAutomatic()) {
+        // An automatic scale's ends that are not round values are labelled as well.
+        auto isTick = [&](int position) {
+            return std::any_of(legend.ticks.begin(), legend.ticks.end(),
+                               [&](const LegendTick& t) { return t.position == position; });
+        };
+        if (!isTick(0))
+            legend.ticks.insert(legend.ticks.begin(), {0, lo, EndLabel(lo), true});
+        if (!isTick(legend.width - 1))
+            legend.ticks.push_back({legend.width - 1, hi, EndLabel(hi), true});
     }
     return legend;
 }

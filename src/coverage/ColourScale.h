@@ -18,6 +18,8 @@ namespace wabrin {
 constexpr double kDefaultScaleMin = -95.0; // dBm: maps of different floors and days compare
 constexpr double kDefaultScaleMax = -30.0;
 constexpr double kDefaultOpacity = 0.6;
+// A difference of 0 ("no change"): a mid grey that shows on a white plan.
+constexpr Rgb kNoChangeRgb{150, 150, 150};
 
 class CColourScale {
 public:
@@ -25,7 +27,7 @@ public:
         Continuous, // viridis, min dark blue to max yellow
         Bands,      // the markers' five bands, exact value against the edges (min and max label the
                     // legend)
-        Diverging,  // red below 0, white at 0, blue above: min..0 and 0..max each half
+        Diverging,  // red below 0, grey at 0, blue above: min..0 and 0..max each half
         // Occupancy's own bands, less is better: 0-10, 10-25, 25-50, 50-75, 75-100 %, from
         // green through yellow to red.
         OccupancyBands,
@@ -42,6 +44,8 @@ public:
     static CColourScale Automatic(Kind kind, const std::vector<double>& values, double opacity);
 
     Kind GetKind() const { return m_kind; }
+    // Made by Automatic: its ends are the values', which its legend labels.
+    bool IsAutomatic() const { return m_bAutomatic; }
     double Min() const { return m_min; }
     double Max() const { return m_max; }
     double Opacity() const { return m_opacity; }
@@ -67,6 +71,7 @@ private:
     }
 
     Kind m_kind;
+    bool m_bAutomatic = false;
     double m_min;
     double m_max;
     double m_opacity;
@@ -83,10 +88,14 @@ struct LegendTick {
     int position = 0;
     double value = 0;
     std::string label;
+    bool bEnd = false; // an end of an automatic scale: its label goes before the round ones
 };
 
-// A horizontal colour bar, opaque, with ticks at round values (at the band edges in
-// Bands mode). The caller draws the labels with its own font.
+// A horizontal colour bar, opaque, with ticks at round values. An automatic continuous or
+// diverging scale gets a tick at each end that is not a round value as well, so the bar
+// says what it spans. The bands show every band whatever the scale's ends: the five power bands
+// as five equal swatches with ticks at the edges between them, occupancy's from 0 to 100 %
+// with a tick at every edge. The caller draws the labels with its own font.
 struct Legend {
     int width = 0;
     int height = 0;

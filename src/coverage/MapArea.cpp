@@ -92,6 +92,28 @@ std::string MethodLine(const CMapModel& model, const char* unit) {
     return line + " over " + std::to_string(n) + (n == 1 ? " point" : " points");
 }
 
+std::optional<double> NodeValueAt(const std::vector<double>& values, const GridSize& grid, int x,
+                                  int y) {
+    if (x < 0 || y < 0 || grid.cell <= 0 ||
+        values.size() != static_cast<std::size_t>(grid.columns) * grid.rows)
+        return std::nullopt;
+    // The nearest node, as the picture finds it: round(x / cell).
+    const int i = (x + grid.cell / 2) / grid.cell, j = (y + grid.cell / 2) / grid.cell;
+    if (i >= grid.columns || j >= grid.rows)
+        return std::nullopt;
+    const double v = values[static_cast<std::size_t>(j) * grid.columns + i];
+    return v == v ? std::optional<double>(v) : std::nullopt;
+}
+
+std::vector<PointSample> MarkedPoints(std::vector<PointSample> points,
+                                      const std::vector<double>& values, const GridSize& grid,
+                                      const MapSettings& settings, bool bDifference) {
+    if (!PointsShowOwnValues(settings, bDifference))
+        for (PointSample& p : points)
+            p.value = NodeValueAt(values, grid, p.x, p.y);
+    return points;
+}
+
 CoveredArea CoveredAreaOf(const std::vector<double>& values, const GridSize& grid, double level,
                           int width, int height) {
     CoveredArea area;

@@ -37,6 +37,21 @@ std::string MethodLine(const CMapModel& model, const char* unit = "dB");
 CMapModel MapGridOnPlan(const std::vector<PointSample>& points, const MapSettings& settings,
                             int width, int height);
 
+// What a map's survey points show on its scale: their own value on a map of the metric; on
+// a comparison or an uncertainty map, which their readings do not give, the map's value at
+// the node nearest to them (MarkedPoints). The collector's markers and the points of the
+// report's and the tool's pictures follow this rule.
+inline bool PointsShowOwnValues(const MapSettings& settings, bool bDifference) {
+    return !bDifference && !settings.bUncertainty;
+}
+// The value of the node nearest plan pixel (x, y); nothing off the grid or without a value.
+std::optional<double> NodeValueAt(const std::vector<double>& values, const GridSize& grid, int x,
+                                  int y);
+// The points with the values they show on the map of values (PointsShowOwnValues).
+std::vector<PointSample> MarkedPoints(std::vector<PointSample> points,
+                                      const std::vector<double>& values, const GridSize& grid,
+                                      const MapSettings& settings, bool bDifference);
+
 // The level the collector's panel first counts as covered, in dBm (a common design level
 // for voice over Wi-Fi).
 inline constexpr double kDefaultCoveredLevelDbm = -67;

@@ -58,6 +58,9 @@ struct MapSettings {
     std::optional<double> fadeAboveDb;
     // The collector's: mark where one more point would lower the uncertainty most.
     bool bMarkNext = false;
+    // The collector's: while the map is on, the survey markers take the map's colour of
+    // their value (MarkerValue) instead of the band of their peak.
+    bool bMarkersFollow = true;
 
     // Whether the map needs each node's uncertainty.
     bool NeedsUncertainty() const { return bUncertainty || fadeAboveDb.has_value() || bMarkNext; }

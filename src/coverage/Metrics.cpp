@@ -373,6 +373,17 @@ std::vector<ChannelMetrics> ComputeChannelMetrics(ScanRecordSpan records, double
     return pass.Compute(records);
 }
 
+void AddSweptFrequencies(ScanRecordSpan records, std::vector<std::uint32_t>& swept) {
+    const std::uint8_t* p = records.data;
+    for (std::size_t i = 0, n; i < records.count; i += n, p += n * records.stride) {
+        n = RunLength(p, records.count - i, records.stride);
+        const std::uint32_t f = FrequencyOf(p);
+        const auto at = std::lower_bound(swept.begin(), swept.end(), f);
+        if (f != 0 && (at == swept.end() || *at != f))
+            swept.insert(at, f);
+    }
+}
+
 const std::vector<ChannelMetrics>& CChannelMetricsPass::Compute(ScanRecordSpan records) {
     // One pass: a point stores its channels one after another, so the channel of the
     // previous record is nearly always the channel of this one.

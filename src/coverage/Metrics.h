@@ -127,6 +127,10 @@ struct ChannelMetrics {
 std::vector<ChannelMetrics> ComputeChannelMetrics(ScanRecordSpan records,
                                                   double thresholdDbm = kDefaultThresholdDbm);
 
+// Adds the channels a point's records swept (their frequencies, 0 left out) to swept,
+// which stays sorted without repeats: the channels a survey measured.
+void AddSweptFrequencies(ScanRecordSpan records, std::vector<std::uint32_t>& swept);
+
 // ComputeChannelMetrics for one point after another, keeping its memory between points
 // (a pass over a whole survey allocates nothing per point).
 class CChannelMetricsPass {

@@ -239,7 +239,8 @@ PointSample MeasurePoint(ScanRecordSpan scans, int x, int y, Metric metric,
 }
 
 Status ReadPointSamples(const std::string& path, Metric metric, const ChannelSelection& selection,
-                        double thresholdDbm, std::vector<PointSample>& samples) {
+                        double thresholdDbm, std::vector<PointSample>& samples,
+                        std::vector<std::uint32_t>* pSwept) {
     CSurveyFile file(path);
     SurveyLayout layout;
     if (Status opened = file.OpenForReading(layout); !opened)
@@ -248,8 +249,11 @@ Status ReadPointSamples(const std::string& path, Metric metric, const ChannelSel
     CPointSampler sampler(metric, selection, thresholdDbm);
     if (Status read = ForEachSurveyPoint(file, layout,
                                          [&](const SurveyPoint& point) {
-                                             if (!point.record.deleted)
-                                                 sampler.Add(point);
+                                             if (point.record.deleted)
+                                                 return;
+                                             sampler.Add(point);
+                                             if (pSwept)
+                                                 AddSweptFrequencies(point.scans, *pSwept);
                                          });
         !read)
         return read;

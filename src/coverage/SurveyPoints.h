@@ -85,7 +85,9 @@ PointSample MeasurePoint(ScanRecordSpan scans, int x, int y, Metric metric,
                          const ChannelSelection& selection, double thresholdDbm);
 
 // The positions of the live points of the survey at path; deleted points take no part.
+// With pSwept, the channels the live points swept as well (AddSweptFrequencies).
 Status ReadPointSamples(const std::string& path, Metric metric, const ChannelSelection& selection,
-                        double thresholdDbm, std::vector<PointSample>& samples);
+                        double thresholdDbm, std::vector<PointSample>& samples,
+                        std::vector<std::uint32_t>* pSwept = nullptr);
 
 } // namespace wabrin

@@ -1,8 +1,9 @@
 #include "mapview/Legend.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace wabrin {
 
@@ -31,19 +32,29 @@ void PaintLegend(QPainter& dc, const QRect& box, const CColourScale& scale,
     dc.drawRect(QRectF(bar).adjusted(0, 0, -1, -1));
     const double scaleX = double(bar.width() - 1) / std::max(legend.width - 1, 1);
     const int labelTop = bar.bottom() + 1 + style.tickLength + 1;
-    int labelEnd = INT_MIN;
-    for (const LegendTick& tick : legend.ticks) {
+    // The ends' labels first, then the round values that do not touch a label placed.
+    std::vector<std::pair<int, int>> placed; // left and right of each label drawn
+    auto place = [&](const LegendTick& tick, bool bForce) {
         const int x = bar.left() + static_cast<int>(std::lround(tick.position * scaleX));
-        dc.drawLine(x, bar.bottom() + 1, x, bar.bottom() + style.tickLength);
         const QString label = QString::fromStdString(tick.label);
         const int w = metrics.horizontalAdvance(label);
         const int left =
             std::clamp(x - w / 2, box.left(), std::max(box.right() + 1 - w, box.left()));
-        if (left < labelEnd + style.gap)
-            continue;
+        for (const auto& [l, r] : placed)
+            if (!bForce && left < r + style.gap && l < left + w + style.gap)
+                return;
         dc.drawText(left, labelTop + metrics.ascent(), label);
-        labelEnd = left + w;
+        placed.emplace_back(left, left + w);
+    };
+    for (const LegendTick& tick : legend.ticks) {
+        const int x = bar.left() + static_cast<int>(std::lround(tick.position * scaleX));
+        dc.drawLine(x, bar.bottom() + 1, x, bar.bottom() + style.tickLength);
+        if (tick.bEnd)
+            place(tick, true);
     }
+    for (const LegendTick& tick : legend.ticks)
+        if (!tick.bEnd)
+            place(tick, false);
     dc.drawText(bar.right() + 1 + style.gap, bar.bottom(), unitText);
     dc.restore();
 }

@@ -1,6 +1,7 @@
 // The one legend of a map: its title, the colour bar with ticks at round values (at the
-// band edges for bands) and their labels, and the unit after the bar. A label that would
-// touch the one before it is left out, so a narrow legend stays readable. The collector's
+// band edges for bands) and their labels, and the unit after the bar. The labels of the
+// scale's ends come first; a round value's label that would touch one already drawn is left
+// out, so a narrow legend stays readable. The collector's
 // panel, the report and wabrin-tool map draw it with their own fonts and sizes.
 #pragma once
 

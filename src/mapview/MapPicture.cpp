@@ -39,9 +39,52 @@ void Hatch(QImage& image, const std::vector<std::uint8_t>& hatched, const GridSi
 
 } // namespace
 
+void OutlineMappedArea(QImage& image, const std::vector<double>& values, const GridSize& grid,
+                       const ViewWindow& view) {
+    if (values.size() != static_cast<std::size_t>(grid.columns) * grid.rows || view.width <= 0 ||
+        view.height <= 0 || image.size() != QSize(view.width, view.height))
+        return;
+    // Whether each pixel of the view, and of a band kOutlineWidth wide around it, is mapped
+    // (its nearest node has a value, as ColourView colours it), unmapped, or off the grid:
+    // the grid's edge (the plan's) is no edge of the mapped area.
+    constexpr std::uint8_t kUnmapped = 0, kMapped = 1, kOffGrid = 2;
+    constexpr int w = kOutlineWidth;
+    const double stepY = view.planPerPixelY > 0 ? view.planPerPixelY : view.planPerPixel;
+    const std::vector<int> xs = NearestNodes(view.left - w * view.planPerPixel, view.planPerPixel,
+                                             view.width + 2 * w, grid.cell, grid.columns);
+    const std::vector<int> ys =
+        NearestNodes(view.top - w * stepY, stepY, view.height + 2 * w, grid.cell, grid.rows);
+    const int maskWidth = view.width + 2 * w;
+    std::vector<std::uint8_t> mapped(static_cast<std::size_t>(maskWidth) * ys.size(), kOffGrid);
+    for (std::size_t j = 0; j < ys.size(); ++j) {
+        if (ys[j] < 0)
+            continue;
+        const double* row = values.data() + static_cast<std::size_t>(ys[j]) * grid.columns;
+        for (int i = 0; i < maskWidth; ++i)
+            if (xs[i] >= 0)
+                mapped[j * maskWidth + i] = row[xs[i]] == row[xs[i]] ? kMapped : kUnmapped;
+    }
+    auto unmapped = [&](int px, int py) {
+        return mapped[(py + w) * std::size_t(maskWidth) + px + w] == kUnmapped;
+    };
+    for (int py = 0; py < view.height; ++py) {
+        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(py));
+        for (int px = 0; px < view.width; ++px) {
+            if (mapped[(py + w) * std::size_t(maskWidth) + px + w] != kMapped)
+                continue;
+            bool bEdge = false;
+            for (int d = 1; d <= w && !bEdge; ++d)
+                bEdge = unmapped(px - d, py) || unmapped(px + d, py) || unmapped(px, py - d) ||
+                        unmapped(px, py + d);
+            if (bEdge)
+                line[px] = ((px + py) / kOutlineDash) % 2 ? kOutlineLight : kOutlineDark;
+        }
+    }
+}
+
 void ColourMap(QImage& image, const std::vector<double>& values, const GridSize& grid,
                const CColourScale& scale, const ViewWindow& view,
-               const std::vector<std::uint8_t>& hatched) {
+               const std::vector<std::uint8_t>& hatched, bool bOutline) {
     const QSize size(std::max(view.width, 0), std::max(view.height, 0));
     if (image.size() != size || image.format() != QImage::Format_ARGB32)
         image = QImage(size, QImage::Format_ARGB32);
@@ -51,12 +94,14 @@ void ColourMap(QImage& image, const std::vector<double>& values, const GridSize&
                static_cast<std::size_t>(image.bytesPerLine() / 4));
     if (hatched.size() == values.size() && !hatched.empty())
         Hatch(image, hatched, grid, view);
+    if (bOutline)
+        OutlineMappedArea(image, values, grid, view);
 }
 
 void PaintMap(QPainter& dc, const std::vector<double>& values, const GridSize& grid,
               const CColourScale& scale, const ViewWindow& view, QPoint at, QImage& cache,
-              const std::vector<std::uint8_t>& hatched) {
-    ColourMap(cache, values, grid, scale, view, hatched);
+              const std::vector<std::uint8_t>& hatched, bool bOutline) {
+    ColourMap(cache, values, grid, scale, view, hatched, bOutline);
     if (!cache.isNull())
         dc.drawImage(at, cache);
 }
@@ -76,7 +121,8 @@ QImage RenderFloorMap(const QImage& plan, const std::vector<double>& values, con
 }
 
 void PaintPoints(QPainter& dc, const QRect& place, QSize plan,
-                 const std::vector<PointSample>& points, qreal dotRadius, qreal penWidth) {
+                 const std::vector<PointSample>& points, qreal dotRadius, qreal penWidth,
+                 const CColourScale* pScale) {
     if (plan.isEmpty())
         return;
     dc.save();
@@ -85,7 +131,10 @@ void PaintPoints(QPainter& dc, const QRect& place, QSize plan,
     const double sy = double(place.height()) / plan.height();
     for (const PointSample& p : points) {
         const QPointF centre(place.x() + (p.x + 0.5) * sx, place.y() + (p.y + 0.5) * sy);
-        dc.setBrush(p.value ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
+        const std::uint32_t fill = pScale    ? PointFillOnMap(*pScale, p.value)
+                                   : p.value ? 0xffffffffu
+                                             : 0u;
+        dc.setBrush(fill ? QBrush(QColor::fromRgba(fill)) : QBrush(Qt::NoBrush));
         dc.drawEllipse(centre, dotRadius, dotRadius);
     }
     dc.restore();

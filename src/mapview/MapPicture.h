@@ -12,22 +12,36 @@
 #include <QPainter>
 #include <QRect>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace wabrin {
 
 // The values coloured for view, into image (made view's size, ARGB32): transparent where
-// there is no value. Where a pixel's nearest node is marked in hatched (per node, as
-// values; empty: none), grey diagonal lines cross the colour: a comparison's nodes whose
+// there is no value, so the plan shows there unchanged, and with the mapped area outlined
+// (unless bOutline is false). Where a pixel's nearest node is marked in hatched (per node,
+// as values; empty: none), grey diagonal lines cross the colour: a comparison's nodes whose
 // difference is not significant.
 void ColourMap(QImage& image, const std::vector<double>& values, const GridSize& grid,
                const CColourScale& scale, const ViewWindow& view,
-               const std::vector<std::uint8_t>& hatched = {});
+               const std::vector<std::uint8_t>& hatched = {}, bool bOutline = true);
 // Colours the values for view (which part of the plan each pixel shows) and draws them
 // with their top left corner at at. cache keeps the picture's memory between calls.
 void PaintMap(QPainter& dc, const std::vector<double>& values, const GridSize& grid,
               const CColourScale& scale, const ViewWindow& view, QPoint at, QImage& cache,
-              const std::vector<std::uint8_t>& hatched = {});
+              const std::vector<std::uint8_t>& hatched = {}, bool bOutline = true);
+
+// The edge of the mapped area (the pixels whose nearest node has a value, MapArea's
+// covered-area rule) drawn into image (view's size): its pixels within kOutlineWidth of an
+// unmapped one on the grid take dashes of kOutlineDark and kOutlineLight, kOutlineDash
+// pixels long, which show on a light plan and a dark one (the grid's own edge, the plan's,
+// is not outlined). No data is then the plan unchanged, beyond a line.
+inline constexpr int kOutlineWidth = 2;
+inline constexpr int kOutlineDash = 4;
+inline constexpr std::uint32_t kOutlineDark = 0xFF303030;
+inline constexpr std::uint32_t kOutlineLight = 0xFFFFFFFF;
+void OutlineMappedArea(QImage& image, const std::vector<double>& values, const GridSize& grid,
+                       const ViewWindow& view);
 
 // The plan scaled to size with the coverage map over it: the picture of a floor's map,
 // coloured straight at that size (the map is never made at the plan's).
@@ -41,9 +55,19 @@ inline constexpr int kHatchPeriod = 6;
 inline constexpr int kHatchWidth = 2;
 inline constexpr std::uint32_t kHatchColour = 0xFF606060;
 
-// The survey points on a plan of that size drawn into place: white dots ringed in black,
-// hollow for a point without a value. dotRadius and penWidth in device units.
+// The fill of a survey point's marker on a map: the opaque colour of its value on the map's
+// scale (as the legend shows it), so that a marker and the map around it agree; 0 (hollow:
+// the plan shows through) for a point without a value. The collector's markers and the
+// points of the report's and the tool's pictures are filled by this one rule.
+inline std::uint32_t PointFillOnMap(const CColourScale& scale, const std::optional<double>& value) {
+    return value ? scale.OpaqueColour(*value) : 0u;
+}
+
+// The survey points on a plan of that size drawn into place: dots ringed in black, filled
+// by PointFillOnMap on scale (white without one), hollow for a point without a value.
+// dotRadius and penWidth in device units.
 void PaintPoints(QPainter& dc, const QRect& place, QSize plan,
-                 const std::vector<PointSample>& points, qreal dotRadius, qreal penWidth);
+                 const std::vector<PointSample>& points, qreal dotRadius, qreal penWidth,
+                 const CColourScale* pScale = nullptr);
 
 } // namespace wabrin

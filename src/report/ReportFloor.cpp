@@ -81,7 +81,8 @@ void CReportWriter::RequirementPage(CReportPages& pages, const FloorFacts& facts
                 meets[i] = values[i] >= facts.level ? 1.0 : -1.0;
         pages.Map(
             RenderFloorMap(plan, meets, pGrids->grid.Size(), scale, CReportPages::MapPixels(place)),
-            place, facts.plan, facts.digest.samples);
+            place, facts.plan,
+            MarkedPoints(facts.digest.samples, meets, pGrids->grid.Size(), facts.map, true), scale);
     }
     const std::string level = Fixed(facts.level, 0) + " dBm";
     pages.Swatches({{QColor::fromRgb(scale.OpaqueColour(1)), "at or above " + level},
@@ -109,7 +110,7 @@ void CReportWriter::MapPage(CReportPages& pages, const FloorFacts& facts, const 
         const CColourScale scale = MapScale(map, false, values);
         pages.Map(
             RenderFloorMap(plan, values, pGrid->Size(), scale, CReportPages::MapPixels(place)),
-            place, facts.plan, samples);
+            place, facts.plan, MarkedPoints(samples, values, pGrid->Size(), map, false), scale);
     }
     pages.LegendBar(MapScale(map, false, values), MapTitle(map), MapUnit(map), place);
     pages.ScaleBar(facts.pFloor->metresPerPixel, place, facts.plan);
@@ -222,7 +223,10 @@ void CReportWriter::ComparisonPage(CReportPages& pages, const FloorFacts& facts,
     if (comparison)
         pages.Map(RenderFloorMap(plan, comparison->difference, pGrids->grid.Size(), scale,
                                  CReportPages::MapPixels(place), comparison->unchanged),
-                  place, facts.plan, facts.beforeDigest.samples);
+                  place, facts.plan,
+                  MarkedPoints(facts.beforeDigest.samples, comparison->difference,
+                               pGrids->grid.Size(), facts.map, true),
+                  scale);
     pages.LegendBar(scale, Title() + ", " + facts.pAfter->label + " minus " + facts.pBefore->label,
                     unit.unit, place);
     pages.ScaleBar(floor.metresPerPixel, place, facts.plan);

@@ -253,14 +253,14 @@ QSize CReportPages::MapPixels(const QRect& place) {
 }
 
 void CReportPages::Map(const QImage& map, const QRect& place, QSize plan,
-                       const std::vector<PointSample>& points) {
+                       const std::vector<PointSample>& points, const CColourScale& scale) {
     if (m_bDraft)
         return;
     m_painter.drawImage(place, map);
     m_painter.setPen(QPen(Qt::black, 2));
     m_painter.setBrush(Qt::NoBrush);
     m_painter.drawRect(place);
-    PaintPoints(m_painter, place, plan, points, 9, 2);
+    PaintPoints(m_painter, place, plan, points, 9, 2, &scale);
 }
 
 void CReportPages::LegendBar(const CColourScale& scale, const std::string& title,

@@ -66,8 +66,10 @@ public:
     static QRect MapPlace(QSize plan);
     // The map's size in pixels at kMapDpi for a place on the page.
     static QSize MapPixels(const QRect& place);
+    // The map's picture framed at place, and the points over it in the colour of their value
+    // on scale (as the collector's markers on its map).
     void Map(const QImage& map, const QRect& place, QSize plan,
-             const std::vector<PointSample>& points);
+             const std::vector<PointSample>& points, const CColourScale& scale);
     // The colour bar below the map, with ticks, labels and the title.
     void LegendBar(const CColourScale& scale, const std::string& title, const std::string& unit,
                    const QRect& place);

@@ -46,7 +46,8 @@ MapResult ComputeMap(const MapRequest& request, const std::atomic<bool>* pStop) 
     result.strBefore = request.strBefore;
     const MapSettings& s = request.settings;
     std::vector<PointSample> read;
-    result.read = ReadPointSamples(request.strPath, s.metric, s.selection, s.threshold, read);
+    result.read = ReadPointSamples(request.strPath, s.metric, s.selection, s.threshold, read,
+                                   &result.sweptFrequencies);
     if (!result.read)
         return result;
     // The file's points in the order of the list, which keeps their offsets.

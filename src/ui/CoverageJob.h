@@ -39,6 +39,7 @@ struct MapResult {
     std::vector<PointSample> samples; // by the grid's sample id, with their errors
     std::vector<bool> deleted;  // the request's
     int nSwept = 0;             // live positions that swept the selection
+    std::vector<std::uint32_t> sweptFrequencies; // the channels the live points swept, sorted
     // The comparison's, when the request names one: its failure to read, whether a
     // point lies off the plan, else its grid.
     std::string strBefore;

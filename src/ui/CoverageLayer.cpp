@@ -74,6 +74,7 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
             m_beforeSamples.clear();
             m_deleted.clear();
             m_nSwept = 0;
+            m_sweptFrequencies.reset();
         }
         if (pData && !planSize.isEmpty()) {
             StartRecompute(*pData);
@@ -123,6 +124,8 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
             MeasurePoint(scans, stored.record.x, stored.record.y, m_settings.metric,
                          m_settings.selection, m_settings.threshold);
         m_nSwept += sample.bSwept ? 1 : 0;
+        if (m_sweptFrequencies)
+            AddSweptFrequencies(scans, *m_sweptFrequencies);
         if (!sample.value)
             continue;
         m_sampleIds.back() = m_pGrid->AddSample({sample.x, sample.y, *sample.value});
@@ -167,6 +170,7 @@ bool CCoverageLayer::ShowRecomputed() {
     if (!result->read) {
         ShowFailure(result->read.error());
         m_pGrid.reset(); // the layer stays empty
+        m_sweptFrequencies.reset();
         m_sampleIds.clear();
         m_samples.clear();
         m_deleted.clear();
@@ -176,6 +180,7 @@ bool CCoverageLayer::ShowRecomputed() {
         m_samples = std::move(result->samples);
         m_deleted = std::move(result->deleted);
         m_nSwept = result->nSwept;
+        m_sweptFrequencies = std::move(result->sweptFrequencies);
     }
     if (!m_strBefore.empty() && result->strBefore == m_strBefore) {
         m_pBefore.reset();
@@ -278,7 +283,22 @@ void CCoverageLayer::UpdateNext() {
         m_next = m_pGrid->NextPoint();
 }
 
+std::optional<double> CCoverageLayer::MarkerValue(int x, int y) const {
+    if (!m_pGrid)
+        return std::nullopt;
+    if (!PointsShowOwnValues(m_settings, !m_strBefore.empty()))
+        return NodeValueAt(Values(), m_pGrid->Size(), x, y);
+    const auto it = m_sampleAt.find(static_cast<std::uint32_t>(x) << 16 |
+                                    static_cast<std::uint32_t>(y & 0xffff));
+    return it == m_sampleAt.end() ? std::nullopt : m_samples[it->second].value;
+}
+
 void CCoverageLayer::UpdateScale() {
+    // Every change of the samples ends here: their index by position follows.
+    m_sampleAt.clear();
+    for (std::size_t k = 0; k < m_samples.size(); ++k)
+        m_sampleAt[static_cast<std::uint32_t>(m_samples[k].x) << 16 |
+                   static_cast<std::uint32_t>(m_samples[k].y & 0xffff)] = k;
     static const std::vector<double> none;
     m_scale = MapScale(m_settings, !m_strBefore.empty(),
                        !m_strBefore.empty() ? m_difference
@@ -321,10 +341,14 @@ void CCoverageLayer::Draw(QPainter& dc, const PlanWindow& window, QSize client) 
             }
         MapSettings faded = m_settings;
         faded.opacity *= kFadedOpacity;
-        PaintMap(dc, sure, m_pGrid->Size(), m_scale, view, QPoint(0, 0), m_image);
+        static const std::vector<std::uint8_t> none;
+        PaintMap(dc, sure, m_pGrid->Size(), m_scale, view, QPoint(0, 0), m_image, none, false);
+        // One outline around both parts: the mapped area.
         QImage fadedImage;
-        PaintMap(dc, unsure, m_pGrid->Size(), MapScale(faded, false, values), view, QPoint(0, 0),
-                 fadedImage);
+        ColourMap(fadedImage, unsure, m_pGrid->Size(), MapScale(faded, false, values), view, none,
+                  false);
+        OutlineMappedArea(fadedImage, values, m_pGrid->Size(), view);
+        dc.drawImage(QPoint(0, 0), fadedImage);
     }
     if (m_next) {
         const QPointF at((m_next->x - view.left) / stepX, (m_next->y - view.top) / stepY);

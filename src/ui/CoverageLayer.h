@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -80,9 +82,19 @@ public:
     const CMapModel* Grid() const { return m_pGrid.get(); }
     // Where one more point would help most, when the settings ask to mark it.
     const std::optional<GridSample>& NextPoint() const { return m_next; }
+    // The value a survey point's marker shows on the map's scale: the map's metric over the
+    // point's readings of the selection (pooled with the other sweeps at its position); for
+    // a comparison or an uncertainty map, the map's value at the node nearest the point.
+    // Nothing where there is none (the selection was not swept there, or no map yet).
+    std::optional<double> MarkerValue(int x, int y) const;
     // Whether any live point swept the selection: a blank map of a selection nobody
     // measured is no coverage hole.
     bool SelectionMeasured() const { return m_nSwept > 0; }
+    // The channels (frequencies, sorted) the survey's live points swept, as of the grid shown;
+    // nothing before the first grid of a survey.
+    const std::optional<std::vector<std::uint32_t>>& SweptFrequencies() const {
+        return m_sweptFrequencies;
+    }
     int FullRecomputes() const { return m_nFullRecomputes; }
     int PointUpdates() const { return m_nPointUpdates; }
 
@@ -97,6 +109,7 @@ private:
     MapSettings m_settings;
     bool m_bStale = true;
     int m_nSwept = 0; // live positions that swept the selection (deleted ones not taken back)
+    std::optional<std::vector<std::uint32_t>> m_sweptFrequencies; // deleted ones not taken back
     const CSiteData* m_pData = nullptr;
     std::string m_strPath;
     QSize m_planSize;
@@ -111,6 +124,7 @@ private:
     // errors that tell a significant difference.
     std::vector<PointSample> m_samples;
     std::vector<PointSample> m_beforeSamples;
+    std::unordered_map<std::uint32_t, std::size_t> m_sampleAt; // m_samples by x << 16 | y
     std::vector<double> m_difference;
     std::vector<std::uint8_t> m_unchanged; // drawn hatched
     ComparisonSummary m_summary;

@@ -11,16 +11,24 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace wabrin {
 namespace {
 constexpr int kBarHeight = 12;
 constexpr int kMargin = 6;
+// The channel list's item data: these three, else the channel's index in the table.
+constexpr int kAllChannelsItem = -1;
+constexpr int kBand24Item = -2;
+constexpr int kBand5Item = -3;
 constexpr int kFirstChannelItem = 3; // after all channels and the two bands
 constexpr int kDefaultCoveredLevel = static_cast<int>(kDefaultCoveredLevelDbm);
 constexpr int kUncertaintyItem = kMetricCount; // after the metrics
@@ -71,10 +79,10 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
     pForm->addRow(QStringLiteral("Metric"), m_pMetric);
 
     m_pChannels = new QComboBox(this);
-    m_pChannels->addItems({QStringLiteral("All channels"), QStringLiteral("2.4 GHz band"),
-                           QStringLiteral("5 GHz band")});
-    for (const ChannelEntry& entry : ChannelTable)
-        m_pChannels->addItem(QStringLiteral("Channel %1").arg(entry.channel));
+    m_pChannels->addItem(QStringLiteral("All channels"), kAllChannelsItem);
+    m_pChannels->addItem(QStringLiteral("2.4 GHz band"), kBand24Item);
+    m_pChannels->addItem(QStringLiteral("5 GHz band"), kBand5Item);
+    ShowMeasuredChannels(std::nullopt);
     pForm->addRow(QStringLiteral("Channels"), m_pChannels);
 
     // Radius and cell in plan pixels, or in metres once the plan has a scale: the suffix
@@ -168,6 +176,12 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
     pForm->addRow(pFadeRow);
     m_pMarkNext = new QCheckBox(QStringLiteral("Mark where to measure next"), this);
     pForm->addRow(m_pMarkNext);
+    m_pMarkersFollow = new QCheckBox(QStringLiteral("Markers follow the map"), this);
+    m_pMarkersFollow->setChecked(defaults.bMarkersFollow);
+    m_pMarkersFollow->setToolTip(
+        QStringLiteral("The survey points take the map's colour of their value (hollow: no value); "
+                       "off, the colour of their strongest power"));
+    pForm->addRow(m_pMarkersFollow);
 
     m_pLegend = new CCoverageLegend(this);
     m_pComparison = new QLabel(this);
@@ -212,7 +226,7 @@ CCoveragePanel::CCoveragePanel(QWidget* pParent) : QWidget(pParent) {
         connect(pBox, &QDoubleSpinBox::valueChanged, this, &CCoveragePanel::OnChanged);
     connect(m_pOpacity, &QSlider::valueChanged, this, &CCoveragePanel::OnChanged);
     connect(m_pFadeAbove, &QDoubleSpinBox::valueChanged, this, &CCoveragePanel::OnChanged);
-    for (QCheckBox* pBox : {m_pFade, m_pMarkNext})
+    for (QCheckBox* pBox : {m_pFade, m_pMarkNext, m_pMarkersFollow})
         connect(pBox, &QCheckBox::toggled, this, &CCoveragePanel::OnChanged);
     m_pThreshold->setEnabled(false);
     m_pOpacityText->setText(QStringLiteral("%1 %").arg(m_pOpacity->value()));
@@ -230,16 +244,17 @@ MapSettings CCoveragePanel::Settings() const {
     if (m_pFade->isChecked())
         settings.fadeAboveDb = m_pFadeAbove->value();
     settings.bMarkNext = m_pMarkNext->isChecked();
-    const int channels = m_pChannels->currentIndex();
-    if (channels == 1)
+    const int channels = m_pChannels->currentData().toInt();
+    if (channels == kBand24Item)
         settings.selection = ChannelSelection::Band24();
-    else if (channels == 2)
+    else if (channels == kBand5Item)
         settings.selection = ChannelSelection::Band5();
-    else if (channels >= kFirstChannelItem) {
-        const ChannelEntry& entry = ChannelTable[channels - kFirstChannelItem];
+    else if (channels >= 0 && channels < static_cast<int>(std::size(ChannelTable))) {
+        const ChannelEntry& entry = ChannelTable[channels];
         settings.selection = ChannelSelection::Channel(entry.frequency);
         settings.nChannel = entry.channel;
     }
+    settings.bMarkersFollow = m_pMarkersFollow->isChecked();
     settings.metresPerPixel = m_planScale;
     settings.radius = m_planScale ? MapLength{m_pRadiusMetres->value(), true}
                                   : MapLength{double(m_pRadius->value()), false};
@@ -250,6 +265,36 @@ MapSettings CCoveragePanel::Settings() const {
     settings.bBands = m_pColours->currentIndex() == 1;
     settings.opacity = m_pOpacity->value() / 100.0;
     return settings;
+}
+
+void CCoveragePanel::ShowMeasuredChannels(const std::optional<std::vector<std::uint32_t>>& swept) {
+    // The channels measured first, in the table's order, then the others marked; without
+    // a survey's channels, the table's order unmarked.
+    auto measured = [&](const ChannelEntry& entry) {
+        return !swept || std::binary_search(swept->begin(), swept->end(), entry.frequency);
+    };
+    std::vector<std::pair<QString, int>> items;
+    for (const bool bMeasured : {true, false})
+        for (std::size_t k = 0; k < std::size(ChannelTable); ++k)
+            if (measured(ChannelTable[k]) == bMeasured)
+                items.emplace_back(
+                    bMeasured
+                        ? QStringLiteral("Channel %1").arg(ChannelTable[k].channel)
+                        : QStringLiteral("Channel %1 (not measured)").arg(ChannelTable[k].channel),
+                    static_cast<int>(k));
+    bool bSame = m_pChannels->count() == kFirstChannelItem + static_cast<int>(items.size());
+    for (std::size_t k = 0; bSame && k < items.size(); ++k)
+        bSame = m_pChannels->itemText(kFirstChannelItem + static_cast<int>(k)) == items[k].first;
+    if (bSame)
+        return;
+    // The same choice stays chosen: no settings change, no recompute.
+    const QSignalBlocker block(m_pChannels);
+    const QVariant chosen = m_pChannels->currentData();
+    while (m_pChannels->count() > kFirstChannelItem)
+        m_pChannels->removeItem(kFirstChannelItem);
+    for (const auto& [text, index] : items)
+        m_pChannels->addItem(text, index);
+    m_pChannels->setCurrentIndex(std::max(m_pChannels->findData(chosen), 0));
 }
 
 void CCoveragePanel::ShowLegend(const CColourScale& scale, const std::string& strTitle,

@@ -7,8 +7,10 @@
 
 #include <QSize>
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -46,6 +48,10 @@ public:
     explicit CCoveragePanel(QWidget* pParent = nullptr);
 
     MapSettings Settings() const;
+    // The channel list with the channels the open survey swept (frequencies, sorted) first
+    // and the others marked "(not measured)"; nothing: the table's order, unmarked. The
+    // channel chosen stays chosen.
+    void ShowMeasuredChannels(const std::optional<std::vector<std::uint32_t>>& swept);
     // Shows the scale the layer draws with.
     void ShowLegend(const CColourScale& scale, const std::string& strTitle, const char* unit);
     // "Compared with NAME" and a button to end it; an empty name hides them.
@@ -66,7 +72,8 @@ public:
 
     // The controls, for tests.
     QComboBox* m_pMetric = nullptr;
-    QComboBox* m_pChannels = nullptr;          // all, the two bands, then each channel of the board
+    // All, the two bands, then each channel of the board: the measured ones first.
+    QComboBox* m_pChannels = nullptr;
     QSpinBox* m_pRadius = nullptr;             // plan pixels, without a scale
     QDoubleSpinBox* m_pRadiusMetres = nullptr; // with a scale
     QSpinBox* m_pCell = nullptr;
@@ -79,6 +86,7 @@ public:
     QCheckBox* m_pFade = nullptr;     // fade the nodes less sure than m_pFadeAbove
     QDoubleSpinBox* m_pFadeAbove = nullptr; // dB
     QCheckBox* m_pMarkNext = nullptr;
+    QCheckBox* m_pMarkersFollow = nullptr; // the markers take the map's colours
 
     QPushButton* m_pEndComparison = nullptr;
     QSpinBox* m_pCoveredLevel = nullptr; // dBm

@@ -20,6 +20,10 @@ QColor BandColour(int band) {
     return QColor(c.r, c.g, c.b);
 }
 
+MarkerFill BandFill(const _scandata& point) {
+    return BandColour(CoverageBand(point.maxPower)).rgba();
+}
+
 QPen DashPen() {
     QPen pen(Qt::black, 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setDashPattern({18, 6});
@@ -30,28 +34,35 @@ void CMarkerPainter::DrawLineDirect(QPainter& dc, QPoint from, QPoint to) {
     dc.drawLine(from, to);
 }
 
-void CMarkerPainter::DrawCircleDirect(QPainter& dc, QPoint at, int band) {
-    dc.setBrush(BandColour(band));
+void CMarkerPainter::DrawCircleDirect(QPainter& dc, QPoint at, MarkerFill fill) {
+    if (fill == kHollowFill)
+        dc.setBrush(Qt::NoBrush);
+    else
+        dc.setBrush(QColor::fromRgba(fill));
     dc.drawEllipse(CircleBox(at));
 }
 
+const QImage& CMarkerPainter::Sprite(MarkerFill fill) {
+    auto it = m_sprites.find(fill);
+    if (it != m_sprites.end())
+        return it->second;
+    // Drawn exactly as the direct drawing does it, on a transparent picture; only its own
+    // pixels are copied at paint time.
+    QImage sprite(kSpriteSize, kSpriteSize, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    QPainter dc(&sprite);
+    dc.setPen(DashPen());
+    dc.setBackgroundMode(Qt::OpaqueMode);
+    dc.setBackground(Qt::white);
+    DrawCircleDirect(dc, QPoint(kMarkerRadius + kPad, kMarkerRadius + kPad), fill);
+    dc.end();
+    return m_sprites.emplace(fill, std::move(sprite)).first->second;
+}
+
 CMarkerPainter::CMarkerPainter() {
-    // Each band's circle drawn once, exactly as the direct drawing does it, on a
-    // transparent picture; only its own pixels are copied at paint time.
-    for (int band = 0; band < 5; ++band) {
-        QImage sprite(kSpriteSize, kSpriteSize, QImage::Format_ARGB32_Premultiplied);
-        sprite.fill(Qt::transparent);
-        QPainter dc(&sprite);
-        dc.setPen(DashPen());
-        dc.setBackgroundMode(Qt::OpaqueMode);
-        dc.setBackground(Qt::white);
-        DrawCircleDirect(dc, QPoint(kMarkerRadius + kPad, kMarkerRadius + kPad), band);
-        dc.end();
-        m_sprites[band] = std::move(sprite);
-    }
-    // The pixels a circle paints, whatever its band: the rows of opaque pixels, each
-    // one run (the disc is convex).
-    const QImage& sprite = m_sprites[0];
+    // The pixels a filled circle paints, whatever its colour: the rows of opaque pixels,
+    // each one run (the disc is convex).
+    const QImage& sprite = Sprite(BandColour(0).rgba());
     for (int y = 0; y < kSpriteSize; ++y) {
         int first = -1, last = -1;
         for (int x = 0; x < kSpriteSize; ++x)
@@ -93,7 +104,7 @@ void CMarkerPainter::DrawSteps(QPainter& dc, std::initializer_list<QRect> occlud
     m_nCirclesDrawn = m_nLinesDrawn = 0;
     for (const Step& step : m_steps) {
         if (step.bDrawCircle) {
-            DrawCircle(dc, pPicture, step.at, step.band);
+            DrawCircle(dc, pPicture, step.at, step.fill);
             ++m_nCirclesDrawn;
         }
         if (step.bDrawLine) {
@@ -120,8 +131,9 @@ void CMarkerPainter::FindHidden(std::initializer_list<QRect> occluders) {
                 it->bDrawCircle = true;
                 break;
             }
-        // A circle cut by the edge is drawn directly; it hides nothing, to be safe.
-        if (InsidePicture(it->at))
+        // A circle cut by the edge is drawn directly; it hides nothing, to be safe. A hollow
+        // one hides nothing either.
+        if (it->fill != kHollowFill && InsidePicture(it->at))
             for (const Span& span : m_footprint)
                 m_covered.CoverSpan(it->at.y() + span.dy, it->at.x() + span.dx, span.n);
     }
@@ -133,15 +145,16 @@ bool CMarkerPainter::InsidePicture(QPoint at) const {
            y + kSpriteSize <= m_device.height();
 }
 
-void CMarkerPainter::DrawCircle(QPainter& dc, QImage* pPicture, QPoint at, int band) {
+void CMarkerPainter::DrawCircle(QPainter& dc, QImage* pPicture, QPoint at, MarkerFill fill) {
     // A circle cut by the picture's edge is drawn directly: clipping changes where its
     // dashes fall, and the picture must not depend on the drawing method.
     if (!InsidePicture(at)) {
-        DrawCircleDirect(dc, at, band);
+        DrawCircleDirect(dc, at, fill);
         return;
     }
-    const QImage& sprite = m_sprites[band];
-    if (!pPicture) {
+    const QImage& sprite = Sprite(fill);
+    // A hollow circle's inside is transparent: it is drawn over what lies under it.
+    if (!pPicture || fill == kHollowFill) {
         dc.drawImage(at.x() - kMarkerRadius - kPad, at.y() - kMarkerRadius - kPad, sprite);
         return;
     }

@@ -1,5 +1,6 @@
 // Survey point markers and the dashed path: a circle per live point, filled with the
-// colour of its coverage band, and lines joining the points in recording order.
+// colour of its coverage band (or, while the coverage map is on, with the map's colour of
+// the point's value), and lines joining the points in recording order.
 #pragma once
 
 #include "coverage/Bands.h"
@@ -13,9 +14,10 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -24,6 +26,15 @@ namespace wabrin {
 
 // The colour of coverage band 0..4 (CoverageBand of a peak power).
 QColor BandColour(int band);
+
+// A marker's fill: an opaque colour (0xffRRGGBB), or kHollowFill for a point that has no
+// value to show (only its outline is drawn, the plan shows through).
+using MarkerFill = std::uint32_t;
+inline constexpr MarkerFill kHollowFill = 0;
+// The markers' own fill: the colour of the band of the point's peak.
+MarkerFill BandFill(const _scandata& point);
+// How each point is filled; null: BandFill.
+using MarkerFillOf = std::function<MarkerFill(const _scandata& point)>;
 
 // The outline pen of markers and path lines: black dashes, width 1.
 QPen DashPen();
@@ -54,14 +65,19 @@ class CMarkerPainter {
 public:
     CMarkerPainter();
 
+    // How the next Draws fill the circles (null: by band, the markers' own colours).
+    void SetFill(MarkerFillOf fillOf) { m_fillOf = std::move(fillOf); }
+    bool FollowsFill() const { return static_cast<bool>(m_fillOf); }
+
     // occluders: rectangles that are painted over opaquely after the points.
     template <class GetPoint>
     void Draw(QPainter& dc, const PlanWindow& view, QSize client, int nCount, GetPoint&& getPoint,
               std::initializer_list<QRect> occluders = {}) {
         m_steps.clear();
         ForEachVisiblePoint(
-            view, client, nCount, getPoint, [&](QPoint at, QPoint from, int band, bool bLine) {
-                m_steps.push_back({at, from, static_cast<std::int8_t>(band), bLine, true, true});
+            view, client, nCount, getPoint,
+            [&](QPoint at, QPoint from, const _scandata& point, bool bLine) {
+                m_steps.push_back({at, from, FillOf(m_fillOf, point), bLine, true, true});
             });
         DrawSteps(dc, occluders);
     }
@@ -70,24 +86,28 @@ public:
     int CirclesDrawn() const { return m_nCirclesDrawn; }
     int LinesDrawn() const { return m_nLinesDrawn; }
 
-    // The same marker straight with QPainter: ellipse with the band brush.
-    static void DrawCircleDirect(QPainter& dc, QPoint at, int band);
+    // The same marker straight with QPainter: ellipse with the fill's brush (none for a
+    // hollow one).
+    static void DrawCircleDirect(QPainter& dc, QPoint at, MarkerFill fill);
     static void DrawLineDirect(QPainter& dc, QPoint from, QPoint to);
+    static MarkerFill FillOf(const MarkerFillOf& fillOf, const _scandata& point) {
+        return fillOf ? fillOf(point) : BandFill(point);
+    }
 
     // Every circle and line drawn straight with QPainter, in path order: the reference
     // that Draw must match pixel for pixel, and the benchmark's baseline.
     template <class GetPoint>
     static void DrawDirect(QPainter& dc, const PlanWindow& view, QSize client, int nCount,
-                           GetPoint&& getPoint) {
+                           GetPoint&& getPoint, const MarkerFillOf& fillOf = {}) {
         ForEachVisiblePoint(view, client, nCount, getPoint,
-                            [&](QPoint at, QPoint from, int band, bool bLine) {
-                                DrawCircleDirect(dc, at, band);
+                            [&](QPoint at, QPoint from, const _scandata& point, bool bLine) {
+                                DrawCircleDirect(dc, at, FillOf(fillOf, point));
                                 if (bLine)
                                     DrawLineDirect(dc, from, at);
                             });
     }
 
-    // The survey path: f(at, from, band, bLine) for each visible live point, in order,
+    // The survey path: f(at, from, point, bLine) for each visible live point, in order,
     // with its client position, the position of the live point before it (visible or
     // not) and whether a path line leads into it. Deleted points are left out of the
     // path; a view without width or height shows nothing.
@@ -104,7 +124,7 @@ public:
                 continue;
             const QPoint at = view.ToClient(point.x, point.y, client);
             if (view.Visible(point.x, point.y))
-                f(at, last, CoverageBand(point.maxPower), !bFirst);
+                f(at, last, point, !bFirst);
             bFirst = false; // every live point moves the path on
             last = at;
         }
@@ -115,7 +135,7 @@ private:
     struct Step {
         QPoint at;
         QPoint from;
-        std::int8_t band;
+        MarkerFill fill;
         bool bLine;
         bool bDrawCircle;
         bool bDrawLine;
@@ -124,9 +144,12 @@ private:
     void DrawSteps(QPainter& dc, std::initializer_list<QRect> occluders);
     void FindHidden(std::initializer_list<QRect> occluders);
     bool InsidePicture(QPoint at) const; // the circle's whole picture lies in the picture
-    void DrawCircle(QPainter& dc, QImage* pPicture, QPoint at, int band);
+    void DrawCircle(QPainter& dc, QImage* pPicture, QPoint at, MarkerFill fill);
+    // The circle of a fill, drawn once (on a transparent picture) the first time it is asked.
+    const QImage& Sprite(MarkerFill fill);
 
-    std::array<QImage, 5> m_sprites;
+    MarkerFillOf m_fillOf;
+    std::unordered_map<MarkerFill, QImage> m_sprites;
     // The circle's pixels per sprite row: first column and count, relative to the centre.
     struct Span {
         int dy, dx, n;

@@ -16,8 +16,9 @@ QRect FitOnPage(QSize content, const QRect& page) {
                  page.y() + (page.height() - size.height()) / 2, size.width(), size.height());
 }
 
-CPrintCommand::CPrintCommand(QWidget* pParent, ActiveView activeView)
+CPrintCommand::CPrintCommand(QWidget* pParent, ActiveView activeView, WholePlan wholePlan)
     : QObject(pParent), m_pParentWidget(pParent), m_activeView(std::move(activeView)),
+      m_wholePlan(std::move(wholePlan)),
       m_pPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     m_chooser = [](QPrinter& printer, QWidget* pDialogParent) {
         QPrintDialog dialog(&printer, pDialogParent);
@@ -28,6 +29,15 @@ CPrintCommand::CPrintCommand(QWidget* pParent, ActiveView activeView)
 CPrintCommand::~CPrintCommand() = default;
 
 bool CPrintCommand::PrintTo(QPrinter& printer) const {
+    if (const std::optional<PlanPrintout> plan = m_wholePlan ? m_wholePlan() : std::nullopt) {
+        QPainter dc;
+        if (!dc.begin(&printer))
+            return false;
+        const QRect page(QPoint(0, 0),
+                         printer.pageLayout().paintRectPixels(printer.resolution()).size());
+        PaintPlanPage(dc, page, printer.resolution(), *plan, QDateTime::currentDateTime());
+        return dc.end();
+    }
     const auto [viewSize, paintView] = m_activeView();
     QPainter dc;
     if (!dc.begin(&printer))
@@ -48,12 +58,19 @@ bool CPrintCommand::PrintTo(QPrinter& printer) const {
     return dc.end();
 }
 
+void CPrintCommand::SuitPageToPlan() {
+    if (const std::optional<PlanPrintout> plan = m_wholePlan ? m_wholePlan() : std::nullopt)
+        m_pPrinter->setPageOrientation(OrientationFor(plan->planSize));
+}
+
 void CPrintCommand::OnFilePrint() {
+    SuitPageToPlan();
     if (m_chooser(*m_pPrinter, m_pParentWidget))
         PrintTo(*m_pPrinter);
 }
 
 void CPrintCommand::OnFilePrintPreview() {
+    SuitPageToPlan();
     QPrintPreviewDialog dialog(m_pPrinter.get(), m_pParentWidget);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* pPrinter) { PrintTo(*pPrinter); });

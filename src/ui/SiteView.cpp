@@ -3,6 +3,8 @@
 #include "link/Protocol.h"
 #include "link/ReceiverState.h"
 #include "link/TransmitBuffer.h"
+#include "mapview/MapPicture.h"
+#include "mapview/ScaleBar.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
@@ -10,7 +12,6 @@
 #include "ui/Notifier.h"
 #include "ui/Panels.h"
 #include "ui/Resources.h"
-#include "mapview/ScaleBar.h"
 
 #include <QMainWindow>
 #include <QPaintEvent>
@@ -315,15 +316,9 @@ void CSiteView::DrawPlanLayer(QPainter& dc, int W, int H) {
                                 g_plan.ViewBottom()};
         if (m_bCoverage)
             m_coverage.Draw(dc, window, QSize(W, H));
-        if (m_bDataFileOpen && m_pSiteData) {
-            CSiteData& data = *m_pSiteData;
-            m_markers.Draw(dc, window, QSize(W, H), data.GetPointCount(),
-                           [&data](int i) { return data.GetPointAt(i); },
-                           {QRect(0, 0, W, kReadoutPanelHeight),
-                            QRect(0, H - kStatusBandHeight, W, kStatusBandHeight)});
-            dc.setBackground(Qt::white);
-            dc.setBackgroundMode(Qt::OpaqueMode);
-        }
+        DrawMarkers(dc, window, QSize(W, H),
+                    {QRect(0, 0, W, kReadoutPanelHeight),
+                     QRect(0, H - kStatusBandHeight, W, kStatusBandHeight)});
         // White marker pixels leave the plan as it is; the ring and arrows darken it.
         dc.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
         dc.drawImage(W / 2 - 16, H / 2 - 16, m_bmpMarker);
@@ -336,6 +331,66 @@ void CSiteView::DrawPlanLayer(QPainter& dc, int W, int H) {
         dc.drawText(QRect(0, H / 2 - 25, W, 50), Qt::AlignHCenter | Qt::AlignTop,
                     QStringLiteral("( SELECT A PROJECTION )"));
     }
+}
+
+void CSiteView::DrawMarkers(QPainter& dc, const PlanWindow& window, QSize client,
+                            std::initializer_list<QRect> occluders) {
+    if (!m_bDataFileOpen || !m_pSiteData)
+        return;
+    CSiteData& data = *m_pSiteData;
+    // With the map on, the markers say what the map says, on its scale.
+    if (MarkersFollowMap())
+        m_markers.SetFill([this](const _scandata& point) {
+            return PointFillOnMap(m_coverage.Scale(), m_coverage.MarkerValue(point.x, point.y));
+        });
+    else
+        m_markers.SetFill({});
+    m_markers.Draw(
+        dc, window, client, data.GetPointCount(), [&data](int i) { return data.GetPointAt(i); },
+        occluders);
+    dc.setBackground(Qt::white);
+    dc.setBackgroundMode(Qt::OpaqueMode);
+}
+
+QImage CSiteView::RenderWholePlan(QSize size) {
+    QImage picture(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    if (!m_bProjectionLoaded)
+        return picture;
+    QPainter dc(&picture);
+    dc.setRenderHint(QPainter::SmoothPixmapTransform);
+    dc.drawImage(picture.rect(), m_bmpPlan);
+    dc.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    dc.setBackgroundMode(Qt::OpaqueMode);
+    dc.setBackground(Qt::white);
+    const PlanWindow window{0, m_bmpPlan.width(), 0, m_bmpPlan.height()};
+    if (m_bCoverage)
+        m_coverage.Draw(dc, window, picture.size());
+    DrawMarkers(dc, window, picture.size(), {});
+    dc.end();
+    return picture;
+}
+
+std::optional<PlanPrintout> CSiteView::WholePlanPrintout() {
+    if (!m_bProjectionLoaded || m_bmpPlan.isNull())
+        return std::nullopt;
+    PlanPrintout printout;
+    printout.planSize = m_bmpPlan.size();
+    printout.render = [this](QSize size) { return RenderWholePlan(size); };
+    std::string title;
+    if (m_site && m_nFloor >= 0 && m_nFloor < static_cast<int>(m_site->floors.size()))
+        title =
+            m_site->name + ", " + m_site->floors[static_cast<std::size_t>(m_nFloor)].name + ": ";
+    title += g_projection.FileName();
+    if (m_bDataFileOpen && m_pSiteData && !m_pSiteData->m_bOpenFailed)
+        title += ", " + m_pSiteData->m_strFileName;
+    printout.title = title;
+    if (m_bCoverage && m_coverage.Grid())
+        printout.legend =
+            PlanPrintout::MapLegend{m_coverage.Scale(), m_coverage.Title(), m_coverage.Unit()};
+    printout.bMarkerKey = m_bDataFileOpen && m_pSiteData && !MarkersFollowMap();
+    printout.metresPerPixel = MetresPerPixel();
+    return printout;
 }
 
 void CSiteView::DrawScale(QPainter& dc, int W, int H) {

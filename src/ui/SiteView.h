@@ -9,6 +9,7 @@
 #include "ui/ProjectDetails.h"
 #include "ui/CoverageLayer.h"
 #include "ui/Markers.h"
+#include "ui/PlanPrintout.h"
 
 #include <QAbstractScrollArea>
 #include <QBrush>
@@ -56,6 +57,12 @@ public:
     // How often the plan layer has been drawn.
     int PlanLayerBuilds() const { return m_nLayerBuilds; }
     QSize ClientSize() const;
+    // The whole plan for printing: the plan, the map when on and the survey's markers, with
+    // the map's legend, a title and the scale; nothing before a projection is open.
+    std::optional<PlanPrintout> WholePlanPrintout();
+    // The whole plan drawn at size as the view draws its part (without the centre marker,
+    // the panels and the Set Scale marks).
+    QImage RenderWholePlan(QSize size);
     const CMarkerPainter& Markers() const { return m_markers; }
 
     // The coverage layer between the plan and the markers: off until the surveyor turns
@@ -64,6 +71,8 @@ public:
     bool CoverageEnabled() const { return m_bCoverage; }
     void SetCoverageSettings(const MapSettings& settings);
     const CCoverageLayer& Coverage() const { return m_coverage; }
+    // The markers are coloured by the map (on, with the panel's "Markers follow the map").
+    bool MarkersFollowMap() const { return m_bCoverage && m_coverage.Settings().bMarkersFollow; }
     // Compare With: the layer shows the open survey minus the survey at strBefore (empty:
     // the open survey alone again). False after a failure, which has been shown.
     bool CompareWith(const std::string& strBefore);
@@ -203,6 +212,9 @@ private:
     };
     LayerKey CurrentLayerKey() const;
     void DrawPlanLayer(QPainter& dc, int W, int H);
+    // The survey's markers and path over window of the plan shown on client.
+    void DrawMarkers(QPainter& dc, const PlanWindow& window, QSize client,
+                     std::initializer_list<QRect> occluders);
     void DrawPanels(QPainter& dc, int W, int H);
     // The Set Scale marks and the scale bar, over the plan.
     void DrawScaleMarks(QPainter& dc, QSize client);

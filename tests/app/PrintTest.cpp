@@ -1,14 +1,20 @@
 // Printing the view the frame shows (Ctrl+P, Print Preview, Print Setup) and Shift+F1,
 // read back from Qt's PDF printer with poppler's tools.
 #include "PdfTools.h"
+#include "survey/SurveyFixtures.h"
 #include "ui/CollectorFixture.h"
+#include "ui/PlanPrintout.h"
 #include "ui/PrintCommand.h"
+#include "ui/SiteView.h"
 
 #include <QApplication>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPointF>
 #include <QPrinter>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWhatsThis>
 
@@ -100,6 +106,100 @@ TEST_F(PrintTest, CtrlPOnTheSiteViewPrintsWhatTheViewShows) {
     QImage blank(printed.size(), QImage::Format_RGB32);
     blank.fill(Qt::white);
     EXPECT_GT(MeanDifference(printed, blank), 100.0);
+}
+
+// With a projection open, Print gives the whole plan (not the view's crop) fitted to a page
+// turned to suit it, with a title and the date above, the map with its legend or the
+// markers' key below, all inside the printable area.
+TEST_F(PrintTest, CtrlPOnASiteViewWithAPlanPrintsTheWholePlanOnAPageThatSuitsIt) {
+    Start();
+    CSiteView& view = TapToSiteView();
+    OpenProjection(SampleProjection()); // 1400 x 1000: wider than high
+    ASSERT_TRUE(view.m_bProjectionLoaded);
+    Bytes survey = FileStart();
+    AddPointWithPowers(survey, 500, 400, 1, 2, {-45 * 16, -50 * 16});
+    AddPointWithPowers(survey, 900, 700, 1, 2, {-75 * 16, -80 * 16});
+    WriteBytes(DataPath(), survey);
+    m_prompts.m_answers.push_back(MsgResult::Yes);
+    m_prompts.m_files.push_back(DataPath());
+    Command(ID_OPEN_DATA_FILE);
+    Command(ID_ZOOM_IN); // the view shows a part of the plan; the printout the whole
+    Command(ID_ZOOM_IN);
+
+    for (const bool bMap : {false, true}) {
+        SCOPED_TRACE(bMap ? "map on" : "map off");
+        Frame().Command(ID_VIEW_COVERAGE_MAP)->setChecked(bMap);
+        ASSERT_TRUE(WaitForMap(view));
+        const QString pdf = PrintToPdfOnCtrlP();
+        ASSERT_EQ(PdfPageCount(pdf), 1);
+
+        // Landscape, and every word inside the printable area.
+        const std::vector<PdfWord> boxes = PdfWords(pdf);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_GT(boxes.front().pageWidth, boxes.front().pageHeight);
+        const QRectF printable =
+            Frame().Print().Printer().pageLayout().paintRect(QPageLayout::Point);
+        QStringList words;
+        for (const PdfWord& word : boxes) {
+            words.push_back(word.text);
+            EXPECT_TRUE(printable.adjusted(-1, -1, 1, 1)
+                            .contains(QRectF(QPointF(word.xMin, word.yMin),
+                                             QPointF(word.xMax, word.yMax))))
+                << word.text.toStdString();
+        }
+        const QString text = words.join(' ');
+        EXPECT_TRUE(text.contains(QStringLiteral("sample.qpf, Data.wsd"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(
+            QRegularExpression(QStringLiteral(R"(Printed \d{4}-\d\d-\d\d \d\d:\d\d)"))))
+            << text.toStdString();
+        if (bMap) {
+            EXPECT_TRUE(text.contains(QStringLiteral("peak, all channels"))) << text.toStdString();
+            EXPECT_TRUE(words.contains(QStringLiteral("-90")) && words.contains("-30"))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Markers:"))) << "they follow the map";
+        } else {
+            EXPECT_TRUE(text.contains(QStringLiteral("Markers: strongest power")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("-30 and up"))) << text.toStdString();
+        }
+
+        // The picture: the whole plan, as large as the page allows.
+        constexpr int kDpi = 50;
+        const QImage rendered = RenderPdfPage(pdf, 1, kDpi);
+        ASSERT_FALSE(rendered.isNull());
+        QPrinter& printer = Frame().Print().Printer();
+        const std::optional<PlanPrintout> printout = view.WholePlanPrintout();
+        ASSERT_TRUE(printout);
+        const QRect pagePixels(QPoint(0, 0),
+                               printer.pageLayout().paintRectPixels(printer.resolution()).size());
+        const QRect place = PlanPlaceOnPage(pagePixels, printer.resolution(), *printout);
+        // Fitted by its height (the plan is less wide than the page for it): most of it.
+        EXPECT_GT(place.height(), pagePixels.height() * 7 / 10);
+        EXPECT_LE(place.width(), pagePixels.width());
+        const double scale = double(kDpi) / printer.resolution();
+        const QRect onPage(qRound(printable.left() / 72 * kDpi + place.x() * scale),
+                           qRound(printable.top() / 72 * kDpi + place.y() * scale),
+                           qRound(place.width() * scale), qRound(place.height() * scale));
+        const QImage printed = rendered.copy(onPage.adjusted(2, 2, -2, -2));
+        const QImage plan =
+            view.m_bmpPlan.scaled(onPage.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32)
+                .copy(QRect(QPoint(2, 2), onPage.size() - QSize(4, 4)));
+        EXPECT_LT(MeanDifference(printed, plan), bMap ? 40.0 : 12.0);
+        // The view's crop instead of the whole plan would not match.
+        const QImage crop =
+            view.m_bmpPlan.copy(QRect(0, 0, 700, 500))
+                .scaled(printed.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(MeanDifference(printed, crop), MeanDifference(printed, plan) + 5);
+    }
+}
+
+// A plan higher than wide is printed on an upright page.
+TEST(PlanPrintout, ThePageTurnsWithThePlansShape) {
+    EXPECT_EQ(OrientationFor(QSize(1400, 1000)), QPageLayout::Landscape);
+    EXPECT_EQ(OrientationFor(QSize(800, 1200)), QPageLayout::Portrait);
+    EXPECT_EQ(OrientationFor(QSize(900, 900)), QPageLayout::Portrait);
 }
 
 TEST_F(PrintTest, PrintPreviewShowsOnePageAndPrintSetupWorksOnTheKeptPrinter) {

@@ -552,8 +552,10 @@ TEST_F(SiteProjectTest, TheCoveredAreaIsTheReportsFigureForTheSameMap) {
 TEST_F(SiteProjectTest, AChannelTheSurveyNeverSweptIsSaidToBeUnmeasured) {
     OpenSite(WriteSite(Dir(), SiteShape{})); // channels 1, 6 and 11
     Command(ID_VIEW_COVERAGE_MAP);
+    ASSERT_TRUE(WaitForMap(*Frame().SiteView())); // the list then marks what was not swept
     CCoveragePanel& panel = *Frame().CoveragePanel();
-    panel.m_pChannels->setCurrentText(QStringLiteral("Channel 2"));
+    panel.m_pChannels->setCurrentText(QStringLiteral("Channel 2 (not measured)"));
+    ASSERT_EQ(panel.m_pChannels->currentText(), QStringLiteral("Channel 2 (not measured)"));
     ASSERT_TRUE(WaitForMap(*Frame().SiteView()));
     EXPECT_EQ(panel.CoveredText(), QStringLiteral("Channel 2 was not measured in this survey."));
     panel.m_pChannels->setCurrentText(QStringLiteral("5 GHz band"));

@@ -2,6 +2,7 @@
 #include "coverage/ColourView.h"
 #include "coverage/CoverageFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -40,15 +41,15 @@ TEST(ColourScale, BandsCompareTheExactValueWithTheEdgesWhileMarkersTruncate) {
                  {-30.5, 3, 4}, {-30, 4, 4},    {-10, 4, 4},   {-125, 0, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(CoverageBandOf(c.dbm), c.mapBand) << c.dbm;
-        EXPECT_EQ(scale.Colour(c.dbm), Argb(255, BandRgb(c.mapBand))) << c.dbm;
+        EXPECT_EQ(scale.Colour(c.dbm), Argb(255, MapBandRgb(c.mapBand))) << c.dbm;
         EXPECT_EQ(CoverageBand(test::Sixteenths(c.dbm)), c.markerBand) << c.dbm;
     }
 }
 
-TEST(ColourScale, DivergingIsLightAtZeroRedBelowAndBlueAbove) {
+TEST(ColourScale, DivergingIsAGreyThatShowsAtZeroRedBelowAndBlueAbove) {
     for (const auto& [lo, hi] : {std::pair(-10.0, 10.0), std::pair(-5.0, 20.0)}) {
         const CColourScale scale(CColourScale::Kind::Diverging, lo, hi, 1);
-        EXPECT_EQ(scale.Colour(0), Argb(255, {0xf7, 0xf7, 0xf7})) << lo;
+        EXPECT_EQ(scale.Colour(0), Argb(255, kNoChangeRgb)) << lo;
         EXPECT_EQ(scale.Colour(lo), Argb(255, {0x67, 0x00, 0x1f})) << lo;
         EXPECT_EQ(scale.Colour(hi), Argb(255, {0x05, 0x30, 0x61})) << hi;
     }
@@ -56,6 +57,53 @@ TEST(ColourScale, DivergingIsLightAtZeroRedBelowAndBlueAbove) {
         CColourScale::Automatic(CColourScale::Kind::Diverging, {NAN, 2.0, -6.0}, 1);
     EXPECT_EQ(autoScale.Min(), -6);
     EXPECT_EQ(autoScale.Max(), 6) << "symmetric about 0";
+}
+
+// CIE 1976 colour difference from white of an ARGB colour laid over white with its alpha:
+// how a map value looks on a white plan.
+double DifferenceFromWhiteOnWhite(std::uint32_t argb) {
+    const double a = (argb >> 24) / 255.0;
+    auto linear = [&](int shift) {
+        const double c = (((argb >> shift) & 0xff) * a + 255.0 * (1 - a)) / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(16), g = linear(8), b = linear(0);
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+    const double l = 116 * f(y) - 16, aa = 500 * (f(x) - f(y)), bb = 200 * (f(y) - f(z));
+    return std::sqrt((100 - l) * (100 - l) + aa * aa + bb * bb);
+}
+
+// No value may look like the white plan that no data leaves: at the panel's opacity every
+// colour a map can take stays clearly apart from white (a CIE76 difference of 20, about ten
+// times what can just be told apart), the strongest band and "no change" included.
+TEST(ColourScale, EveryValueShowsOnAWhitePlanAtThePanelsOpacity) {
+    const struct {
+        const char* name;
+        CColourScale scale;
+    } scales[] = {
+        {"continuous", CColourScale()},
+        {"bands", CColourScale(CColourScale::Kind::Bands, -95, -30, kDefaultOpacity)},
+        {"difference", CColourScale(CColourScale::Kind::Diverging, -10, 10, kDefaultOpacity)},
+        {"occupancy difference",
+         CColourScale(CColourScale::Kind::DivergingLessIsBetter, -50, 50, kDefaultOpacity)},
+        {"occupancy bands",
+         CColourScale(CColourScale::Kind::OccupancyBands, 0, 100, kDefaultOpacity)},
+    };
+    for (const auto& [name, scale] : scales) {
+        const double span = scale.Max() - scale.Min();
+        for (int k = -10; k <= 210; ++k) {
+            const double value = scale.Min() + span * k / 200.0;
+            EXPECT_GE(DifferenceFromWhiteOnWhite(scale.Colour(value)), 20.0)
+                << name << " at " << value;
+        }
+    }
+    // The markers keep their own five colours, white for the strongest band among them.
+    EXPECT_EQ(BandRgb(4), (Rgb{255, 255, 255}));
+    EXPECT_EQ(BandRgb(3), MapBandRgb(3));
+    EXPECT_NE(MapBandRgb(4), BandRgb(4));
 }
 
 TEST(ColourScale, AutomaticSpansTheValues) {
@@ -68,7 +116,7 @@ TEST(ColourScale, AutomaticSpansTheValues) {
 
 TEST(Legend, TicksAtRoundValuesOrAtTheBandEdges) {
     const Legend legend = MakeLegend(CColourScale(), 131, 10, "dBm");
-    ASSERT_EQ(legend.ticks.size(), 7u);
+    ASSERT_EQ(legend.ticks.size(), 7u) << "the fixed scale's ends are known: no end labels";
     EXPECT_EQ(legend.ticks.front().label, "-90");
     EXPECT_EQ(legend.ticks.front().position, 10);
     EXPECT_EQ(legend.ticks.back().label, "-30");
@@ -76,13 +124,56 @@ TEST(Legend, TicksAtRoundValuesOrAtTheBandEdges) {
     EXPECT_EQ(legend.pixels.size(), 1310u);
     EXPECT_EQ(legend.pixels[0], CColourScale().OpaqueColour(-95));
     EXPECT_EQ(legend.pixels[130], CColourScale().OpaqueColour(-30));
+}
 
-    const Legend bands =
-        MakeLegend(CColourScale(CColourScale::Kind::Bands, -95, -30, 0.6), 131, 10, "dBm");
-    std::vector<std::string> labels;
-    for (const LegendTick& t : bands.ticks)
-        labels.push_back(t.label);
-    EXPECT_EQ(labels, (std::vector<std::string>{"-90", "-70", "-50", "-30"}));
+// An automatic scale says where it starts and ends, to a tenth.
+TEST(Legend, AnAutomaticScaleLabelsBothEnds) {
+    const CColourScale scale =
+        CColourScale::Automatic(CColourScale::Kind::Continuous, {-87.34, -41.21, NAN}, 0.6);
+    const Legend legend = MakeLegend(scale, 200, 1, "dBm");
+    ASSERT_GE(legend.ticks.size(), 4u);
+    EXPECT_EQ(legend.ticks.front().label, "-87.3");
+    EXPECT_EQ(legend.ticks.front().position, 0);
+    EXPECT_TRUE(legend.ticks.front().bEnd);
+    EXPECT_EQ(legend.ticks.back().label, "-41.2");
+    EXPECT_EQ(legend.ticks.back().position, 199);
+    EXPECT_TRUE(legend.ticks.back().bEnd);
+    for (std::size_t k = 1; k + 1 < legend.ticks.size(); ++k)
+        EXPECT_FALSE(legend.ticks[k].bEnd) << legend.ticks[k].label;
+    // An end that is a round value is labelled once, as one.
+    const Legend round =
+        MakeLegend(CColourScale::Automatic(CColourScale::Kind::Continuous, {-90.0, -41.21}, 0.6),
+                   200, 1, "dBm");
+    EXPECT_EQ(round.ticks.front().label, "-90");
+    EXPECT_FALSE(round.ticks.front().bEnd);
+    EXPECT_EQ(round.ticks.back().label, "-41.2");
+}
+
+// Every band has a swatch of its own, whatever the scale's ends: -95..-30 would leave the
+// strongest band one pixel wide.
+TEST(Legend, TheBandsShowEveryBandAsASwatchOfItsOwn) {
+    for (const auto& [lo, hi] : {std::pair(-95.0, -30.0), std::pair(-80.0, -60.0)}) {
+        const CColourScale scale(CColourScale::Kind::Bands, lo, hi, kDefaultOpacity);
+        const Legend legend = MakeLegend(scale, 200, 1, "dBm");
+        for (int band = 0; band < kCoverageBandCount; ++band) {
+            const std::uint32_t colour = Argb(255, MapBandRgb(band));
+            const auto n = std::count(legend.pixels.begin(), legend.pixels.end(), colour);
+            EXPECT_EQ(n, 40) << "band " << band << " of " << lo << ".." << hi;
+        }
+        std::vector<std::string> labels;
+        std::vector<int> positions;
+        for (const LegendTick& t : legend.ticks) {
+            labels.push_back(t.label);
+            positions.push_back(t.position);
+        }
+        EXPECT_EQ(labels, (std::vector<std::string>{"-90", "-70", "-50", "-30"}));
+        EXPECT_EQ(positions, (std::vector<int>{40, 80, 120, 160}));
+    }
+    // Occupancy's bands span 0..100 % whatever the scale's ends.
+    const Legend occupancy =
+        MakeLegend(CColourScale(CColourScale::Kind::OccupancyBands, 5, 30, 1), 101, 1, "%");
+    EXPECT_EQ(occupancy.pixels.front(), Argb(255, OccupancyBandRgb(0)));
+    EXPECT_EQ(occupancy.pixels.back(), Argb(255, OccupancyBandRgb(4)));
 }
 
 // Three by two nodes, cell 4; node (2, 1) has no value.

@@ -288,7 +288,9 @@ TEST_F(MapTool, PngWithAProjectionIsThePlanWithTheMapOverIt) {
     EXPECT_EQ(image.pixel(16, 4),
               CColourScale(CColourScale::Kind::Continuous, -95, -30, 1).Colour(std::stod(value)))
         << value << " dBm on the continuous scale of -95..-30";
-    EXPECT_EQ(image.pixel(8, 4), 0xffffffffu) << "the point's white dot";
+    EXPECT_EQ(image.pixel(8, 4),
+              CColourScale(CColourScale::Kind::Continuous, -95, -30, 1).OpaqueColour(-60.0))
+        << "the point's dot: the map's colour of its peak, -60 dBm";
     EXPECT_EQ(image.pixel(8, 0), 0xff000000u) << "ringed in black";
     EXPECT_EQ(image.pixel(390, 10), 0xffffffffu) << "the plan where there is no value";
 }

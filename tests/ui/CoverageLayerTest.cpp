@@ -4,12 +4,16 @@
 #include "ui/CollectorFixture.h"
 
 #include "plan/SitePlan.h"
+#include "survey/BoardRecord.h"
+#include "survey/CompletedSweep.h"
 #include "survey/SiteData.h"
 #include "survey/SurveyFixtures.h"
 #include "ui/CoveragePanel.h"
 #include "ui/Info.h"
+#include "ui/Markers.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QPushButton>
@@ -410,6 +414,100 @@ TEST_F(CoverageLayerTest, PanelChangesRecomputeTheGridOrRecolourIt) {
         EXPECT_EQ(panel.Legend()->Title(), MapTitle(view.Coverage().Settings()));
     }
     EXPECT_EQ(panel.Legend()->Title(), "occupancy, channel 6");
+}
+
+// With the map on channel 6, a marker is coloured by its channel-6 level on the map's
+// scale, not by its strongest power on any channel; a point that never swept channel 6 is
+// hollow. Off (the map, or the panel's option), the markers' own band colours come back.
+TEST_F(CoverageLayerTest, MarkersFollowTheMapsMetricChannelAndScale) {
+    Start();
+    TapToSiteView();
+    OpenProjection(SampleProjection());
+    const int s = ViewSide();
+    const QPoint a(s / 4, s / 2), b(s / 4 + 60, s / 2 + 40); // clear of the panels and centre
+    Bytes survey = FileStart();
+    AddPoint(survey, a.x(), a.y(), 2, 1); // -25 dBm on channel 1 (white band), -80 on 6
+    AddScan(survey, 48240, Dbm(-25));
+    AddScan(survey, 48740, Dbm(-80));
+    AddPointWithPowers(survey, b.x(), b.y(), 1, 1, {Dbm(-55)}); // channel 1 alone
+    WriteBytes(DataPath(), survey);
+    m_prompts.m_answers.push_back(MsgResult::Yes);
+    m_prompts.m_files.push_back(DataPath());
+    Command(ID_OPEN_DATA_FILE);
+    CSiteView& view = *Frame().SiteView();
+    // Inside a circle, off the path line that runs from a's centre down to b's.
+    const QPoint off(3, -4);
+    auto centre = [&](QPoint p) { return view.Render().pixel(ToClient(view, p.x(), p.y()) + off); };
+    EXPECT_EQ(centre(a), BandColour(4).rgb());
+    EXPECT_EQ(centre(b), BandColour(2).rgb());
+
+    SetCoverageMap(true);
+    ASSERT_TRUE(Panel().m_pMarkersFollow->isChecked()) << "on by default with the map";
+    Panel().m_pChannels->setCurrentIndex(Panel().m_pChannels->findText("Channel 6"));
+    ASSERT_TRUE(WaitForMap(view));
+    ASSERT_EQ(view.Coverage().Settings().nChannel, 6);
+    const CColourScale& scale = view.Coverage().Scale();
+    EXPECT_EQ(centre(a), scale.OpaqueColour(-80.0));
+    // Hollow: inside the dashed ring the picture under it shows, as it does beside it.
+    const QPoint inB = ToClient(view, b.x(), b.y());
+    const QImage shown = view.Render();
+    EXPECT_EQ(shown.pixel(inB + off), shown.pixel(inB + QPoint(-4, 4)));
+    EXPECT_NE(shown.pixel(inB + off), BandColour(2).rgb());
+
+    // The map's scale: bands put -80 in the red band.
+    Panel().m_pColours->setCurrentIndex(1);
+    ASSERT_TRUE(WaitForMap(view));
+    EXPECT_EQ(centre(a), QColor(192, 0, 0).rgb());
+
+    Panel().m_pMarkersFollow->setChecked(false);
+    ASSERT_TRUE(WaitForMap(view));
+    EXPECT_EQ(centre(a), BandColour(4).rgb());
+    Panel().m_pMarkersFollow->setChecked(true);
+    SetCoverageMap(false);
+    EXPECT_EQ(centre(a), BandColour(4).rgb());
+    EXPECT_EQ(centre(b), BandColour(2).rgb());
+}
+
+// The channel list puts what the survey measured first and marks the rest, so an
+// unmeasured channel is not mistaken for a coverage hole; the choice survives the reorder.
+TEST_F(CoverageLayerTest, TheChannelListShowsTheMeasuredChannelsFirst) {
+    Bytes survey = FileStart();
+    AddPoint(survey, 100, 100, 2, 1); // channels 1 and 6
+    AddScan(survey, 48240, Dbm(-50));
+    AddScan(survey, 48740, Dbm(-70));
+    AddPointWithPowers(survey, 300, 200, 1, 1, {Dbm(-60)});
+    CSiteView& view = ViewWithSurvey(survey);
+    SetCoverageMap(true);
+    QComboBox& list = *Panel().m_pChannels;
+    ASSERT_EQ(list.count(), 3 + 26);
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts.push_back(list.itemText(i));
+    EXPECT_EQ(texts.mid(0, 6), (QStringList{"All channels", "2.4 GHz band", "5 GHz band",
+                                            "Channel 1", "Channel 6", "Channel 2 (not measured)"}));
+    EXPECT_EQ(texts.back(), "Channel 161 (not measured)");
+
+    // Choosing an unmeasured channel maps it (and says it was not measured).
+    list.setCurrentIndex(list.findText("Channel 2 (not measured)"));
+    ASSERT_TRUE(WaitForMap(view));
+    EXPECT_EQ(view.Coverage().Settings().nChannel, 2);
+    EXPECT_EQ(list.currentText(), "Channel 2 (not measured)");
+
+    // A sweep of channel 2 stored: the list follows, the choice stays.
+    CSiteData& data = *view.m_pSiteData;
+    CompletedSweep sweep;
+    sweep.channelCount = 1;
+    sweep.recordsPerChannel = 1;
+    sweep.frequencyList[0] = 48340;
+    sweep.records.resize(1);
+    SetTotalPower(sweep.records[0].data(), Dbm(-66));
+    data.m_nPointX = 200;
+    data.m_nPointY = 150;
+    ASSERT_TRUE(data.StoreSweep(sweep));
+    view.SetCoverageSettings(Panel().Settings()); // the layer takes the stored point in
+    ASSERT_TRUE(WaitForMap(view));
+    EXPECT_EQ(list.currentText(), "Channel 2");
+    EXPECT_EQ(list.itemText(4), "Channel 2");
 }
 
 } // namespace

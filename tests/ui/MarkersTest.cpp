@@ -14,15 +14,17 @@ namespace {
 constexpr int kSize = 240;
 const QRect kPanel(0, 0, kSize, 40); // painted over the points afterwards
 
-QImage StraightMarkers(const std::vector<_scandata>& points, const PlanWindow& view) {
+QImage StraightMarkers(const std::vector<_scandata>& points, const PlanWindow& view,
+                       const MarkerFillOf& fillOf = {}) {
     QImage picture(kSize, kSize, QImage::Format_RGB32);
     picture.fill(Qt::gray);
     QPainter dc(&picture);
     dc.setPen(DashPen());
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.setBackground(Qt::white);
-    CMarkerPainter::DrawDirect(dc, view, QSize(kSize, kSize), static_cast<int>(points.size()),
-                               [&](int i) { return points[i]; });
+    CMarkerPainter::DrawDirect(
+        dc, view, QSize(kSize, kSize), static_cast<int>(points.size()),
+        [&](int i) { return points[i]; }, fillOf);
     dc.fillRect(kPanel, Qt::cyan);
     return picture;
 }
@@ -89,6 +91,33 @@ TEST(Markers, LeavingOutHiddenCirclesAndLinesChangesNoPixel) {
     EXPECT_LT(painter.CirclesDrawn(), 400);
 }
 
+// Filled from the map (any colour) or hollow (no value: the picture shows through), the
+// fast drawing still matches the straight one, and a hollow circle hides nothing under it.
+TEST(Markers, MapColoursAndHollowCirclesDrawAsTheStraightDrawingDoes) {
+    const MarkerFillOf fillOf = [](const _scandata& point) -> MarkerFill {
+        if (point.maxPower % 3 == 0)
+            return kHollowFill;
+        return 0xff000000u | static_cast<std::uint32_t>(point.maxPower & 0xff) << 16 |
+               static_cast<std::uint32_t>(point.x & 0xff) << 8 |
+               static_cast<std::uint32_t>(point.y & 0xff);
+    };
+    const PlanWindow whole{0, kSize, 0, kSize};
+    CMarkerPainter painter;
+    painter.SetFill(fillOf);
+    for (const auto& points :
+         {Walk(6, 300, 10, 0, kSize, false), Walk(7, 200, 25, -30, kSize + 30, true)}) {
+        const QImage straight = StraightMarkers(points, whole, fillOf);
+        const QImage fast = FastMarkers(painter, points, whole);
+        EXPECT_EQ(straight, fast);
+    }
+    // A hollow circle over a filled one leaves the filled one's centre showing.
+    const std::vector<_scandata> stacked = {{100, 100, -32 * 16, 0, 0}, {100, 100, -33 * 16, 0, 0}};
+    ASSERT_NE(fillOf(stacked[0]), kHollowFill);
+    ASSERT_EQ(fillOf(stacked[1]), kHollowFill);
+    const QImage picture = FastMarkers(painter, stacked, whole);
+    EXPECT_EQ(picture.pixel(100, 100), fillOf(stacked[0]));
+}
+
 // The survey path's rules, which the fast and the straight drawing share: in a view of
 // plan 0..100 shown on 200 x 200 client pixels, which circles come and which lines
 // lead into them, from where.
@@ -153,10 +182,11 @@ TEST(Markers, ThePathSkipsDeletedPointsAndLeadsOnlyIntoVisibleOnes) {
         SCOPED_TRACE(c.name);
         const auto get = [&](int i) { return c.points[static_cast<std::size_t>(i)]; };
         std::vector<PathStep> steps;
-        CMarkerPainter::ForEachVisiblePoint(view, client, static_cast<int>(c.points.size()), get,
-                                            [&](QPoint at, QPoint from, int band, bool bLine) {
-                                                steps.push_back({at, from, band, bLine});
-                                            });
+        CMarkerPainter::ForEachVisiblePoint(
+            view, client, static_cast<int>(c.points.size()), get,
+            [&](QPoint at, QPoint from, const _scandata& point, bool bLine) {
+                steps.push_back({at, from, CoverageBand(point.maxPower), bLine});
+            });
         EXPECT_EQ(steps, c.steps);
 
         // The fast drawing draws exactly those (none hides another here).
