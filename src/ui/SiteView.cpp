@@ -9,6 +9,7 @@
 #include "survey/SiteData.h"
 #include "ui/Notifier.h"
 #include "ui/Panels.h"
+#include "ui/PlanLoader.h"
 #include "ui/Resources.h"
 #include "mapview/ScaleBar.h"
 
@@ -33,7 +34,19 @@ CSiteView::CSiteView(QWidget* pParent)
       m_bmpMarker(ResourcePicture(IDB_MARKER)), m_pNotifier(std::make_unique<CViewNotifier>(this)),
       m_coverage([this] {
           QMetaObject::invokeMethod(this, [this] { OnCoverageReady(); }, Qt::QueuedConnection);
-      }) {
+      }),
+      m_pPlanLoader(std::make_unique<CPlanLoader>(
+          [this] {
+              QMetaObject::invokeMethod(this, [this] { OnPlanReady(); }, Qt::QueuedConnection);
+          },
+          [this](std::uint64_t nGeneration, Status written) {
+              QMetaObject::invokeMethod(
+                  this,
+                  [this, nGeneration, written = std::move(written)] {
+                      OnPlanWorkFiles(nGeneration, written);
+                  },
+                  Qt::QueuedConnection);
+          })) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents); // two-finger drag and pinch
     // The scroll area's own pan gesture would move the bars as well: the two-finger
