@@ -165,7 +165,7 @@ void CSiteView::SetCoverageSettings(const MapSettings& settings) {
     }
 }
 
-bool CSiteView::CompareWith(const std::string& strBefore) {
+bool CSiteView::CompareWith(const std::string& strBefore, std::function<void(bool)> onShown) {
     if (!strBefore.empty()) {
         const std::string name = std::filesystem::path(strBefore).filename().string();
         if (m_pSiteData && SamePath(strBefore, m_pSiteData->m_strPath)) {
@@ -185,11 +185,20 @@ bool CSiteView::CompareWith(const std::string& strBefore) {
     // The grid of the open survey first, also while the layer is off.
     const QSize plan = m_bProjectionLoaded ? m_bmpPlan.size() : QSize();
     m_coverage.Sync(m_pSiteData.get(), plan, m_bmpPlan.cacheKey());
-    const bool bOk = m_coverage.SetComparison(strBefore);
+    m_coverage.SetComparison(strBefore);
+    m_onComparison = std::move(onShown);
+    m_strComparison = strBefore;
     InvalidatePlanLayer();
     emit coverageChanged();
     viewport()->update();
-    return bOk;
+    if (m_coverage.Settled())
+        ComparisonDone();
+    return true;
+}
+
+void CSiteView::ComparisonDone() {
+    if (const std::function<void(bool)> onShown = std::exchange(m_onComparison, {}))
+        onShown(m_coverage.ComparedWith() == m_strComparison);
 }
 
 void CSiteView::BoardRestored() {
@@ -217,6 +226,8 @@ void CSiteView::OnCoverageReady() {
         emit coverageChanged();
         viewport()->update();
     }
+    if (m_coverage.Settled())
+        ComparisonDone();
 }
 
 void CSiteView::timerEvent(QTimerEvent* pEvent) {

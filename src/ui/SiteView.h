@@ -68,8 +68,13 @@ public:
     void SetCoverageSettings(const MapSettings& settings);
     const CCoverageLayer& Coverage() const { return m_coverage; }
     // Compare With: the layer shows the open survey minus the survey at strBefore (empty:
-    // the open survey alone again). False after a failure, which has been shown.
-    bool CompareWith(const std::string& strBefore);
+    // the open survey alone again, at once). The surveys are read and mapped off the
+    // window's thread; once the comparison is shown onShown is called with true, after a
+    // failure to read or use before (shown) with false. False, without onShown, when before
+    // is refused at once (shown).
+    bool CompareWith(const std::string& strBefore, std::function<void(bool bShown)> onShown = {});
+    // No comparison is being computed.
+    bool ComparisonSettled() const { return !m_onComparison; }
 
     // Handlers, each reached by the command, message or tap of its name.
     void OnOpenProjection();
@@ -284,6 +289,10 @@ private:
     // The projection being opened: what follows its showing, and the generations of the
     // plan shown and of the last whose work files are written.
     std::function<void(bool)> m_onPlanOpened;
+    // The comparison being computed: what follows its showing, and its survey.
+    std::function<void(bool)> m_onComparison;
+    std::string m_strComparison;
+    void ComparisonDone();
     std::uint64_t m_nPlanShown = 0;
     std::uint64_t m_nPlanFilesDone = 0;
     std::unique_ptr<CPlanLoader> m_pPlanLoader; // last: its thread stops first

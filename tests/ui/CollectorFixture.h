@@ -100,11 +100,13 @@ protected:
         return n;
     }
 
-    // Runs a command; one that opens a projection (a floor's, an imported one) has shown it
-    // when this returns.
+    // Runs a command; one that opens a projection (a floor's, an imported one) or a
+    // comparison has shown it when this returns.
     void Command(int nId) {
         Frame().Command(nId)->trigger();
         EXPECT_TRUE(WaitForPlan());
+        const CSiteView* pView = Frame().SiteView();
+        EXPECT_TRUE(!pView || WaitUntil([&] { return pView->ComparisonSettled(); }));
     }
 
     // Until no projection is being opened (it is read off the UI thread) and the work
