@@ -227,7 +227,7 @@ void BM_LongestUiGapDuringOpen(benchmark::State& state) {
     Prompted p;
     CSiteView view;
     view.resize(800, 600);
-    double longest = 0;
+    double longest = 0, paintMs = 0, paintCpuMs = 0;
     for (auto _ : state) {
         QEventLoop loop;
         QElapsedTimer clock;
@@ -260,8 +260,15 @@ void BM_LongestUiGapDuringOpen(benchmark::State& state) {
         longest = std::max(longest, gap);
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
         WaitForWorkFiles(view);
+        // What showing the plan costs the UI thread: the plan layer painted again.
+        view.InvalidatePlanLayer();
+        const Cost painted = Measure([&] { view.Render(); });
+        paintMs = std::max(paintMs, painted.wallMs);
+        paintCpuMs = std::max(paintCpuMs, painted.cpuMs);
     }
     state.counters["longestGapMs"] = longest;
+    state.counters["paintMs"] = paintMs;
+    state.counters["paintCpuMs"] = paintCpuMs;
 }
 BENCHMARK(BM_LongestUiGapDuringOpen)
     ->ArgName("onUiThread")
