@@ -200,7 +200,13 @@ bool CCoverageLayer::ShowRecomputed() {
         if (m_strBeforeWanted.empty() && m_pGrid && m_pData && !m_planSize.isEmpty())
             StartRecompute(*m_pData);
     }
-    UpdateDifference();
+    if (!m_strBefore.empty() && result->comparison) {
+        m_difference = std::move(result->comparison->difference);
+        m_unchanged = std::move(result->comparison->unchanged);
+        m_summary = result->comparison->summary;
+    } else {
+        UpdateDifference();
+    }
     UpdateScale();
     return true;
 }
@@ -220,8 +226,10 @@ void CCoverageLayer::SetComparison(const std::string& strBefore) {
         StartRecompute(*m_pData);
     else if (!m_pData || m_planSize.isEmpty())
         m_strBeforeWanted.clear();
-    UpdateDifference();
-    UpdateScale();
+    if (strBefore.empty()) { // what is shown changed; a new comparison comes with its grids
+        UpdateDifference();
+        UpdateScale();
+    }
 }
 
 void CCoverageLayer::UpdateDifference() {
