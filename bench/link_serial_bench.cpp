@@ -63,7 +63,7 @@ private:
 
 struct Line {
     Line() {
-        if (pty.Open())
+        if (!pty.Open())
             return;
         CCom::SetPortOverride(pty.SlavePath());
         (void)com.OpenPort();
@@ -194,8 +194,8 @@ void WholeSweep(benchmark::State& state, bool bPaced) {
     double sweepSeconds = 0;
     for (auto _ : state) {
         CSimBoardRunner board(3);
-        std::optional<std::string> path = board.Start(bPaced);
-        CCom::SetPortOverride(path.value_or(""));
+        const Result<std::string> path = board.Start(bPaced);
+        CCom::SetPortOverride(path ? path.value() : std::string());
         CCom com;
         (void)com.OpenPort();
         CCom::SetPortOverride("");
@@ -207,8 +207,7 @@ void WholeSweep(benchmark::State& state, bool bPaced) {
         thread.Start();
 
         auto start = Clock::now();
-        StartSweep(receiver, transmit);
-        bComplete &= waiter.Wait(std::chrono::seconds(60));
+        bComplete &= StartSweep(receiver, transmit).ok() && waiter.Wait(std::chrono::seconds(60));
         sweepSeconds = Seconds(Clock::now() - start);
         state.SetIterationTime(sweepSeconds);
         thread.Stop();

@@ -5,8 +5,11 @@
 // many points a walk guided by "measure here next" needs to reach the map of a regular
 // walk. Then the times: every method and auto on 2000 points and 1000 x 750 nodes beside
 // today's local Shepard grid, one point added in place, and "measure here next".
+// Beside the methods, the oracle: what a map could reach with everything the simulation
+// knows and no surveyor does (see OracleMap).
 #include "MapSites.h"
 
+#include "coverage/DenseSolve.h"
 #include "coverage/Grid.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +26,7 @@ constexpr int kSeeds = 5;
 struct Figures {
     double rmse[3] = {}; // per method
     double autoRmse = 0;
+    double oracleRmse = 0;
     int picks[3] = {};
     double within = 0; // auto's nodes within 2 sigma, percent
 };
@@ -38,7 +42,97 @@ double FloorRmse(const MapSite& site, const std::vector<double>& values) {
         .rmseDb;
 }
 
-Figures Measure(const MapSite& site, double m2PerPoint) {
+// The site's peak without shadowing on the grid and the options its truth was taken with.
+struct Trend {
+    CSiteField field;
+    std::vector<double> grid;
+};
+
+TruthOptions PeakTruth() {
+    TruthOptions o;
+    o.swept = SweptChannels();
+    o.recordsPerChannel = kRecords;
+    return o;
+}
+
+Trend TrendOf(const MapSite& site) {
+    SiteModel model = site.field.Model();
+    model.propagation.shadowSigmaDb = 0;
+    CSiteField field(model);
+    std::vector<double> grid = TruthGrid(
+        field, MapGrid(), PeakTruth(), std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
+    return {std::move(field), std::move(grid)};
+}
+
+// The best map a walk allows, for a bound on every method: the site's field without
+// shadowing (known here, never to a surveyor) plus the shadowing estimated from the walk
+// by simple kriging with the truth's own covariance (its variance on the floor and the
+// site's correlation distance) and the samples' own noise as the nugget. For a Gaussian
+// residual this is the least-squares estimate from those samples; a method that sees only
+// the walk knows less. Only on the nodes where `mask` has a value.
+std::vector<double> OracleMap(const MapSite& site, const Trend& trend,
+                              const std::vector<GridSample>& samples,
+                              const std::vector<double>& mask) {
+    const double perPixel = site.field.Model().metresPerPixel;
+    const double range = site.field.Model().propagation.shadowCorrelationM;
+    const GridSize g = MapGrid();
+    const std::vector<double> floor = OnFloor(site.truth, perPixel);
+    // The residual's mean and variance over the floor, the samples' bias and noise.
+    double sum = 0, sum2 = 0;
+    int n = 0;
+    for (std::size_t k = 0; k < floor.size(); ++k)
+        if (!std::isnan(floor[k])) {
+            const double r = floor[k] - trend.grid[k];
+            sum += r;
+            sum2 += r * r;
+            ++n;
+        }
+    const double mean = sum / n, sill = std::max(sum2 / n - mean * mean, 1e-6);
+    const int m = static_cast<int>(samples.size());
+    const TruthOptions o = PeakTruth();
+    std::vector<double> residual(m), noise(m);
+    double bias = 0;
+    for (int i = 0; i < m; ++i) {
+        const double x = samples[i].x * perPixel, y = samples[i].y * perPixel;
+        noise[i] = samples[i].value - TruthAt(site.field, x, y, o);
+        bias += noise[i] / m;
+        residual[i] = samples[i].value - TruthAt(trend.field, x, y, o) - mean;
+    }
+    double nugget = 0;
+    for (int i = 0; i < m; ++i) {
+        residual[i] -= bias;
+        nugget += (noise[i] - bias) * (noise[i] - bias) / m;
+    }
+    auto covariance = [&](double dx, double dy) {
+        return sill * std::exp(-std::hypot(dx, dy) * perPixel / range);
+    };
+    std::vector<double> a(static_cast<std::size_t>(m) * m);
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < m; ++j)
+            a[static_cast<std::size_t>(i) * m + j] =
+                covariance(samples[i].x - samples[j].x, samples[i].y - samples[j].y) +
+                (i == j ? nugget : 0);
+    CLuFactors lu;
+    std::vector<double> out(mask.size(), kNoValue);
+    if (!lu.Factor(a, m))
+        return out;
+    std::vector<double> weights = residual; // C^-1 r: the estimate is c(x) . C^-1 r
+    lu.Solve(weights.data());
+    for (int j = 0; j < g.rows; ++j)
+        for (int i = 0; i < g.columns; ++i) {
+            const std::size_t k = static_cast<std::size_t>(j) * g.columns + i;
+            if (std::isnan(mask[k]))
+                continue;
+            double estimate = 0;
+            for (int s = 0; s < m; ++s)
+                estimate += weights[s] *
+                            covariance(i * g.cell - samples[s].x, j * g.cell - samples[s].y);
+            out[k] = trend.grid[k] + mean + estimate;
+        }
+    return out;
+}
+
+Figures Measure(const MapSite& site, const Trend& trend, double m2PerPoint) {
     Figures f;
     const std::vector<double> floor = OnFloor(site.truth, site.field.Model().metresPerPixel);
     for (int seed = 1; seed <= kSeeds; ++seed) {
@@ -51,6 +145,7 @@ Figures Measure(const MapSite& site, double m2PerPoint) {
         CMapModel model(MapGrid(), kRadius, {std::nullopt, true});
         model.SetSamples(samples);
         f.autoRmse += FloorRmse(site, model.Values()) / kSeeds;
+        f.oracleRmse += FloorRmse(site, OracleMap(site, trend, samples, model.Values())) / kSeeds;
         ++f.picks[static_cast<int>(model.Method())];
         f.within += WithinTwoSigmaPercent(model.Values(), floor, model.Uncertainty()) / kSeeds;
     }
@@ -90,18 +185,21 @@ void PrintFigures() {
     std::printf("RMSE of the peak map against the truth on the floor, dB (mean of %d seeded "
                 "walks), radius 5 m\n",
                 kSeeds);
-    std::printf("%-18s %-9s %8s %9s %8s %8s  %-14s %s\n", "site", "walk", "shepard", "quadratic",
-                "kriging", "auto", "auto picked", "within 2 sigma");
-    for (const MapSite& site : sites)
+    std::printf("%-18s %-9s %8s %9s %8s %8s %8s  %-14s %s\n", "site", "walk", "shepard",
+                "quadratic", "kriging", "auto", "oracle", "auto picked", "within 2 sigma");
+    for (const MapSite& site : sites) {
+        const Trend trend = TrendOf(site);
         for (double density : {10.0, 25.0}) {
-            const Figures f = Measure(site, density);
+            const Figures f = Measure(site, trend, density);
             char walk[32], picked[32];
             std::snprintf(walk, sizeof walk, "1/%g m2", density);
             std::snprintf(picked, sizeof picked, "S%d Q%d K%d", f.picks[0], f.picks[1],
                           f.picks[2]);
-            std::printf("%-18s %-9s %8.2f %9.2f %8.2f %8.2f  %-14s %.1f %%\n", site.name.c_str(),
-                        walk, f.rmse[0], f.rmse[1], f.rmse[2], f.autoRmse, picked, f.within);
+            std::printf("%-18s %-9s %8.2f %9.2f %8.2f %8.2f %8.2f  %-14s %.1f %%\n",
+                        site.name.c_str(), walk, f.rmse[0], f.rmse[1], f.rmse[2], f.autoRmse,
+                        f.oracleRmse, picked, f.within);
         }
+    }
     std::printf("\nGuided walks (from 1 point per 50 m², adding the 'next' point) against the "
                 "regular walk of 1 per 10 m², auto method\n");
     for (const MapSite& site : sites) {

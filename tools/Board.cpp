@@ -256,13 +256,13 @@ int Record(int argc, char** argv) {
         simulator.emplace(seed);
         simulator->SetSite(std::make_shared<const CSiteField>(site.value()));
         simulator->SetPosition(static_cast<double>(x), static_cast<double>(y));
-        const std::optional<std::string> device = simulator->Start(false);
+        const Result<std::string> device = simulator->Start(false);
         if (!device)
-            return Fail("cannot serve the simulated board: " + simulator->LastError());
-        o.strPort = *device;
+            return Fail(device.error());
+        o.strPort = device.value();
     } else if (!o.strControl.empty()) {
-        if (const std::optional<std::string> problem = CPositionChannel::Send(o.strControl, x, y))
-            return Fail(*problem);
+        if (const Status sent = CPositionChannel::Send(o.strControl, x, y); !sent)
+            return Fail(sent.error());
     }
     CToolLink link;
     // The data file first, so that a file that cannot be written costs no sweep; a
@@ -339,14 +339,14 @@ int Simulate(int argc, char** argv) {
         runner.SetSite(std::make_shared<const CSiteField>(site.value()));
         if (o.strControl.empty())
             o.strControl = DefaultControlPath();
-        if (const std::optional<std::string> failed =
-                control.Open(o.strControl, [&](double x, double y) { runner.SetPosition(x, y); }))
-            return Fail(*failed);
+        if (const Status opened =
+                control.Open(o.strControl, [&](double x, double y) { runner.SetPosition(x, y); });
+            !opened)
+            return Fail(opened.error());
     }
-    std::optional<std::string> path = runner.Start(!o.bUnpaced);
-    if (!path) {
-        return Fail("cannot serve the simulated board: " + runner.LastError());
-    }
+    const Result<std::string> path = runner.Start(!o.bUnpaced);
+    if (!path)
+        return Fail(path.error());
     std::printf("%s\n", path->c_str());
     std::fflush(stdout);
     std::fprintf(stderr, "simulated board on %s (%s); stop with Ctrl+C\n", path->c_str(),

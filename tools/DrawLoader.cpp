@@ -12,13 +12,18 @@
 
 namespace wabrin::tool {
 
-int RunDrawing(const char* family, int argc, char** argv) {
+Result<const DrawCommands*> DrawingModule() {
+    static const DrawCommands* s_pCommands = nullptr;
+    if (s_pCommands)
+        return s_pCommands;
+    auto cannot = [](const std::string& reason) {
+        return Failure{{}, {}, 0, "cannot load the drawing module" + reason};
+    };
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
     if (n <= 0 || static_cast<std::size_t>(n) == sizeof exe) {
         const int err = n < 0 ? errno : ENAMETOOLONG;
-        return Fail(std::string("cannot load the drawing module: cannot read /proc/self/exe: ") +
-                    std::strerror(err));
+        return cannot(": cannot read /proc/self/exe: " + std::string(std::strerror(err)));
     }
     std::string folder(exe, static_cast<std::size_t>(n));
     folder.erase(folder.rfind('/') + 1);
@@ -32,10 +37,21 @@ int RunDrawing(const char* family, int argc, char** argv) {
     void* pEntry = pModule ? dlsym(pModule, WABRIN_TOOL_DRAW_ENTRY) : nullptr;
     if (!pEntry) {
         const char* pReason = dlerror();
-        return Fail("cannot load the drawing module " + path + ": " +
-                    (pReason ? pReason : "no entry " WABRIN_TOOL_DRAW_ENTRY));
+        return cannot(" " + path + ": " +
+                      (pReason ? pReason : "no entry " WABRIN_TOOL_DRAW_ENTRY));
     }
-    return reinterpret_cast<WabrinToolDrawEntry>(pEntry)(family, argc, argv);
+    s_pCommands = reinterpret_cast<WabrinToolDrawTable>(pEntry)();
+    return s_pCommands;
+}
+
+int RunMapFamily(int argc, char** argv) {
+    const Result<const DrawCommands*> module = DrawingModule();
+    return module ? module.value()->map(argc, argv) : Fail(module.error());
+}
+
+int RunReportFamily(int argc, char** argv) {
+    const Result<const DrawCommands*> module = DrawingModule();
+    return module ? module.value()->report(argc, argv) : Fail(module.error());
 }
 
 } // namespace wabrin::tool

@@ -26,51 +26,42 @@
 namespace wabrin::tool {
 namespace {
 
-void PrintMapUsage(std::FILE* out) {
-    std::fputs(
-        "usage: wabrin-tool map SURVEY.wsd [--projection PLAN.qpf]\n"
-        "         [--metric peak|mean|median|p90|p10|occupancy|range1|range2|\n"
-        "          range3|range4|range5]\n"
-        "         [--channel N | --band 2.4|5] [--radius PX|Mm] [--cell PX|Mm]\n"
-        "         [--metres-per-pixel S] [--threshold DBM]\n"
-        "         [--scale MIN,MAX|auto] [--colours continuous|bands] [--opacity A]\n"
-        "         [--method auto|shepard|quadratic|kriging] [--metric uncertainty]\n"
-        "         [--compare BEFORE.wsd] [--truth TRUTH.csv [--agree-at L]] [--next]\n"
-        "         -o OUT.png|OUT.csv\n"
-        "\n"
-        "The metric of every live point, interpolated within the radius on a grid of nodes\n"
-        "every cell plan pixels from (0, 0). Defaults: peak over all channels, radius 150,\n"
-        "cell 4, threshold -85 dBm (occupancy), scale -95,-30 (0,100 for occupancy),\n"
-        "opacity 0.6. With --metres-per-pixel (the plan's scale) the radius and the cell\n"
-        "are metres, by default 5m and 0.1m; a plain number is still plan pixels, and a\n"
-        "length in metres needs the scale.\n"
-        "OUT.csv  x,y,value per node (y outer), empty where there is no value\n"
-        "OUT.png  the plan with the map and its legend (--projection), or the map alone\n"
-        "--compare  SURVEY minus BEFORE in dB where both have a value, on a diverging\n"
-        "           scale (default -10,10), hatched where the difference is within the\n"
-        "           spread of the readings (not significant at 95 %); the summary is the\n"
-        "           last line printed\n"
-        "--truth    the map's error against TRUTH.csv (wabrin-tool sim truth on the same\n"
-        "           grid) over the nodes where the map has a value, as the last line:\n"
-        "           rmse R dB; mae M dB; bias B dB; agree A % at L dBm (agree: both at or\n"
-        "           above L, or both below; --agree-at L, default -67 dBm, 50 % for occupancy)\n"
-        "--method   how the nodes are interpolated: shepard (local Shepard), quadratic\n"
-        "           (modified Shepard, local quadratic fits), kriging (ordinary kriging with\n"
-        "           the survey's variogram), or auto (default): the one whose leave-one-out\n"
-        "           RMSE on the survey is lowest. stderr tells the method and every method's\n"
-        "           leave-one-out RMSE.\n"
-        "--metric uncertainty  the map's uncertainty in dB (about one standard deviation of\n"
-        "           its error) of the metric of another --metric (peak by default); scale 0,10\n"
-        "--next     a last line 'next X,Y': the plan pixel within the walked area where one\n"
-        "           more point would lower the map's uncertainty the most\n",
-        out);
-}
-
-int Usage(const std::string& problem) {
-    std::fprintf(stderr, "wabrin-tool: %s\n\n", problem.c_str());
-    PrintMapUsage(stderr);
-    return 2;
-}
+constexpr const char* kMapHelp =
+    "usage: wabrin-tool map SURVEY.wsd [--projection PLAN.qpf]\n"
+    "         [--metric peak|mean|median|p90|p10|occupancy|range1|range2|\n"
+    "          range3|range4|range5]\n"
+    "         [--channel N | --band 2.4|5] [--radius PX|Mm] [--cell PX|Mm]\n"
+    "         [--metres-per-pixel S] [--threshold DBM]\n"
+    "         [--scale MIN,MAX|auto] [--colours continuous|bands] [--opacity A]\n"
+    "         [--method auto|shepard|quadratic|kriging] [--metric uncertainty]\n"
+    "         [--compare BEFORE.wsd] [--truth TRUTH.csv [--agree-at L]] [--next]\n"
+    "         -o OUT.png|OUT.csv\n"
+    "\n"
+    "The metric of every live point, interpolated within the radius on a grid of nodes\n"
+    "every cell plan pixels from (0, 0). Defaults: peak over all channels, radius 150,\n"
+    "cell 4, threshold -85 dBm (occupancy), scale -95,-30 (0,100 for occupancy),\n"
+    "opacity 0.6. With --metres-per-pixel (the plan's scale) the radius and the cell\n"
+    "are metres, by default 5m and 0.1m; a plain number is still plan pixels, and a\n"
+    "length in metres needs the scale.\n"
+    "OUT.csv  x,y,value per node (y outer), empty where there is no value\n"
+    "OUT.png  the plan with the map and its legend (--projection), or the map alone\n"
+    "--compare  SURVEY minus BEFORE in dB where both have a value, on a diverging\n"
+    "           scale (default -10,10), hatched where the difference is within the\n"
+    "           spread of the readings (not significant at 95 %); the summary is the\n"
+    "           last line printed\n"
+    "--truth    the map's error against TRUTH.csv (wabrin-tool sim truth on the same\n"
+    "           grid) over the nodes where the map has a value, as the last line:\n"
+    "           rmse R dB; mae M dB; bias B dB; agree A % at L dBm (agree: both at or\n"
+    "           above L, or both below; --agree-at L, default -67 dBm, 50 % for occupancy)\n"
+    "--method   how the nodes are interpolated: shepard (local Shepard), quadratic\n"
+    "           (modified Shepard, local quadratic fits), kriging (ordinary kriging with\n"
+    "           the survey's variogram), or auto (default): the one whose leave-one-out\n"
+    "           RMSE on the survey is lowest. stderr tells the method and every method's\n"
+    "           leave-one-out RMSE.\n"
+    "--metric uncertainty  the map's uncertainty in dB (about one standard deviation of\n"
+    "           its error) of the metric of another --metric (peak by default); scale 0,10\n"
+    "--next     a last line 'next X,Y': the plan pixel within the walked area where one\n"
+    "           more point would lower the map's uncertainty the most\n";
 
 struct Options {
     std::string strSurvey;
@@ -228,23 +219,20 @@ int RunMap(const Options& o) {
     }
     if (summary) {
         if (summary->nodes == 0) {
-            std::fprintf(stderr, "wabrin-tool: the surveys have no node with a value in common\n");
-            return 1;
+            return Fail("the surveys have no node with a value in common");
         }
         std::printf("%s\n", SummaryLine(*summary).c_str());
     }
     if (error) {
         if (error->nodes == 0) {
-            std::fprintf(stderr, "wabrin-tool: the map has no value where the truth has one\n");
-            return 1;
+            return Fail("the map has no value where the truth has one");
         }
         std::printf("%s\n", MapErrorLine(*error, MetricUnit(o.map.metric)).c_str());
     }
     if (o.bNext) {
         const std::optional<GridSample> next = model.NextPoint();
         if (!next) {
-            std::fprintf(stderr, "wabrin-tool: the survey has no point to map from\n");
-            return 1;
+            return Fail("the survey has no point to map from");
         }
         std::printf("next %d,%d\n", next->x, next->y);
     }
@@ -254,16 +242,14 @@ int RunMap(const Options& o) {
 } // namespace
 
 int RunMap(int argc, char** argv) {
-    if (WantsHelp(argc, argv)) {
-        PrintMapUsage(stdout);
-        return 0;
-    }
+    if (WantsHelp(argc, argv))
+        return Help(kMapHelp);
     if (argc < 1)
-        return Usage("map needs a survey data file");
+        return UsageError("map needs a survey data file", kMapHelp);
     Options options;
     const std::string problem = Parse(argc, argv, options);
     if (!problem.empty())
-        return Usage(problem);
+        return UsageError(problem, kMapHelp);
     return RunMap(options);
 }
 

@@ -73,7 +73,7 @@ bool WriteMapPicture(const std::string& strOut, const std::vector<double>& value
     QImageWriter writer(&png, "PNG");
     writer.setQuality(kFastPngQuality);
     if (!writer.write(image)) {
-        std::fprintf(stderr, "wabrin-tool: cannot write the picture '%s'\n", strOut.c_str());
+        Fail("cannot write the picture '" + strOut + "'");
         return false;
     }
     const QByteArray& bytes = png.data();

@@ -2,6 +2,7 @@
 // collector does, and make a projection file from a surveyor's own floor plan picture.
 // Reading a plan needs Qt: 'make' runs in the drawing module (ProjectionMake.cpp),
 // the rest here.
+#include "DrawEntry.h"
 #include "ToolCommands.h"
 
 #include "bitmap/Picture.h"
@@ -79,19 +80,13 @@ int Info(const std::string& strPath) {
     // The header, the stream's head and enough coded bits for the picture's headers.
     Bytes head(CSiteProjection::kHeaderBytes + CCompression::kHeadBytes + 64 * 1024);
     const std::int64_t got = file.Read(head.data(), head.size());
-    if (got < 0) {
-        std::fprintf(stderr, "wabrin-tool: %s\n",
-                     FileErrorText("read", strPath, file.Error()).c_str());
-        return 1;
-    }
+    if (got < 0)
+        return Fail(FileErrorText("read", strPath, file.Error()));
     head.resize(static_cast<std::size_t>(got));
     std::printf("file:      %s\n", LastPathComponent(strPath).c_str());
     std::printf("length:    %llu bytes\n", static_cast<unsigned long long>(nLength));
-    if (head.size() < CSiteProjection::kHeaderBytes + CCompression::kHeadBytes) {
-        std::fprintf(stderr, "wabrin-tool: '%s' ends before the head of its picture block\n",
-                     strPath.c_str());
-        return 1;
-    }
+    if (head.size() < CSiteProjection::kHeaderBytes + CCompression::kHeadBytes)
+        return Fail("'" + strPath + "' ends before the head of its picture block");
     const std::uint8_t* stream = head.data() + CSiteProjection::kHeaderBytes;
     std::printf("N:         %u bytes%s\n", le::U32(stream),
                 le::U32(stream) > nLength - CSiteProjection::kHeaderBytes
@@ -136,8 +131,7 @@ int Decode(const std::string& strPath, const std::string& strOut) {
         return Fail(loaded.error());
     // The picture is written as the collector shows it, filled white; the surveyor hears why.
     if (const std::optional<double> share = projection.PictureReadPercent())
-        std::fprintf(stderr, "wabrin-tool: %s\n",
-                     ShortPictureWarning(projection.FileName(), *share).c_str());
+        Warn(ShortPictureWarning(projection.FileName(), *share));
     return 0;
 }
 
@@ -162,12 +156,12 @@ int RunProjection(int argc, char** argv) {
     if (WantsHelp(argc - 1, argv + 1))
         return Help(pCommand->help);
     if (command == "make") {
-        // The drawing module reads the same arguments again.
         ProjectionMakeArgs made;
         const std::string problem = ParseProjectionMake(argc - 1, argv + 1, made);
         if (!problem.empty())
             return UsageError(problem, pCommand->help);
-        return RunDrawing("projection make", argc - 1, argv + 1);
+        const Result<const DrawCommands*> module = DrawingModule();
+        return module ? module.value()->projectionMake(made) : Fail(module.error());
     }
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {

@@ -1,5 +1,6 @@
 // wabrin-tool sim: the simulated site's own commands. Truth needs the plan's picture and
 // draws, so it runs in the drawing module (SimTruth.cpp).
+#include "DrawEntry.h"
 #include "SimUsage.h"
 #include "ToolCommands.h"
 
@@ -17,7 +18,8 @@ int RunSim(int argc, char** argv) {
         return UsageError("unknown sim command '" + command + "'", kSimHelp);
     if (WantsHelp(argc - 1, argv + 1))
         return Help(kSimTruthHelp);
-    return RunDrawing("sim truth", argc - 1, argv + 1);
+    const Result<const DrawCommands*> module = DrawingModule();
+    return module ? module.value()->simTruth(argc - 1, argv + 1) : Fail(module.error());
 }
 
 } // namespace wabrin::tool

@@ -102,13 +102,14 @@ int RunSurvey(int argc, char** argv) {
     if (!problem.empty())
         return UsageError(problem, help);
 
-    // Messages of the survey writers reach stderr through the default prompts.
     CSurveyFile file(options.strFile);
     SurveyLayout layout;
     if (Status opened = file.OpenForReading(layout); !opened)
         return Fail(opened.error());
-    if (options.strCommand == "info")
-        return WriteSurveyInfo(file, layout, options.bJson, stdout) ? 0 : 1;
+    if (options.strCommand == "info") {
+        const Status written = WriteSurveyInfo(file, layout, options.bJson, stdout, "standard output");
+        return written ? 0 : Fail(written.error());
+    }
 
     std::FILE* out = stdout;
     CFileReplacement replacement(options.strOut);
@@ -119,8 +120,9 @@ int RunSurvey(int argc, char** argv) {
             return Fail(FileErrorText("write", options.strOut, errno));
     }
     const std::string outName = options.strOut.empty() ? "standard output" : options.strOut;
-    if (!WriteSurveyExport(file, layout, options.format, out, outName))
-        return 1; // the new file goes, the old output stays whole
+    if (const Status written = WriteSurveyExport(file, layout, options.format, out, outName);
+        !written)
+        return Fail(written.error()); // the new file goes, the old output stays whole
     if (out != stdout) {
         if (Status committed = replacement.Commit(); !committed)
             return Fail(committed.error());

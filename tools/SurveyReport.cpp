@@ -1,9 +1,7 @@
 #include "SurveyReport.h"
 
 #include "link/ChannelTable.h"
-#include "platform/FileError.h"
 #include "platform/PosixFile.h"
-#include "platform/Prompts.h"
 #include "survey/PointWalk.h"
 
 #include <array>
@@ -286,18 +284,15 @@ std::string JsonString(const std::string& text) {
     return json + "\"";
 }
 
-bool WriteSurveyInfo(CSurveyFile& file, const SurveyLayout& layout, bool bJson, std::FILE* out) {
+Status WriteSurveyInfo(CSurveyFile& file, const SurveyLayout& layout, bool bJson, std::FILE* out,
+                       const std::string& outName) {
     SummaryVisitor visitor;
     const WalkEnd end = WalkPoints(file.Fd(), layout, layout.dataStart, visitor);
-    if (end.kind == WalkEnd::ReadError) {
-        ShowFailure(file.Error("read", end.error));
-        return false;
-    }
+    if (end.kind == WalkEnd::ReadError)
+        return file.Error("read", end.error);
     std::uint64_t length = 0;
-    if (Status measured = file.Length(length); !measured) {
-        ShowFailure(measured.error());
-        return false;
-    }
+    if (Status measured = file.Length(length); !measured)
+        return measured;
     const std::string name = LastPathComponent(file.Path());
     if (bJson) {
         std::fprintf(out, "{\"fileName\": %s, \"fileLength\": %" PRIu64 ", \"points\": [",
@@ -338,22 +333,20 @@ bool WriteSurveyInfo(CSurveyFile& file, const SurveyLayout& layout, bool bJson, 
                          "point record\n",
                          length - end.tailOffset);
     }
-    return std::fflush(out) == 0 && !std::ferror(out);
+    if (std::fflush(out) != 0 || std::ferror(out))
+        return SystemFailure("write", outName, errno != 0 ? errno : EIO);
+    return {};
 }
 
-bool WriteSurveyExport(CSurveyFile& file, const SurveyLayout& layout, ExportFormat format,
-                       std::FILE* out, const std::string& outName) {
+Status WriteSurveyExport(CSurveyFile& file, const SurveyLayout& layout, ExportFormat format,
+                         std::FILE* out, const std::string& outName) {
     CExportVisitor visitor(format, out);
     const WalkEnd end = WalkPoints(file.Fd(), layout, layout.dataStart, visitor);
-    if (end.kind == WalkEnd::ReadError) {
-        ShowFailure(file.Error("read", end.error));
-        return false;
-    }
-    if (const int err = visitor.Finish()) {
-        Prompts().MessageBox(FileErrorText("write", outName, err), MsgButtons::Ok);
-        return false;
-    }
-    return true;
+    if (end.kind == WalkEnd::ReadError)
+        return file.Error("read", end.error);
+    if (const int err = visitor.Finish())
+        return SystemFailure("write", outName, err);
+    return {};
 }
 
 } // namespace wabrin::tool

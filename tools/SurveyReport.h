@@ -13,10 +13,11 @@ namespace wabrin::tool {
 
 enum class ExportFormat { Csv, Json };
 
-// Both read the points of an open, validated file. False after a read or write error,
-// which has been shown (the export names outName).
-bool WriteSurveyInfo(CSurveyFile& file, const SurveyLayout& layout, bool bJson, std::FILE* out);
-bool WriteSurveyExport(CSurveyFile& file, const SurveyLayout& layout, ExportFormat format,
+// Both read the points of an open, validated file; the failure to read it or to write
+// out (named outName).
+Status WriteSurveyInfo(CSurveyFile& file, const SurveyLayout& layout, bool bJson, std::FILE* out,
+                       const std::string& outName);
+Status WriteSurveyExport(CSurveyFile& file, const SurveyLayout& layout, ExportFormat format,
                        std::FILE* out, const std::string& outName);
 
 // Powers in 1/16 dBm as exact decimals ("-77.125"); frequencies in 50 kHz units in MHz.

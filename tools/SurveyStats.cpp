@@ -43,31 +43,23 @@ struct Options {
     bool bFourChannelPlan = false;
 };
 
-void PrintStatsUsage(std::FILE* out) {
-    std::fputs("usage: wabrin-tool survey stats FILE.wsd [--channel N | --band 2.4|5]\n"
-               "                  [--threshold DBM] [--format csv|json] [-o OUT]\n"
-               "       wabrin-tool survey channels FILE.wsd [--threshold DBM]\n"
-               "                  [--country US|CA|EU|UK|JP] [--four-channel-plan]\n"
-               "                  [--format text|json]\n"
-               "\n"
-               "stats     one row per point and swept channel: readings, peak, mean, median,\n"
-               "          p90 (exceeded 10 % of the time), p10 (met 90 % of the time),\n"
-               "          occupancy (readings at or above the threshold, default -85 dBm)\n"
-               "          and the five range powers; deleted points included\n"
-               "channels  per channel over the live points: points that swept it, median\n"
-               "          peak, mean occupancy; then the advice for the country (default\n"
-               "          from the system locale): the measured channels of the 2.4 GHz\n"
-               "          plan 1, 6, 11 (1, 5, 9, 13 with --four-channel-plan where 13 is\n"
-               "          allowed and no 802.11b device is served), best first; the 5 GHz\n"
-               "          channels and 40/80 MHz blocks from least to most occupied\n",
-               out);
-}
-
-int Usage(const std::string& problem) {
-    std::fprintf(stderr, "wabrin-tool: %s\n\n", problem.c_str());
-    PrintStatsUsage(stderr);
-    return 2;
-}
+constexpr const char* kStatsHelp =
+    "usage: wabrin-tool survey stats FILE.wsd [--channel N | --band 2.4|5]\n"
+    "                  [--threshold DBM] [--format csv|json] [-o OUT]\n"
+    "       wabrin-tool survey channels FILE.wsd [--threshold DBM]\n"
+    "                  [--country US|CA|EU|UK|JP] [--four-channel-plan]\n"
+    "                  [--format text|json]\n"
+    "\n"
+    "stats     one row per point and swept channel: readings, peak, mean, median,\n"
+    "          p90 (exceeded 10 % of the time), p10 (met 90 % of the time),\n"
+    "          occupancy (readings at or above the threshold, default -85 dBm)\n"
+    "          and the five range powers; deleted points included\n"
+    "channels  per channel over the live points: points that swept it, median\n"
+    "          peak, mean occupancy; then the advice for the country (default\n"
+    "          from the system locale): the measured channels of the 2.4 GHz\n"
+    "          plan 1, 6, 11 (1, 5, 9, 13 with --four-channel-plan where 13 is\n"
+    "          allowed and no 802.11b device is served), best first; the 5 GHz\n"
+    "          channels and 40/80 MHz blocks from least to most occupied\n";
 
 // Empty text: parsed; otherwise what is wrong.
 std::string Parse(int argc, char** argv, bool bStats, Options& options) {
@@ -347,13 +339,11 @@ void PrintChannelsJson(const std::vector<ChannelSummary>& summary, const Channel
 } // namespace
 
 int RunSurveyStats(int argc, char** argv) {
-    if (WantsHelp(argc - 1, argv + 1)) {
-        PrintStatsUsage(stdout);
-        return 0;
-    }
+    if (WantsHelp(argc - 1, argv + 1))
+        return Help(kStatsHelp);
     Options options;
     if (const std::string problem = Parse(argc, argv, true, options); !problem.empty())
-        return Usage(problem);
+        return UsageError(problem, kStatsHelp);
     CSurveyFile file(options.strFile);
     SurveyLayout layout;
     if (Status opened = file.OpenForReading(layout); !opened)
@@ -395,13 +385,11 @@ int RunSurveyStats(int argc, char** argv) {
 }
 
 int RunSurveyChannels(int argc, char** argv) {
-    if (WantsHelp(argc - 1, argv + 1)) {
-        PrintStatsUsage(stdout);
-        return 0;
-    }
+    if (WantsHelp(argc - 1, argv + 1))
+        return Help(kStatsHelp);
     Options options;
     if (const std::string problem = Parse(argc, argv, false, options); !problem.empty())
-        return Usage(problem);
+        return UsageError(problem, kStatsHelp);
     CSurveyFile file(options.strFile);
     SurveyLayout layout;
     std::vector<ChannelSummary> summary;

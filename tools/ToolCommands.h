@@ -23,10 +23,13 @@ int RunSim(int argc, char** argv);
 
 // The commands that draw with Qt live in the drawing module, a library loaded beside the
 // executable only when one of them runs, so that the other commands start without Qt.
-// RunDrawing loads it and runs FAMILY there ("map", "report", "projection make",
-// "sim truth"); a
+// DrawingModule loads it (once) and gives its table of commands (DrawEntry.h).
+struct DrawCommands;
+Result<const DrawCommands*> DrawingModule();
+// map and report as families of the executable: they load the module and run there; a
 // module that cannot be loaded is a failure (1).
-int RunDrawing(const char* family, int argc, char** argv);
+int RunMapFamily(int argc, char** argv);
+int RunReportFamily(int argc, char** argv);
 // In the drawing module:
 int RunMap(int argc, char** argv);    // a single command: wabrin-tool map SURVEY.wsd ...
 int RunReport(int argc, char** argv); // a single command: wabrin-tool report SITE.wabrin ...
@@ -52,6 +55,8 @@ int Help(const char* usage);
 int UsageError(const std::string& problem, const char* usage);
 // "wabrin-tool: TEXT" on stderr; returns 1.
 int Fail(const std::string& text);
+// The same for a warning that does not fail the command.
+void Warn(const std::string& text);
 // The same with the failure's text.
 int Fail(const Failure& failure);
 // An argument that is none of the command's options: its one survey data file, stored in

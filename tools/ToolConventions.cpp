@@ -24,8 +24,12 @@ int UsageError(const std::string& problem, const char* usage) {
     return 2;
 }
 
-int Fail(const std::string& text) {
+void Warn(const std::string& text) {
     std::fprintf(stderr, "wabrin-tool: %s\n", text.c_str());
+}
+
+int Fail(const std::string& text) {
+    Warn(text);
     return 1;
 }
 

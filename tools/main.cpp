@@ -1,59 +1,68 @@
 // wabrin-tool: the command-line companion of the collector. Each command family
 // (board, survey, projection, map, report) lives in a file of its own and registers here.
 // The executable links no Qt: the commands that draw (map, report, projection make) run
-// in the drawing module, which RunDrawing loads only for them.
+// in the drawing module, which DrawingModule loads only for them.
 #include "ToolCommands.h"
 
 #include "platform/Prompts.h"
 #include "platform/Signals.h"
 
 #include <string>
+#include <string_view>
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: wabrin-tool <family> <command> [options]\n"
-    "       wabrin-tool --help | --version\n"
-    "\n"
-    "families:\n"
-    "  board       talk to a receiver board (probe, record, simulate)\n"
-    "  survey      read survey data files (info, export, stats, channels)\n"
-    "  projection  read and make projection files (info, decode, make)\n"
-    "  map         draw the coverage map of a survey, or compare two surveys\n"
-    "  report      the PDF report of a site project\n"
-    "  sim         a simulated site's true map (truth)\n"
-    "\n"
-    "'wabrin-tool <family> --help' lists a family's commands, and\n"
-    "'wabrin-tool <family> <command> --help' describes a command.\n"
-    "Exit status: 0 success, 1 failure, 2 usage error.\n";
+using namespace wabrin::tool;
+
+struct Family {
+    std::string_view name;
+    std::string_view summary;
+    int (*run)(int argc, char** argv); // the arguments after the family's name
+};
+
+constexpr Family kFamilies[] = {
+    {"board", "talk to a receiver board (probe, record, simulate)", RunBoard},
+    {"survey", "read survey data files (info, export, stats, channels)", RunSurvey},
+    {"projection", "read and make projection files (info, decode, make)", RunProjection},
+    {"map", "draw the coverage map of a survey, or compare two surveys", RunMapFamily},
+    {"report", "the PDF report of a site project", RunReportFamily},
+    {"sim", "a simulated site's true map (truth)", RunSim},
+};
+
+std::string Usage() {
+    std::string usage = "usage: wabrin-tool <family> <command> [options]\n"
+                        "       wabrin-tool --help | --version\n"
+                        "\n"
+                        "families:\n";
+    for (const Family& family : kFamilies) {
+        std::string line = "  " + std::string(family.name);
+        line.resize(14, ' ');
+        usage += line + std::string(family.summary) + "\n";
+    }
+    return usage + "\n"
+                   "'wabrin-tool <family> --help' lists a family's commands, and\n"
+                   "'wabrin-tool <family> <command> --help' describes a command.\n"
+                   "Exit status: 0 success, 1 failure, 2 usage error.\n";
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    using namespace wabrin::tool;
     wabrin::IgnoreFileSizeSignal();
     // Messages of the collector's own code, printed when it runs in the tool.
     wabrin::SetConsoleProgramName("wabrin-tool");
+    const std::string usage = Usage();
     if (argc < 2)
-        return UsageError("no family given", kUsage);
-    const std::string family = argv[1];
-    if (family == "--help" || family == "-h")
-        return Help(kUsage);
-    if (family == "--version")
+        return UsageError("no family given", usage.c_str());
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h")
+        return Help(usage.c_str());
+    if (name == "--version")
         return Help("wabrin-tool " WABRIN_VERSION "\n");
-    if (family == "board")
-        return RunBoard(argc - 2, argv + 2);
-    if (family == "survey")
-        return RunSurvey(argc - 2, argv + 2);
-    if (family == "projection")
-        return RunProjection(argc - 2, argv + 2);
-    if (family == "sim")
-        return RunSim(argc - 2, argv + 2);
-    if (family == "map")
-        return RunDrawing("map", argc - 2, argv + 2);
-    if (family == "report")
-        return RunDrawing("report", argc - 2, argv + 2);
-    if (family.size() > 1 && family[0] == '-')
-        return UsageError("unknown option '" + family + "'", kUsage);
-    return UsageError("unknown family '" + family + "'", kUsage);
+    for (const Family& family : kFamilies)
+        if (name == family.name)
+            return family.run(argc - 2, argv + 2);
+    if (name.size() > 1 && name[0] == '-')
+        return UsageError("unknown option '" + name + "'", usage.c_str());
+    return UsageError("unknown family '" + name + "'", usage.c_str());
 }

@@ -40,16 +40,14 @@ void CBoardLink::Start() {
             ShowFailure(PortVerdict(opened.error()));
             std::fprintf(stderr, "wabrin: %s\n", opened.error().Text().c_str());
         }
-    } else if (const std::optional<std::string> device = m_pImpl->simulator.Start(m_bPaced)) {
-        const Status opened = g_board.Open(*device);
+    } else if (const Result<std::string> device = m_pImpl->simulator.Start(m_bPaced); device) {
+        const Status opened = g_board.Open(device.value());
         bOpen = opened.ok();
         if (!bOpen)
             ShowFailure(PortVerdict(opened.error()));
     } else {
         // Then the collector runs without a board, as with a port that is missing.
-        Prompts().MessageBox("The simulated board could not be started: " +
-                                 m_pImpl->simulator.LastError(),
-                             MsgButtons::Ok);
+        ShowFailure(device.error());
         g_commThread.Start();
     }
     m_strPort = g_com.PortName();

@@ -82,8 +82,8 @@ public:
     double Calibration() const { return m_calibration; }
 
     // Where one more point would lower the map's summed error variance the most: a spot
-    // of the plan within the radius of a sample (the area walked) and on the grid.
-    // Nothing without a sample.
+    // of the plan within the walked area (the convex hull of the points; within the radius
+    // of a point while they enclose no area) and on the grid. Nothing without a sample.
     std::optional<GridSample> NextPoint() const;
 
     // The method's estimate at a position from the live samples other than `skip`

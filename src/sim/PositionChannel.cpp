@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -26,23 +25,23 @@ bool ParseLine(const std::string& line, double& x, double& y) {
 
 } // namespace
 
-std::optional<std::string> CPositionChannel::Open(const std::string& path, Receiver receiver) {
+Status CPositionChannel::Open(const std::string& path, Receiver receiver) {
     Close();
     if (mkfifo(path.c_str(), 0600) != 0)
-        return "cannot make the pipe " + path + ": " + std::strerror(errno);
+        return SystemFailure("make the pipe", path, errno);
     // Opened for writing too, so that it never reads as ended between writers.
     m_fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     m_hStop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_fd < 0 || m_hStop < 0) {
-        const std::string reason = std::strerror(errno);
+        const int err = errno;
         m_strPath = path;
         Close();
-        return "cannot open the pipe " + path + ": " + reason;
+        return SystemFailure("open the pipe", path, err);
     }
     m_strPath = path;
     m_receiver = std::move(receiver);
     m_thread = std::thread(&CPositionChannel::Serve, this);
-    return std::nullopt;
+    return {};
 }
 
 void CPositionChannel::Close() {
@@ -87,19 +86,19 @@ void CPositionChannel::Serve() {
     }
 }
 
-std::optional<std::string> CPositionChannel::Send(const std::string& path, long x, long y) {
+Status CPositionChannel::Send(const std::string& path, long x, long y) {
     // Non-blocking: a pipe that nobody reads is an error at once, not a hang.
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return "cannot open the pipe " + path + ": " + std::strerror(errno);
+        return SystemFailure("open the pipe", path, errno);
     char line[64];
     const int n = std::snprintf(line, sizeof line, "%ld,%ld\n", x, y);
     const bool bWritten = ::write(fd, line, static_cast<std::size_t>(n)) == n;
-    const std::string reason = bWritten ? "" : std::strerror(errno);
+    const int err = bWritten ? 0 : (errno != 0 ? errno : EIO);
     ::close(fd);
     if (!bWritten)
-        return "cannot write to the pipe " + path + ": " + reason;
-    return std::nullopt;
+        return SystemFailure("write to the pipe", path, err);
+    return {};
 }
 
 } // namespace wabrin

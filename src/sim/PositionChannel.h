@@ -4,8 +4,9 @@
 // script, or `echo 120,340 > FIFO`.
 #pragma once
 
+#include "platform/Result.h"
+
 #include <functional>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -22,14 +23,13 @@ public:
 
     // Makes the FIFO at path (readable and writable by the user only) and hands each
     // well-formed line to receiver on a thread of its own; lines that are not two
-    // numbers are skipped. The reason when it cannot.
-    std::optional<std::string> Open(const std::string& path, Receiver receiver);
+    // numbers are skipped.
+    Status Open(const std::string& path, Receiver receiver);
     // Stops reading and removes the FIFO.
     void Close();
 
-    // Writes one position to the FIFO at path (made by another process's Open); the
-    // reason when it cannot.
-    static std::optional<std::string> Send(const std::string& path, long x, long y);
+    // Writes one position to the FIFO at path (made by another process's Open).
+    static Status Send(const std::string& path, long x, long y);
 
 private:
     void Serve();

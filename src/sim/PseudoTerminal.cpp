@@ -1,8 +1,9 @@
 #include "sim/PseudoTerminal.h"
 
+#include "platform/FileError.h"
+
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,37 +11,37 @@
 namespace wabrin {
 namespace {
 
-std::string Failure(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
+Failure NoPseudoTerminal(int err) {
+    return Refusal("open a pseudo-terminal", "", SystemErrorText(err));
 }
 
 } // namespace
 
-std::optional<std::string> CPseudoTerminal::Open() {
+Status CPseudoTerminal::Open() {
     Close();
     m_nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_nMaster < 0)
-        return Failure("posix_openpt");
+        return NoPseudoTerminal(errno);
     char name[256];
     if (grantpt(m_nMaster) != 0 || unlockpt(m_nMaster) != 0 ||
         ptsname_r(m_nMaster, name, sizeof name) != 0) {
-        std::string error = Failure("pseudo-terminal set-up");
+        const int err = errno;
         Close();
-        return error;
+        return NoPseudoTerminal(err);
     }
     m_strSlavePath = name;
     m_nSlave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios tio{};
     if (m_nSlave < 0 || tcgetattr(m_nSlave, &tio) != 0) {
-        std::string error = Failure(name);
+        const int err = errno;
         Close();
-        return error;
+        return SystemFailure("open", name, err);
     }
     // Raw from the start: no echo of the board's bytes back to it, no line editing.
     cfmakeraw(&tio);
     tcsetattr(m_nSlave, TCSANOW, &tio);
     fcntl(m_nMaster, F_SETFL, fcntl(m_nMaster, F_GETFL) | O_NONBLOCK);
-    return std::nullopt;
+    return {};
 }
 
 void CPseudoTerminal::Close() {

@@ -2,7 +2,8 @@
 // path is what the collector opens as its serial port.
 #pragma once
 
-#include <optional>
+#include "platform/Result.h"
+
 #include <string>
 
 namespace wabrin {
@@ -14,8 +15,8 @@ public:
     CPseudoTerminal(const CPseudoTerminal&) = delete;
     CPseudoTerminal& operator=(const CPseudoTerminal&) = delete;
 
-    // Open a new pair; on failure the reason (with the system's error text).
-    std::optional<std::string> Open();
+    // Open a new pair.
+    Status Open();
     void Close();
     // Close both ends but keep the path: the collector's end reads as hung up.
     void HangUp();

@@ -1,5 +1,6 @@
 #include "sim/SimBoardRunner.h"
 
+#include "platform/FileError.h"
 #include "sim/SimBoard.h"
 
 #include <algorithm>
@@ -29,17 +30,15 @@ timespec ToTimespec(Clock::duration d) {
 
 } // namespace
 
-std::optional<std::string> CSimBoardRunner::Start(bool bPaced) {
+Result<std::string> CSimBoardRunner::Start(bool bPaced) {
     Stop();
-    if (auto error = m_pty.Open()) {
-        m_strError = *error;
-        return std::nullopt;
-    }
+    if (Status opened = m_pty.Open(); !opened)
+        return opened.error();
     m_hStopEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_hStopEvent < 0) {
-        m_strError = "eventfd failed";
+        const int err = errno;
         m_pty.Close();
-        return std::nullopt;
+        return Refusal("start the simulated board", "", SystemErrorText(err));
     }
     {
         std::lock_guard lock(m_mutex);

@@ -34,14 +34,12 @@ public:
     void SetSite(std::shared_ptr<const CSiteField> pSite) { m_pSite = std::move(pSite); }
     void SetPosition(double x, double y);
 
-    // Open the pseudo-terminal and start serving; the device path, or nothing when
-    // it fails (LastError says why). Paced: the board's bytes leave at line rate,
+    // Open the pseudo-terminal and start serving; the device path. Paced: the board's bytes leave at line rate,
     // so a sweep takes as long as on the real board; unpaced: as fast as read.
-    std::optional<std::string> Start(bool bPaced = true);
+    Result<std::string> Start(bool bPaced = true);
     // Stop serving and close the pseudo-terminal; the board starts afresh on Start.
     void Stop();
 
-    const std::string& LastError() const { return m_strError; }
     std::string DevicePath() const;
     // Everything the collector has sent (the first MiB), for tests.
     std::vector<std::uint8_t> ReceivedBytes() const;
@@ -55,7 +53,6 @@ private:
     CPseudoTerminal m_pty;
     int m_hStopEvent = -1;
     std::thread m_thread;
-    std::string m_strError;
     mutable std::mutex m_mutex;
     std::vector<std::uint8_t> m_received;
     std::atomic<std::uint64_t> m_nBytesSent{0};

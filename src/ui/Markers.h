@@ -4,7 +4,7 @@
 
 #include "coverage/Bands.h"
 #include "survey/ScanData.h"
-#include "ui/CoverageMask.h"
+#include "ui/OcclusionMask.h"
 
 #include <QBrush>
 #include <QColor>
@@ -136,7 +136,7 @@ private:
     QRect m_device;                // the picture being drawn on
     std::vector<Step> m_steps;
     bool m_bExactRuns = true; // every row of a circle is one run of pixels
-    CCoverageMask m_covered;
+    COcclusionMask m_covered;
     int m_nCirclesDrawn = 0;
     int m_nLinesDrawn = 0;
 };

@@ -1,7 +1,7 @@
 // The map's methods: properties every method keeps (no value far from the points, exact or
 // within the nugget at a sample), leave-one-out choosing the method that fits a
 // constructed field, an uncertainty that grows away from the points, and the next point
-// falling in the walk's largest gap.
+// falling in the walk's largest gap, within the walked area.
 #include "coverage/MapModel.h"
 #include "coverage/MapSettings.h"
 
@@ -141,6 +141,22 @@ TEST(MapModel, NextPointLiesInTheLargestGapOfTheWalk) {
         bWalked = bWalked || Dist2(s, next->x, next->y) < kRadius * kRadius;
     EXPECT_TRUE(bWalked);
     EXPECT_FALSE(CMapModel(kSize, kRadius, {}).NextPoint());
+}
+
+// The map reaches a radius beyond the outermost points, where nobody has walked and the
+// variance is largest; the next point is asked for where the surveyor has been.
+TEST(MapModel, NextPointLiesWithinTheWalkedAreaNotAtTheMapsRim) {
+    std::vector<GridSample> samples;
+    for (int y = 60; y <= 140; y += 20)
+        for (int x = 100; x <= 200; x += 25)
+            samples.push_back({x, y, -50 - 0.05 * x + 0.02 * y + ((x + y) % 3) * 1.5});
+    CMapModel model(kSize, kRadius, {std::nullopt, false});
+    model.SetSamples(samples);
+    const std::optional<GridSample> next = model.NextPoint();
+    ASSERT_TRUE(next);
+    // Within the walk's outermost points; the rim of the map lies a radius (60 px) beyond.
+    EXPECT_TRUE(next->x >= 100 && next->x <= 200 && next->y >= 60 && next->y <= 140)
+        << next->x << "," << next->y;
 }
 
 TEST(MapModel, APointAddedInPlaceChangesOnlyTheNodesNearIt) {

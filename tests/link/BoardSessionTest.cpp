@@ -37,10 +37,10 @@ protected:
     // (a link, so that the name stays when the board comes back).
     void PlugIn(SimBoardQuirks quirks = {}) {
         m_pBoard = std::make_unique<CSimBoardRunner>(5, std::move(quirks));
-        std::optional<std::string> path = m_pBoard->Start(false);
-        ASSERT_TRUE(path) << m_pBoard->LastError();
+        const Result<std::string> path = m_pBoard->Start(false);
+        ASSERT_TRUE(path) << path.error().Text();
         std::filesystem::remove(m_device);
-        std::filesystem::create_symlink(*path, m_device);
+        std::filesystem::create_symlink(path.value(), m_device);
     }
 
     // Connected to a board that hangs up when channel 1 is swept, and the sweep asked.
@@ -173,7 +173,7 @@ TEST_F(BoardSessionTest, ADeviceThatNeverAnswersIsNotTakenForTheBoardComingBack)
     ASSERT_TRUE(m_session.Lost());
 
     CPseudoTerminal silent;
-    ASSERT_FALSE(silent.Open());
+    ASSERT_TRUE(silent.Open());
     std::filesystem::remove(m_device);
     std::filesystem::create_symlink(silent.SlavePath(), m_device);
     const Status reopened = m_session.Reopen(1s);

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ComTest, OpenPortSetsTheBoardsLineAndEmptiesTheInput) {
     CPseudoTerminal pty;
-    ASSERT_FALSE(pty.Open());
+    ASSERT_TRUE(pty.Open());
     // Stale bytes wait on the line before the collector opens it.
     int watcher = open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(watcher, 0);
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ComTest, PortHeldByAnotherLinkCannotBeOpened) {
     CPseudoTerminal pty;
-    ASSERT_FALSE(pty.Open());
+    ASSERT_TRUE(pty.Open());
     CScriptedPrompts prompts;
     CPromptsScope scope(prompts);
     CCom::SetPortOverride(pty.SlavePath());

@@ -38,7 +38,7 @@ Bytes FrequencyMessage(std::uint32_t frequency) {
 class CommThreadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(m_pty.Open());
+        ASSERT_TRUE(m_pty.Open());
         CCom::SetPortOverride(m_pty.SlavePath());
         ASSERT_TRUE(m_com.OpenPort().ok());
     }

@@ -29,9 +29,9 @@ constexpr std::uint64_t kSeed = 7;
 class SimulatedBoardLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::optional<std::string> path = m_board.Start(false);
-        ASSERT_TRUE(path) << m_board.LastError();
-        CCom::SetPortOverride(*path);
+        const Result<std::string> path = m_board.Start(false);
+        ASSERT_TRUE(path) << path.error().Text();
+        CCom::SetPortOverride(path.value());
         ASSERT_TRUE(m_com.OpenPort().ok());
         m_receiver.SetNotifyTarget(&m_target);
         ASSERT_TRUE(m_thread.Start());

@@ -21,11 +21,11 @@ TEST(PositionChannel, LinesOfTwoNumbersArriveAndTheRestIsSkipped) {
     std::mutex mutex;
     std::vector<std::pair<double, double>> got;
     CPositionChannel channel;
-    ASSERT_FALSE(channel.Open(path, [&](double x, double y) {
+    ASSERT_TRUE(channel.Open(path, [&](double x, double y) {
         std::lock_guard lock(mutex);
         got.emplace_back(x, y);
     }));
-    EXPECT_FALSE(CPositionChannel::Send(path, 120, 340));
+    EXPECT_TRUE(CPositionChannel::Send(path, 120, 340));
     {
         FILE* f = std::fopen(path.c_str(), "w");
         ASSERT_TRUE(f);
@@ -43,9 +43,9 @@ TEST(PositionChannel, LinesOfTwoNumbersArriveAndTheRestIsSkipped) {
     channel.Close();
     EXPECT_EQ(got, (std::vector<std::pair<double, double>>{{120, 340}, {7.5, 9}}));
     EXPECT_FALSE(std::filesystem::exists(path)); // removed on close
-    const std::optional<std::string> failed = CPositionChannel::Send(path, 1, 2);
-    ASSERT_TRUE(failed);
-    EXPECT_NE(failed->find("No such file or directory"), std::string::npos) << *failed;
+    const Status failed = CPositionChannel::Send(path, 1, 2);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().Text(), "Cannot open the pipe '" + path + "': No such file or directory.");
 }
 
 } // namespace

@@ -35,11 +35,11 @@ class SimBoardRunnerTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SimBoardRunnerTest, AnswersEachClientThatOpensTheDevice) {
     CSimBoardRunner runner;
-    std::optional<std::string> path = runner.Start(GetParam());
-    ASSERT_TRUE(path) << runner.LastError();
+    const Result<std::string> path = runner.Start(GetParam());
+    ASSERT_TRUE(path) << path.error().Text();
     // The collector may close the device and open it again (probe, then record).
     for (int client = 0; client < 2; ++client) {
-        int fd = OpenClient(*path);
+        int fd = OpenClient(path.value());
         ASSERT_GE(fd, 0);
         test::WriteAll(fd, BuildFrame(1, nullptr, 0));
         EXPECT_EQ(test::ReadBytes(fd, FirmwareAnswer().size()), FirmwareAnswer());
@@ -56,10 +56,10 @@ TEST_P(SimBoardRunnerTest, StopClosesTheDeviceAndStartServesAFreshOne) {
     ASSERT_TRUE(runner.Start(GetParam()));
     runner.Stop();
     EXPECT_TRUE(runner.DevicePath().empty());
-    std::optional<std::string> path = runner.Start(GetParam());
+    const Result<std::string> path = runner.Start(GetParam());
     ASSERT_TRUE(path);
     EXPECT_TRUE(runner.ReceivedBytes().empty());
-    int fd = OpenClient(*path);
+    int fd = OpenClient(path.value());
     test::WriteAll(fd, BuildFrame(1, nullptr, 0));
     EXPECT_EQ(test::ReadBytes(fd, FirmwareAnswer().size()), FirmwareAnswer());
     close(fd);

@@ -24,9 +24,9 @@ protected:
                 ("wabrin-board-tool-" + std::to_string(getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_dir);
-        std::optional<std::string> path = m_board.Start(false);
-        ASSERT_TRUE(path) << m_board.LastError();
-        m_strDevice = *path;
+        const Result<std::string> path = m_board.Start(false);
+        ASSERT_TRUE(path) << path.error().Text();
+        m_strDevice = path.value();
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
@@ -84,9 +84,9 @@ TEST_F(BoardTool, ProbeEscapesTheBytesOfTheBoardsTextsThatAreNotPrintable) {
     quirks.strFirmwareVersion = "2.4\x1b[2J\\";
     quirks.strSerialNumber = "S\x07\xff\x01";
     CSimBoardRunner board(1, quirks);
-    std::optional<std::string> path = board.Start(false);
-    ASSERT_TRUE(path) << board.LastError();
-    test::ToolResult r = Run("probe --port " + *path);
+    const Result<std::string> path = board.Start(false);
+    ASSERT_TRUE(path) << path.error().Text();
+    test::ToolResult r = Run("probe --port " + path.value());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "firmware: 2.4\\x1B[2J\\x5C\nserial: S\\x07\\xFF\\x01\n");
 }
@@ -97,13 +97,13 @@ TEST_F(BoardTool, RecordStoresOnePointPerRunFromABoardFloodingEndMessages) {
     SimBoardQuirks quirks;
     quirks.nExtraSweepEnds = 4000;
     CSimBoardRunner board(1, quirks);
-    std::optional<std::string> path = board.Start(false);
-    ASSERT_TRUE(path) << board.LastError();
+    const Result<std::string> path = board.Start(false);
+    ASSERT_TRUE(path) << path.error().Text();
     const std::string file = (m_dir / "flood.wsd").string();
     constexpr int kRuns = 8;
     for (int run = 0; run < kRuns; ++run) {
         test::ToolResult r = test::RunTool(
-            "board record --port " + *path + " --channels 1 --at 5,6 " + file, kKillAfter30s);
+            "board record --port " + path.value() + " --channels 1 --at 5,6 " + file, kKillAfter30s);
         ASSERT_EQ(r.status, 0) << "run " << run << ": " << r.err;
     }
     CScriptedPrompts prompts;
@@ -118,10 +118,10 @@ TEST_F(BoardTool, RecordFromABoardThatHangsUpFailsAndLeavesNoFile) {
     SimBoardQuirks quirks;
     quirks.bHangUpOnSweep = true;
     CSimBoardRunner board(1, quirks);
-    std::optional<std::string> path = board.Start(false);
-    ASSERT_TRUE(path) << board.LastError();
+    const Result<std::string> path = board.Start(false);
+    ASSERT_TRUE(path) << path.error().Text();
     const auto start = std::chrono::steady_clock::now();
-    test::ToolResult r = test::RunTool("board record --port " + *path + " --channels 1 --at 5,6 " +
+    test::ToolResult r = test::RunTool("board record --port " + path.value() + " --channels 1 --at 5,6 " +
                                            (m_dir / "x.wsd").string(),
                                        kKillAfter30s);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));

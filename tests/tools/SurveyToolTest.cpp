@@ -114,6 +114,11 @@ TEST_F(SurveyTool, InvalidOrMissingFileFailsWithTheCollectorsMessage) {
         {"info " + fifo, 1, "Cannot open '" + fifo + "': not a regular file."},
         {"export " + fifo + " -o " + m_dir.File("never.csv"), 1, "not a regular file."},
         {"info /dev/zero", 1, "Cannot open '/dev/zero': not a regular file."},
+        // Output that cannot be written is a failure that says so.
+        {"info " + m_path + " >/dev/full", 1,
+         "Cannot write 'standard output': No space left on device."},
+        {"export " + m_path + " >/dev/full", 1,
+         "Cannot write 'standard output': No space left on device."},
         {"export " + m_path + " --format xml", 2, "unknown format"},
         {"info", 2, "no survey data file"},
     };

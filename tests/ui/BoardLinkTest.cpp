@@ -25,10 +25,10 @@ protected:
     // plugged in again).
     void PlugIn() {
         m_pBoard = std::make_unique<CSimBoardRunner>(3);
-        std::optional<std::string> path = m_pBoard->Start(false);
-        ASSERT_TRUE(path) << m_pBoard->LastError();
+        const Result<std::string> path = m_pBoard->Start(false);
+        ASSERT_TRUE(path) << path.error().Text();
         std::filesystem::remove(m_device);
-        std::filesystem::create_symlink(*path, m_device);
+        std::filesystem::create_symlink(path.value(), m_device);
     }
 
     // A board message as the communication thread hands it over: type, payload, check.

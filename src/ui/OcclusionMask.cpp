@@ -1,4 +1,4 @@
-#include "ui/CoverageMask.h"
+#include "ui/OcclusionMask.h"
 
 #include <algorithm>
 
@@ -10,14 +10,14 @@ std::uint64_t WordMask(int first, int last) {
 }
 } // namespace
 
-void CCoverageMask::Reset(int nWidth, int nHeight) {
+void COcclusionMask::Reset(int nWidth, int nHeight) {
     m_nWidth = std::max(nWidth, 0);
     m_nHeight = std::max(nHeight, 0);
     m_nWords = (m_nWidth + 63) / 64;
     m_bits.assign(static_cast<std::size_t>(m_nWords) * static_cast<std::size_t>(m_nHeight), 0);
 }
 
-bool CCoverageMask::ClipSpan(int y, int& x0, int& x1) const {
+bool COcclusionMask::ClipSpan(int y, int& x0, int& x1) const {
     if (y < 0 || y >= m_nHeight)
         return false;
     x0 = std::max(x0, 0);
@@ -25,7 +25,7 @@ bool CCoverageMask::ClipSpan(int y, int& x0, int& x1) const {
     return x0 <= x1;
 }
 
-bool CCoverageMask::SpanCovered(int y, int x0, int n) const {
+bool COcclusionMask::SpanCovered(int y, int x0, int n) const {
     int x1 = x0 + n - 1;
     if (!ClipSpan(y, x0, x1))
         return true;
@@ -39,7 +39,7 @@ bool CCoverageMask::SpanCovered(int y, int x0, int n) const {
     return true;
 }
 
-void CCoverageMask::CoverSpan(int y, int x0, int n) {
+void COcclusionMask::CoverSpan(int y, int x0, int n) {
     int x1 = x0 + n - 1;
     if (!ClipSpan(y, x0, x1))
         return;
@@ -49,14 +49,14 @@ void CCoverageMask::CoverSpan(int y, int x0, int n) {
         pRow[w] |= WordMask(w == w0 ? x0 & 63 : 0, w == w1 ? x1 & 63 : 63);
 }
 
-bool CCoverageMask::RectCovered(int left, int top, int right, int bottom) const {
+bool COcclusionMask::RectCovered(int left, int top, int right, int bottom) const {
     for (int y = std::max(top, 0); y <= std::min(bottom, m_nHeight - 1); ++y)
         if (!SpanCovered(y, left, right - left + 1))
             return false;
     return true;
 }
 
-void CCoverageMask::CoverRect(int left, int top, int right, int bottom) {
+void COcclusionMask::CoverRect(int left, int top, int right, int bottom) {
     for (int y = std::max(top, 0); y <= std::min(bottom, m_nHeight - 1); ++y)
         CoverSpan(y, left, right - left + 1);
 }

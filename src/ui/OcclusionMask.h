@@ -7,7 +7,7 @@
 
 namespace wabrin {
 
-class CCoverageMask {
+class COcclusionMask {
 public:
     void Reset(int nWidth, int nHeight);
     // Pixels outside the picture count as covered: nothing there can be seen.
