@@ -7,7 +7,9 @@
 #include "link/ChannelTable.h"
 #include "report/Report.h"
 
+#include <QDate>
 #include <QHashFunctions>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -22,14 +24,44 @@ constexpr const char* kReportHelp =
     "         [--scale MIN,MAX] [--colours continuous|bands] [--opacity A]\n"
     "         [--method auto|shepard|quadratic|kriging]\n"
     "         [--country US|CA|EU|UK|JP] [--four-channel-plan]\n"
+    "         [--channel-maps 1,6,11] [--date YYYY-MM-DD]\n"
     "\n"
-    "A PDF of the site project: a cover page with the floors, surveys and the dates of\n"
-    "their points; per floor the plan with the coverage map, its legend, the scale bar\n"
-    "and the points; channel occupancy, covered area and channel advice; and the\n"
-    "difference where a floor has surveys labelled \"before\" and \"after\". The map\n"
-    "options and defaults are those of 'wabrin-tool map'. The same project always\n"
-    "gives the same file. The channel advice keeps to the channels --country allows\n"
+    "A PDF of the site project: a cover with the project's details, the survey period,\n"
+    "the equipment and the channels swept; the contents; a summary of every floor against\n"
+    "the project's coverage requirement; per floor the requirement's map, the coverage\n"
+    "map with its legend, scale bar and points, maps per band and for the channels of\n"
+    "--channel-maps, the before map and the difference where a floor has surveys\n"
+    "labelled \"before\" and \"after\", channel occupancy, covered area and advice, and\n"
+    "the notes. The map options and defaults are those of 'wabrin-tool map'. --date is\n"
+    "the report's date on the cover (default today); the same project and date always\n"
+    "give the same file. The channel advice keeps to the channels --country allows\n"
     "(default from the system locale), as 'wabrin-tool survey channels' does.\n";
+
+// "1,6,11": channels of the board's table, in the order given, each once.
+bool ParseChannelMaps(const std::string& text, std::vector<int>& channels) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string item =
+            text.substr(start, comma == std::string::npos ? comma : comma - start);
+        char* pEnd = nullptr;
+        const long channel = std::strtol(item.c_str(), &pEnd, 10);
+        if (item.empty() || *pEnd != '\0' || channel < 1 || channel > 200 ||
+            !FrequencyOfChannel(static_cast<int>(channel)))
+            return false;
+        if (std::find(channels.begin(), channels.end(), channel) == channels.end())
+            channels.push_back(static_cast<int>(channel));
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+// A real day as YYYY-MM-DD.
+bool IsDate(const std::string& text) {
+    return text.size() == 10 &&
+           QDate::fromString(QString::fromStdString(text), Qt::ISODate).isValid();
+}
 
 // Empty text: parsed; otherwise what is wrong.
 std::string Parse(int argc, char** argv, std::string& project, std::string& out, ReportOptions& o) {
@@ -51,7 +83,15 @@ std::string Parse(int argc, char** argv, std::string& project, std::string& out,
         const std::string value = argv[i];
         if (arg == "-o")
             out = value;
-        else if (arg == "--country") {
+        else if (arg == "--channel-maps") {
+            if (!ParseChannelMaps(value, o.channelMaps))
+                return "--channel-maps needs channels of the board (1-14, 36-64 in steps of 4, "
+                       "149-161 in steps of 4), such as 1,6,11";
+        } else if (arg == "--date") {
+            if (!IsDate(value))
+                return "--date needs a day as YYYY-MM-DD";
+            o.reportDate = value;
+        } else if (arg == "--country") {
             const std::optional<RegulatoryDomain> domain = FindDomain(value);
             if (!domain)
                 return "unknown country '" + value +
@@ -82,6 +122,7 @@ int RunReport(int argc, char** argv) {
     std::string project, out;
     ReportOptions options;
     options.channelOf = ChannelNumberOf;
+    options.frequencyOf = FrequencyOfChannel;
     options.advice.domain = SystemDomain();
     const std::string problem = Parse(argc, argv, project, out, options);
     if (!problem.empty())

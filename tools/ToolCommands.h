@@ -20,6 +20,7 @@ int RunBoard(int argc, char** argv);
 int RunSurvey(int argc, char** argv);
 int RunProjection(int argc, char** argv);
 int RunSim(int argc, char** argv);
+int RunSite(int argc, char** argv);
 
 // The commands that draw with Qt live in the drawing module, a library loaded beside the
 // executable only when one of them runs, so that the other commands start without Qt.

@@ -1,5 +1,6 @@
 // wabrin-tool: the command-line companion of the collector. Each command family
-// (board, survey, projection, map, report) lives in a file of its own and registers here.
+// (board, survey, projection, map, report, sim, site) lives in a file of its own and
+// registers here.
 // The executable links no Qt: the commands that draw (map, report, projection make) run
 // in the drawing module, which DrawingModule loads only for them.
 #include "ToolCommands.h"
@@ -27,6 +28,7 @@ constexpr Family kFamilies[] = {
     {"map", "draw the coverage map of a survey, or compare two surveys", RunMapFamily},
     {"report", "the PDF report of a site project", RunReportFamily},
     {"sim", "a simulated site's true map (truth)", RunSim},
+    {"site", "a site project's details, requirement and notes for its report", RunSite},
 };
 
 std::string Usage() {

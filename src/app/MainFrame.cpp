@@ -140,12 +140,15 @@ void CMainFrame::CreateMenus() {
     QMenu* pView = menuBar()->addMenu(QStringLiteral("&View"));
     CreateSiteCommands(pFile, pView);
     QAction* pReport = pFile->addAction(QStringLiteral("Export &Report..."), this, [this] {
+        const std::string project =
+            m_pSiteView && m_pSiteView->Site() ? m_pSiteView->SitePath() : std::string();
         if (const std::optional<std::string> pdf =
-                OnExportReport(m_strDialogFolder, m_pCoveragePanel->Settings(), this))
+                OnExportReport(m_strDialogFolder, m_pCoveragePanel->Settings(), this, project))
             statusBar()->showMessage(
                 QStringLiteral("Report written to %1").arg(QString::fromStdString(*pdf)));
     });
-    pReport->setStatusTip(QStringLiteral("Write the PDF report of a site project"));
+    pReport->setStatusTip(
+        QStringLiteral("Write the PDF report of the site project open (or of one to choose)"));
     m_commands[ID_EXPORT_REPORT] = pReport;
     pFile->addSeparator();
     QAction* pExit = pFile->addAction(QStringLiteral("E&xit"), this, &QWidget::close);

@@ -1,6 +1,6 @@
 // The site project in the frame: File > Import Plan..., New Site Project..., Open Site Project...,
-// Add Floor..., Add Survey to Floor..., Rename Floor..., View > Set Scale, and the floor switcher, a
-// small dock shown while a project is open.
+// Add Floor..., Add Survey to Floor..., Rename Floor..., Project Details..., View > Set Scale, and
+// the floor switcher, a small dock shown while a project is open.
 #include "app/MainFrame.h"
 
 #include "ui/CommandIds.h"
@@ -31,6 +31,8 @@ void CMainFrame::CreateSiteCommands(QMenu* pFile, QMenu* pView) {
         {ID_ADD_SURVEY, "Add &Survey to Floor...",
          "Add the open data file to the floor shown, with a label such as before or after"},
         {ID_RENAME_FLOOR, "&Rename Floor...", "Give the floor shown another name"},
+        {ID_PROJECT_DETAILS, "Project &Details...",
+         "Client, site address, surveyor, logo, coverage requirement and notes for the report"},
     };
     for (const auto& c : commands) {
         QAction* pAction = pFile->addAction(QString::fromUtf8(c.text));
@@ -60,6 +62,7 @@ void CMainFrame::ConnectSiteCommands() {
         {ID_ADD_FLOOR, &CSiteView::OnAddFloor},
         {ID_ADD_SURVEY, &CSiteView::OnAddSurvey},
         {ID_RENAME_FLOOR, &CSiteView::OnRenameFloor},
+        {ID_PROJECT_DETAILS, &CSiteView::OnProjectDetails},
         {ID_SET_SCALE, &CSiteView::OnSetScaleMode}};
     for (const auto& [nId, handler] : handlers)
         connect(m_commands.at(nId), &QAction::triggered, m_pSiteView, handler);

@@ -68,13 +68,13 @@ std::vector<double> PixelsPerNode(int nodes, int cell, int n) {
     return count;
 }
 
+} // namespace
+
 std::string Fixed(double v, int decimals) {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, v);
     return text;
 }
-
-} // namespace
 
 std::string MethodLine(const CMapModel& model, const char* unit) {
     std::string line = std::string("method ") + MethodName(model.Method()) +

@@ -55,6 +55,10 @@ struct CoveredArea {
 // values: grid.columns x grid.rows node values (NaN for none) of a plan of width x height.
 CoveredArea CoveredAreaOf(const std::vector<double>& values, const GridSize& grid, double level,
                           int width, int height);
+// v with that many decimals, as the C locale writes it ("-67", "97.3"): the figures of the
+// covered area and the report.
+std::string Fixed(double v, int decimals);
+
 // With a scale "A m² of the M m² mapped (P %) at or above L dBm; plan B m²"; without one
 // "P % of the area mapped at or above L dBm; mapped Q % of the plan (no scale set)". unit
 // follows the level ("dBm", "%").

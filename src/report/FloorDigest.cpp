@@ -18,6 +18,13 @@ std::string DateText(const PointTime& time) {
     return text;
 }
 
+std::string DateTimeText(const PointTime& time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s %02d:%02d", DateText(time).c_str(), time.hour,
+                  time.minute);
+    return text;
+}
+
 Status DigestSurvey(const std::string& path, Metric metric, const ChannelSelection& selection,
                     double thresholdDbm, SurveyDigest& digest) {
     CSurveyFile file(path);
@@ -28,8 +35,10 @@ Status DigestSurvey(const std::string& path, Metric metric, const ChannelSelecti
     CChannelTally tally;
     CPointSampler sampler(metric, selection, thresholdDbm);
     Status read = ForEachSurveyPoint(file, layout, [&](const SurveyPoint& point) {
+        digest.positions.emplace_back(point.record.x, point.record.y);
         if (point.record.deleted)
             return;
+        ++digest.livePoints;
         sampler.Add(point);
         tally.AddPoint(ComputeChannelMetrics(point.scans, thresholdDbm));
         const PointTime& t = point.record.time;

@@ -14,9 +14,12 @@ namespace wabrin {
 
 struct SurveyDigest {
     std::vector<PointSample> samples; // positions of the live points, in file order
+    std::size_t livePoints = 0;       // points not deleted (several may share a sample)
     std::vector<ChannelSummary> channels;
     std::optional<PointTime> first; // the earliest and latest known point times
     std::optional<PointTime> last;
+    // Where every point lies, deleted ones too, by its number in file order.
+    std::vector<std::pair<int, int>> positions;
 };
 
 Status DigestSurvey(const std::string& path, Metric metric, const ChannelSelection& selection,
@@ -26,5 +29,7 @@ Status DigestSurvey(const std::string& path, Metric metric, const ChannelSelecti
 bool EarlierThan(const PointTime& a, const PointTime& b);
 // "2026-03-01".
 std::string DateText(const PointTime& time);
+// "2026-03-01 09:14".
+std::string DateTimeText(const PointTime& time);
 
 } // namespace wabrin

@@ -3,294 +3,256 @@
 #include "coverage/Compare.h"
 #include "coverage/MapArea.h"
 #include "coverage/Significance.h"
-#include "link/ChannelTable.h"
-#include "mapview/MapPicture.h"
+#include "platform/PosixFile.h"
 #include "platform/Prompts.h"
 #include "platform/ReplaceFile.h"
-#include "report/FloorDigest.h"
 #include "report/PdfDate.h"
 #include "report/PlanImage.h"
-#include "report/ReportPages.h"
+#include "report/ReportWriter.h"
 #include "site/SiteProject.h"
-#include "site/SiteScale.h"
 
 #include <QBuffer>
-#include <cstdio>
+#include <QDate>
+#include <QImageReader>
 
 namespace wabrin {
 namespace {
 
-std::string Fixed(double v, int decimals) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    return text;
+// A logo is a small picture: larger files and pictures are refused before they are read.
+constexpr std::size_t kMaxLogoBytes = 8 * 1024 * 1024;
+constexpr int kMaxLogoSide = 4096;
+
+} // namespace
+
+bool CReportWriter::Show(const Failure& failure) const {
+    (m_run.fail ? m_run.fail : ShowFailure)(failure);
+    return false;
 }
 
-std::string Unit(const ReportOptions& options) {
-    return MetricUnit(options.map.metric);
+bool CReportWriter::Step() {
+    return !m_run.progress || m_run.progress(++m_nDone, m_nSteps);
 }
 
-
-const SiteSurvey* Labelled(const SiteFloor& floor, const char* label) {
-    for (const SiteSurvey& s : floor.surveys)
-        if (s.label == label)
-            return &s;
-    return nullptr;
-}
-
-std::string SurveyName(const SiteSurvey& survey) {
-    return survey.label.empty() ? survey.path : survey.label + " (" + survey.path + ")";
-}
-
-struct CoverSurvey {
-    std::string floor;
-    std::string name;
-    std::size_t nPoints = 0;
-    std::optional<PointTime> first, last;
-};
-
-class CReportWriter {
-public:
-    CReportWriter(std::string projectPath, const SiteProject& project, const ReportOptions& options,
-                  const ReportRun& run)
-        : m_strProject(std::move(projectPath)), m_project(project), m_options(options),
-          m_run(run) {}
-
-    bool Write(const std::string& pdfPath) {
-        int nDone = 0;
-        const int nSteps = ReportSteps(m_project);
-        const auto step = [&] { return !m_run.progress || m_run.progress(++nDone, nSteps); };
-        std::vector<CoverSurvey> cover;
-        std::optional<PointTime> latest;
-        for (const SiteFloor& floor : m_project.floors)
-            for (const SiteSurvey& survey : floor.surveys) {
-                SurveyDigest digest;
-                if (!Digest(survey, digest) || !step())
-                    return false;
-                cover.push_back({floor.name, SurveyName(survey), digest.samples.size(),
-                                 digest.first, digest.last});
-                if (digest.last && (!latest || EarlierThan(*latest, *digest.last)))
-                    latest = digest.last;
-            }
-
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        {
-            CReportPages pages(&buffer, "Site report: " + m_project.name);
-            if (!pages.IsOpen())
-                return Show(Refusal("write", pdfPath, "the PDF writer did not start"));
-            CoverPage(pages, cover);
-            for (const SiteFloor& floor : m_project.floors)
-                if (!FloorPages(pages, floor) || !step())
-                    return false;
-            pages.Finish();
-        }
-        QByteArray pdf = buffer.data();
-        // The stamp is the newest point's time, so the same project gives the same bytes.
-        const PointTime t = latest.value_or(PointTime{1, 1, 0, 0, 0, 0});
-        SetPdfCreationDate(pdf, t.FullYear(), t.month, t.day, t.hour, t.minute, t.second);
-        if (m_run.progress && !m_run.progress(nDone, nSteps))
-            return false; // stopped: the target stays as it was
-        const Status written = ReplaceFileWith(
-            pdfPath, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()),
-                               static_cast<std::size_t>(pdf.size())));
-        return written || Show(written.error());
+bool CReportWriter::LoadPlan(const std::string& path, QImage& plan) const {
+    Result<QImage> read = ReadPlan(path);
+    if (!read) {
+        const Failure& failure = read.error();
+        // A picture's fault is shown as the collector's Open Projection shows it.
+        return failure.code ? Show(Verdict(path, PictureFaultText(failure), failure.code))
+                            : Show(failure);
     }
+    plan = std::move(read.value());
+    return true;
+}
 
-private:
-    bool Show(const Failure& failure) const {
-        (m_run.fail ? m_run.fail : ShowFailure)(failure);
-        return false;
-    }
-
-    bool LoadPlan(const std::string& path, QImage& plan) const {
-        Result<QImage> read = ReadPlan(path);
-        if (!read) {
-            const Failure& failure = read.error();
-            // A picture's fault is shown as the collector's Open Projection shows it.
-            return failure.code ? Show(Verdict(path, PictureFaultText(failure), failure.code))
-                                : Show(failure);
-        }
-        plan = std::move(read.value());
+// The logo comes from outside like a plan: a regular file of a bounded size, a picture
+// whose size is checked before its pixels are read.
+bool CReportWriter::LoadLogo() {
+    if (m_project.logo.empty())
         return true;
-    }
+    const std::string path = ResolveSitePath(m_strProject, m_project.logo);
+    const Result<std::string> bytes = ReadSmallFile(path, kMaxLogoBytes, "a logo");
+    if (!bytes)
+        return Show(bytes.error());
+    QByteArray data = QByteArray::fromStdString(bytes.value());
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kMaxLogoSide || size.height() > kMaxLogoSide))
+        return Show(Refusal("read", path,
+                            "the logo is larger than " + std::to_string(kMaxLogoSide) +
+                                " pixels across or down"));
+    if (!reader.read(&m_logo) || m_logo.isNull() || m_logo.width() > kMaxLogoSide ||
+        m_logo.height() > kMaxLogoSide)
+        return Show(Refusal("read", path, "not a picture the report can show (PNG, JPEG, BMP)"));
+    return true;
+}
 
-    bool Digest(const SiteSurvey& survey, SurveyDigest& digest) const {
-        const Status read =
-            DigestSurvey(ResolveSitePath(m_strProject, survey.path), m_options.map.metric,
-                         m_options.map.selection, m_options.map.threshold, digest);
-        return read || Show(read.error());
-    }
+bool CReportWriter::Digest(const SiteSurvey& survey, SurveyDigest& digest) const {
+    return Digest(survey, m_options.map, digest);
+}
 
-    std::string Title() const { return MapTitle(m_options.map); }
+bool CReportWriter::Digest(const SiteSurvey& survey, const MapSettings& map,
+                           SurveyDigest& digest) const {
+    const Status read = DigestSurvey(ResolveSitePath(m_strProject, survey.path), map.metric,
+                                     map.selection, map.threshold, digest);
+    return read || Show(read.error());
+}
 
-    void CoverPage(CReportPages& pages, const std::vector<CoverSurvey>& cover) {
-        pages.NewPage();
-        pages.Title("Site report: " + m_project.name);
-        pages.Line("Floors: " + std::to_string(m_project.floors.size()));
-        pages.Line("Map: " + Title());
-        pages.Gap();
-        for (const SiteFloor& floor : m_project.floors) {
-            pages.Heading(floor.name);
-            const MapSettings map = FloorMap(floor);
-            pages.Line("Plan: " + floor.projection + "; scale: " +
-                       (floor.metresPerPixel ? Fixed(*floor.metresPerPixel, 4) + " m per pixel"
-                                             : std::string("not set")) +
-                       "; interpolated within " + RadiusText(map) + " on a grid of " +
-                       CellText(map));
-            std::vector<std::vector<std::string>> rows{
-                {"Survey", "Points", "First point", "Last point"}};
-            for (const CoverSurvey& s : cover)
-                if (s.floor == floor.name)
-                    rows.push_back({s.name, std::to_string(s.nPoints),
-                                    s.first ? DateText(*s.first) : "unknown",
-                                    s.last ? DateText(*s.last) : "unknown"});
-            pages.Table(rows, 0, pages.Content().width());
-            pages.Gap();
+// The map of a floor: the radius and the cell in metres where the floor has a scale.
+MapSettings CReportWriter::FloorMap(const SiteFloor& floor) const {
+    MapSettings map = m_options.map;
+    map.metresPerPixel = floor.metresPerPixel;
+    return map;
+}
+
+bool CReportWriter::GatherCover() {
+    for (const SiteFloor& floor : m_project.floors)
+        for (const SiteSurvey& survey : floor.surveys) {
+            SurveyDigest digest;
+            if (!Digest(survey, digest) || !Step())
+                return false;
+            CoverSurvey entry{floor.name,   SurveyName(survey), digest.livePoints,
+                              digest.first, digest.last,        {}};
+            for (const ChannelSummary& c : digest.channels)
+                entry.frequencies.push_back(c.frequency);
+            m_cover.push_back(std::move(entry));
+            if (digest.first && (!m_first || EarlierThan(*digest.first, *m_first)))
+                m_first = digest.first;
+            if (digest.last && (!m_last || EarlierThan(*m_last, *digest.last)))
+                m_last = digest.last;
         }
-    }
+    return true;
+}
 
-    // The map of a floor: the radius and the cell in metres where the floor has a scale.
-    MapSettings FloorMap(const SiteFloor& floor) const {
-        MapSettings map = m_options.map;
-        map.metresPerPixel = floor.metresPerPixel;
-        return map;
-    }
-
-    bool FloorPages(CReportPages& pages, const SiteFloor& floor) {
-        const MapSettings map = FloorMap(floor);
-        if (const std::string problem = map.Problem(); !problem.empty()) {
-            return Show(Failure{{}, {}, 0, floor.name + ": " + problem + ", and this floor has none."});
-        }
-        const SiteSurvey* pSurvey = MappedSurvey(floor);
+bool CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) const {
+    facts.pFloor = &floor;
+    facts.map = FloorMap(floor);
+    if (const std::string problem = facts.map.Problem(); !problem.empty())
+        return Show(Failure{{}, {}, 0, floor.name + ": " + problem + ", and this floor has none."});
+    {
         QImage plan;
         if (!LoadPlan(ResolveSitePath(m_strProject, floor.projection), plan))
             return false;
-        const QSize planSize = plan.size();
+        facts.plan = plan.size(); // drawn later, one floor at a time
+    }
+    facts.pMapped = MappedSurvey(floor);
+    if (facts.pMapped && !Digest(*facts.pMapped, facts.map, facts.digest))
+        return false;
+    // The requirement is a signal level: it is checked on the peak of the report's
+    // channels, the strongest each point received (the report's own map when it is one).
+    facts.level = m_project.requirement ? m_project.requirement->levelDbm : kDefaultCoveredLevelDbm;
+    if (facts.map.metric != Metric::Peak && facts.pMapped) {
+        MapSettings peak = facts.map;
+        peak.metric = Metric::Peak;
         SurveyDigest digest;
-        if (pSurvey && !Digest(*pSurvey, digest))
+        if (!Digest(*facts.pMapped, peak, digest))
             return false;
-        const CMapModel grid = MapGridOnPlan(digest.samples, map, plan.width(), plan.height());
-
-        // The map.
-        pages.NewPage();
-        pages.Title(floor.name + (pSurvey ? ": " + SurveyName(*pSurvey) : std::string()));
-        const QRect place = CReportPages::MapPlace(planSize);
-        {
-            const CColourScale scale = MapScale(map, false, grid.Values());
-            pages.Map(RenderFloorMap(plan, grid.Values(), grid.Size(), scale,
-                                     CReportPages::MapPixels(place)),
-                      place, planSize, digest.samples);
-            pages.LegendBar(scale, Title(), Unit(m_options), place);
-            pages.ScaleBar(floor.metresPerPixel, place, planSize);
-        }
-
-        // Channels, covered area and advice.
-        pages.NewPage();
-        pages.Title(floor.name + ": channels and coverage");
-        const int half = pages.Content().width() / 2;
-        const int top = pages.Y();
-        pages.Heading("Channel occupancy (median of the points' peaks)");
-        std::vector<std::vector<std::string>> channels{
-            {"Channel", "Points", "Median (dBm)", "Occupancy (%)"}};
-        for (const ChannelSummary& c : digest.channels) {
-            const int channel = m_options.channelOf ? m_options.channelOf(c.frequency) : 0;
-            channels.push_back(
-                {channel ? std::to_string(channel) : Fixed(FrequencyMHz(c.frequency), 0) + " MHz",
-                 std::to_string(c.points), Fixed(c.medianPeakDbm, 1),
-                 Fixed(c.meanOccupancyPercent, 1)});
-        }
-        pages.Table(channels, 0, half - 40);
-        pages.SetColumn(half);
-        pages.SetY(top);
-        AreaTable(pages, grid, planSize, floor.metresPerPixel, half);
-        pages.Gap();
-        pages.Heading("Channel advice");
-        AdviceOptions adviceOptions = m_options.advice;
-        adviceOptions.thresholdDbm = m_options.map.threshold;
-        const ChannelAdvice advice =
-            AdviseChannels(digest.channels,
-                           m_options.channelOf
-                               ? m_options.channelOf
-                               : std::function<int(std::uint32_t)>([](std::uint32_t) { return 0; }),
-                           adviceOptions);
-        for (const std::string& line : AdviceLines(advice))
-            pages.Line(line);
-        const std::vector<PointSample> samples = std::move(digest.samples);
-        digest = {};
-
-        // Before and after (the after survey is the one mapped).
-        const SiteSurvey* pBefore = Labelled(floor, "before");
-        const SiteSurvey* pAfter = Labelled(floor, "after");
-        if (pBefore && pAfter)
-            return ComparisonPage(pages, floor, *pBefore, *pAfter, plan, grid, samples, map);
-        return true;
+        facts.peakSamples = std::move(digest.samples);
     }
+    facts.pBefore = LabelledSurvey(floor, "before");
+    facts.pAfter = LabelledSurvey(floor, "after");
+    if (facts.pBefore && facts.pAfter && !Digest(*facts.pBefore, facts.map, facts.beforeDigest))
+        return false;
 
-    // The share of the mapped area at or above each level: covered for a power, busy for
-    // occupancy (more is worse), and the sentence the collector's panel gives.
-    void AreaTable(CReportPages& pages, const CMapModel& grid, QSize plan,
-                   std::optional<double> metresPerPixel, int x) {
-        const bool bBusy = m_options.map.metric == Metric::Occupancy;
-        pages.Heading((bBusy ? "Busy area (" : "Covered area (") + Title() + ")");
-        std::vector<std::vector<std::string>> rows{
-            {bBusy ? "Busy at or above" : "At or above", "Share of mapped", "Area (m²)"}};
-        const std::span<const double> levels =
-            bBusy ? std::span<const double>(kBusyLevels) : std::span<const double>(kCoveredLevels);
-        for (double level : levels) {
-            const CoveredArea area =
-                CoveredAreaOf(grid.Values(), grid.Size(), level, plan.width(), plan.height());
-            rows.push_back(
-                {Fixed(level, 0) + " " + Unit(m_options), Fixed(area.Percent(), 1) + " %",
-                 metresPerPixel ? Fixed(area.coveredPixels * *metresPerPixel * *metresPerPixel, 0)
-                                : "no scale"});
-        }
-        pages.Table(rows, x, x);
-        const double level = bBusy ? kBusyLevels[1] : kDefaultCoveredLevelDbm;
-        pages.Line(CoveredText(
-            CoveredAreaOf(grid.Values(), grid.Size(), level, plan.width(), plan.height()), level,
-            Unit(m_options), metresPerPixel));
+    // The figures, from the grids made here and dropped before the next floor.
+    const FloorGrids grids = GridsOf(facts);
+    const int width = facts.plan.width(), height = facts.plan.height();
+    facts.requirementArea =
+        CoveredAreaOf(grids.RequirementValues(), grids.grid.Size(), facts.level, width, height);
+    const bool bBusy = facts.map.metric == Metric::Occupancy;
+    for (const double level :
+         bBusy ? std::span<const double>(kBusyLevels) : std::span<const double>(kCoveredLevels))
+        facts.levelAreas.push_back(
+            CoveredAreaOf(grids.grid.Values(), grids.grid.Size(), level, width, height));
+    facts.panelArea =
+        CoveredAreaOf(grids.grid.Values(), grids.grid.Size(),
+                      bBusy ? kBusyLevels[1] : kDefaultCoveredLevelDbm, width, height);
+    if (facts.pBefore && facts.pAfter)
+        facts.comparison = ComparisonOf(facts, grids.grid).summary;
+
+    AdviceOptions adviceOptions = m_options.advice;
+    adviceOptions.thresholdDbm = m_options.map.threshold;
+    facts.advice = AdviseChannels(
+        facts.digest.channels,
+        m_options.channelOf ? m_options.channelOf
+                            : std::function<int(std::uint32_t)>([](std::uint32_t) { return 0; }),
+        adviceOptions);
+    return true;
+}
+
+FloorGrids CReportWriter::GridsOf(const FloorFacts& facts) const {
+    const int width = facts.plan.width(), height = facts.plan.height();
+    FloorGrids grids{MapGridOnPlan(facts.digest.samples, facts.map, width, height), {}};
+    if (facts.map.metric != Metric::Peak) {
+        MapSettings peak = facts.map;
+        peak.metric = Metric::Peak;
+        grids.peakValues = MapGridOnPlan(facts.peakSamples, peak, width, height).Values();
     }
+    return grids;
+}
 
-    bool ComparisonPage(CReportPages& pages, const SiteFloor& floor, const SiteSurvey& before,
-                        const SiteSurvey& after, const QImage& plan, const CMapModel& afterGrid,
-                        const std::vector<PointSample>& afterSamples, const MapSettings& map) {
-        SurveyDigest digest;
-        if (!Digest(before, digest))
+GridComparison CReportWriter::ComparisonOf(const FloorFacts& facts, const CMapModel& after) const {
+    return CompareGrids(GridOfSamples(facts.digest.samples, after.Size(), after.Radius()),
+                        facts.digest.samples,
+                        GridOfSamples(facts.beforeDigest.samples, after.Size(), after.Radius()),
+                        facts.beforeDigest.samples, DifferenceUnitOf(facts.map.metric));
+}
+
+void CReportWriter::Section(CReportPages& pages, const std::string& title) {
+    pages.NewPage();
+    m_sections.push_back({title, pages.PageNumber()});
+    pages.Title(title);
+}
+
+bool CReportWriter::Draw(CReportPages& pages) {
+    if (!pages.IsOpen())
+        return false;
+    m_sections.clear();
+    CoverPage(pages);
+    ContentsPages(pages);
+    SummaryPages(pages);
+    for (const FloorFacts& facts : m_floors)
+        if (!FloorPages(pages, facts) || (!pages.IsDraft() && !Step()))
             return false;
-        const DifferenceUnit unit = DifferenceUnitOf(map.metric);
-        const GridComparison comparison =
-            CompareGrids(GridOfSamples(afterSamples, afterGrid.Size(), afterGrid.Radius()),
-                         afterSamples,
-                         GridOfSamples(digest.samples, afterGrid.Size(), afterGrid.Radius()),
-                         digest.samples, unit);
-        const std::vector<double>& difference = comparison.difference;
-        pages.NewPage();
-        pages.Title(floor.name + ": " + after.label + " against " + before.label);
-        pages.Line(SummaryLine(comparison.summary));
-        const QRect place = CReportPages::MapPlace(plan.size());
-        const CColourScale scale = MapScale(map, true, difference);
-        pages.Map(RenderFloorMap(plan, difference, afterGrid.Size(), scale,
-                                 CReportPages::MapPixels(place), comparison.unchanged),
-                  place, plan.size(), digest.samples);
-        pages.LegendBar(scale, Title() + ", " + after.label + " minus " + before.label, unit.unit,
-                        place);
-        pages.ScaleBar(floor.metresPerPixel, place, plan.size());
-        return true;
+    pages.Finish();
+    return true;
+}
+
+bool CReportWriter::Write(const std::string& pdfPath) {
+    m_nSteps = ReportSteps(m_project);
+    m_strDate = !m_options.reportDate.empty()
+                    ? m_options.reportDate
+                    : QDate::currentDate().toString(Qt::ISODate).toStdString();
+    if (!LoadLogo() || !GatherCover())
+        return false;
+    m_floors.resize(m_project.floors.size());
+    for (std::size_t i = 0; i < m_project.floors.size(); ++i)
+        if (!GatherFloor(m_project.floors[i], m_floors[i]) || !Step())
+            return false;
+
+    const std::string title = "Site survey report: " + m_project.name;
+    const std::string footer =
+        title + (m_project.client.empty() ? std::string() : " for " + m_project.client);
+    // Two drafts without pictures: the first names the sections, the second (with the
+    // contents as long as they will be) finds their pages; then the report itself.
+    for (int draft = 0; draft < 2; ++draft) {
+        QBuffer scratch;
+        scratch.open(QIODevice::WriteOnly);
+        CReportPages pages(&scratch, title, footer, 0, true);
+        if (!pages.IsOpen())
+            return Show(Refusal("write", pdfPath, "the PDF writer did not start"));
+        if (!Draw(pages))
+            return false;
+        m_contents = m_sections;
+        m_nPages = pages.PageNumber();
     }
-
-    std::string m_strProject;
-    const SiteProject& m_project;
-    const ReportOptions& m_options;
-    const ReportRun& m_run;
-};
-
-} // namespace
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        CReportPages pages(&buffer, title, footer, m_nPages);
+        if (!pages.IsOpen())
+            return Show(Refusal("write", pdfPath, "the PDF writer did not start"));
+        if (!Draw(pages))
+            return false;
+    }
+    QByteArray pdf = buffer.data();
+    // The stamp is the newest point's time, so the same project gives the same bytes.
+    const PointTime t = m_last.value_or(PointTime{1, 1, 0, 0, 0, 0});
+    SetPdfCreationDate(pdf, t.FullYear(), t.month, t.day, t.hour, t.minute, t.second);
+    if (m_run.progress && !m_run.progress(m_nDone, m_nSteps))
+        return false; // stopped: the target stays as it was
+    const Status written =
+        ReplaceFileWith(pdfPath, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()),
+                                           static_cast<std::size_t>(pdf.size())));
+    return written || Show(written.error());
+}
 
 int ReportSteps(const SiteProject& project) {
     int n = 0;
     for (const SiteFloor& floor : project.floors)
-        n += 1 + static_cast<int>(floor.surveys.size());
+        n += 2 + static_cast<int>(floor.surveys.size());
     return n;
 }
 

@@ -1,8 +1,12 @@
-// The PDF report of a site project: a cover page naming the site, its floors and surveys
-// with the dates their points were taken; per floor the plan with the coverage map, its
-// legend, the scale bar and the points, tables of channel occupancy and covered area with
-// the channel advice, and the before/after comparison where a floor has both. The same
-// project and options always give the same bytes. Floors are drawn one at a time.
+// The PDF report of a site project, a document a client signs off: a cover (project,
+// client, site address, company, surveyor, report date, survey period, equipment,
+// channels swept, logo), the contents, a summary per floor against the coverage
+// requirement; per floor the requirement's map, the map with its legend, scale bar and
+// points, maps per band and for chosen channels, the before map and the comparison where a
+// floor has both, channel occupancy, covered area and advice, and the notes; a page number
+// on every page. The same project and options always give the same bytes. The figures of
+// every floor are made before any page, once, so that the summary and the floor's pages
+// agree; plans are read and their grids made one floor at a time (again for the pages).
 #pragma once
 
 #include "coverage/ChannelAdvice.h"
@@ -11,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,12 @@ struct ReportOptions {
     // The country and the 2.4 GHz plan of the channel advice (its threshold is the one
     // above).
     AdviceOptions advice;
+    // The report's date on the cover, "2026-04-07"; empty: today's (local time).
+    std::string reportDate;
+    // Channels mapped on pages of their own on every floor, by the board's number.
+    std::vector<int> channelMaps;
+    // The frequency of a channel number (for channelMaps); none: channelMaps are not drawn.
+    std::function<std::optional<std::uint32_t>(int)> frequencyOf;
 };
 
 // The levels whose covered share of each floor the report tabulates, in dBm.
@@ -45,7 +56,8 @@ struct ReportRun {
     std::function<void(const Failure&)> fail;
 };
 
-// The steps a report of the project reports progress in.
+// The steps a report of the project reports progress in: each survey read for the cover,
+// each floor's figures made, each floor drawn.
 int ReportSteps(const SiteProject& project);
 
 // Writes the report of the project file at projectPath to pdfPath. False after a

@@ -5,10 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <unistd.h>
 
 namespace wabrin {
@@ -45,12 +47,31 @@ std::string Text(const Json& value, const std::string& where) {
 
 // A path to open: a NUL or any other control character would make the system open another
 // file than the one written (the name is cut at a NUL), so such a path is refused.
-std::string PathText(const Json& value, const std::string& where, const std::string& floor) {
+// floor: the floor the path belongs to, named in the refusal; none for the project's own.
+std::string PathText(const Json& value, const std::string& where,
+                     const std::optional<std::string>& floor) {
     std::string path = Text(value, where);
     for (const char c : path)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            throw Refused{where + " of floor '" + floor + "' holds a control character"};
+            throw Refused{where + (floor ? " of floor '" + *floor + "'" : std::string()) +
+                          " holds a control character"};
     return path;
+}
+
+// An optional text member: "" when absent.
+std::string OptionalText(const Json& object, const char* key, const std::string& where) {
+    const auto it = object.find(key);
+    return it == object.end() ? std::string() : Text(*it, where + (where.empty() ? "" : ".") + key);
+}
+
+double NumberIn(const Json& value, const std::string& where, double low, double high,
+                bool bLowIncluded) {
+    const double v = value.is_number() ? value.get<double>() : std::nan("");
+    if (!std::isfinite(v) || v > high || v < low || (!bLowIncluded && v == low))
+        throw Refused{where + " must be a number from " + std::to_string(std::lround(low)) +
+                      (bLowIncluded ? "" : " (not included)") + " to " +
+                      std::to_string(std::lround(high))};
+    return v;
 }
 
 // Whether the text's arrays and objects nest deeper than kMaxNesting, counted outside
@@ -119,13 +140,45 @@ void AddOtherKeys(Json& object, const std::string& otherKeys) {
             object[it.key()] = it.value();
 }
 
+std::vector<SiteEquipment> ParseEquipment(const Json& value, const std::string& where) {
+    std::vector<SiteEquipment> boards;
+    Array(value, where);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const std::string at = where + "[" + std::to_string(i) + "]";
+        Object(value[i], at);
+        boards.push_back(
+            {OptionalText(value[i], "firmware", at), OptionalText(value[i], "serialNumber", at)});
+    }
+    return boards;
+}
+
+std::vector<SitePointNote> ParsePointNotes(const Json& value, const std::string& where) {
+    SiteSurvey notes;
+    Array(value, where);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const std::string at = where + "[" + std::to_string(i) + "]";
+        Object(value[i], at);
+        const Json& point = Member(value[i], "point", at);
+        if (!point.is_number_integer() || point.get<std::int64_t>() < 0 ||
+            point.get<std::int64_t>() > std::numeric_limits<int>::max())
+            throw Refused{at + ".point must be a whole number from 0"};
+        SetPointNote(notes, static_cast<int>(point.get<std::int64_t>()),
+                     Text(Member(value[i], "note", at), at + ".note"));
+    }
+    return std::move(notes.pointNotes);
+}
+
 SiteSurvey ParseSurvey(const Json& value, const std::string& where, const std::string& floor) {
     Object(value, where);
     SiteSurvey survey;
     survey.path = PathText(Member(value, "path", where), where + ".path", floor);
     if (value.contains("label"))
         survey.label = Text(value["label"], where + ".label");
-    survey.otherKeys = OtherKeys(value, {"path", "label"});
+    if (value.contains("equipment"))
+        survey.equipment = ParseEquipment(value["equipment"], where + ".equipment");
+    if (value.contains("pointNotes"))
+        survey.pointNotes = ParsePointNotes(value["pointNotes"], where + ".pointNotes");
+    survey.otherKeys = OtherKeys(value, {"path", "label", "equipment", "pointNotes"});
     return survey;
 }
 
@@ -150,7 +203,9 @@ SiteFloor ParseFloor(const Json& value, const std::string& where) {
             floor.surveys.push_back(
                 ParseSurvey(surveys[i], where + ".surveys[" + std::to_string(i) + "]", floor.name));
     }
-    floor.otherKeys = OtherKeys(value, {"name", "projection", "plan", "metresPerPixel", "surveys"});
+    floor.notes = OptionalText(value, "notes", where);
+    floor.otherKeys =
+        OtherKeys(value, {"name", "projection", "plan", "metresPerPixel", "surveys", "notes"});
     return floor;
 }
 
@@ -169,7 +224,23 @@ SiteProject ParseProject(const Json& root) {
     const Json& floors = Array(Member(root, "floors", ""), "floors");
     for (std::size_t i = 0; i < floors.size(); ++i)
         project.floors.push_back(ParseFloor(floors[i], "floors[" + std::to_string(i) + "]"));
-    project.otherKeys = OtherKeys(root, {"version", "name", "floors"});
+    project.client = OptionalText(root, "client", "");
+    project.siteAddress = OptionalText(root, "siteAddress", "");
+    project.company = OptionalText(root, "company", "");
+    project.surveyor = OptionalText(root, "surveyor", "");
+    if (root.contains("logo"))
+        project.logo = PathText(root["logo"], "logo", std::nullopt);
+    if (root.contains("requirement") && !root["requirement"].is_null()) {
+        const Json& r = Object(root["requirement"], "requirement");
+        project.requirement =
+            SiteRequirement{NumberIn(Member(r, "levelDbm", "requirement"), "requirement.levelDbm",
+                                     kLowestRequirementDbm, kHighestRequirementDbm, true),
+                            NumberIn(Member(r, "sharePercent", "requirement"),
+                                     "requirement.sharePercent", 0, 100, false)};
+    }
+    project.notes = OptionalText(root, "notes", "");
+    project.otherKeys = OtherKeys(root, {"version", "name", "floors", "client", "siteAddress",
+                                         "company", "surveyor", "logo", "requirement", "notes"});
     return project;
 }
 
@@ -222,6 +293,20 @@ std::string SiteProjectText(const SiteProject& project) {
     Json root = Json::object();
     root["version"] = project.version;
     root["name"] = project.name;
+    // The details only when set: a project without them is written as before.
+    const auto optional = [](Json& object, const char* key, const std::string& text) {
+        if (!text.empty())
+            object[key] = text;
+    };
+    optional(root, "client", project.client);
+    optional(root, "siteAddress", project.siteAddress);
+    optional(root, "company", project.company);
+    optional(root, "surveyor", project.surveyor);
+    optional(root, "logo", project.logo);
+    if (project.requirement)
+        root["requirement"] = {{"levelDbm", project.requirement->levelDbm},
+                               {"sharePercent", project.requirement->sharePercent}};
+    optional(root, "notes", project.notes);
     Json floors = Json::array();
     for (const SiteFloor& floor : project.floors) {
         Json f = Json::object();
@@ -236,10 +321,24 @@ std::string SiteProjectText(const SiteProject& project) {
             Json s = Json::object();
             s["path"] = survey.path;
             s["label"] = survey.label;
+            if (!survey.equipment.empty()) {
+                Json boards = Json::array();
+                for (const SiteEquipment& board : survey.equipment)
+                    boards.push_back(
+                        {{"firmware", board.firmware}, {"serialNumber", board.serialNumber}});
+                s["equipment"] = std::move(boards);
+            }
+            if (!survey.pointNotes.empty()) {
+                Json notes = Json::array();
+                for (const SitePointNote& note : survey.pointNotes)
+                    notes.push_back({{"point", note.point}, {"note", note.note}});
+                s["pointNotes"] = std::move(notes);
+            }
             AddOtherKeys(s, survey.otherKeys);
             surveys.push_back(std::move(s));
         }
         f["surveys"] = std::move(surveys);
+        optional(f, "notes", floor.notes);
         AddOtherKeys(f, floor.otherKeys);
         floors.push_back(std::move(f));
     }
@@ -252,6 +351,43 @@ Status WriteSiteProject(const std::string& path, const SiteProject& project) {
     const std::string text = SiteProjectText(project);
     return ReplaceFileWith(
         path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+SiteSurvey* SurveyByPath(SiteFloor& floor, const std::string& path) {
+    for (SiteSurvey& survey : floor.surveys)
+        if (survey.path == path)
+            return &survey;
+    return nullptr;
+}
+
+std::string PointNote(const SiteSurvey& survey, int point) {
+    for (const SitePointNote& note : survey.pointNotes)
+        if (note.point == point)
+            return note.note;
+    return {};
+}
+
+void SetPointNote(SiteSurvey& survey, int point, const std::string& note) {
+    auto& notes = survey.pointNotes;
+    const auto at = std::lower_bound(notes.begin(), notes.end(), point,
+                                     [](const SitePointNote& n, int p) { return n.point < p; });
+    const bool bThere = at != notes.end() && at->point == point;
+    if (note.empty()) {
+        if (bThere)
+            notes.erase(at);
+    } else if (bThere) {
+        at->note = note;
+    } else {
+        notes.insert(at, {point, note});
+    }
+}
+
+bool AddEquipment(SiteSurvey& survey, const SiteEquipment& board) {
+    if (std::find(survey.equipment.begin(), survey.equipment.end(), board) !=
+        survey.equipment.end())
+        return false;
+    survey.equipment.push_back(board);
+    return true;
 }
 
 const SiteSurvey* MappedSurvey(const SiteFloor& floor) {

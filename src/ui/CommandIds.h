@@ -26,6 +26,7 @@ enum CommandId : int {
     ID_ADD_SURVEY = 32814,
     ID_IMPORT_PLAN = 32815, // File > Import Plan...
     ID_RENAME_FLOOR = 32820,
+    ID_PROJECT_DETAILS = 32821, // File > Project Details...
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_FILE_PRINT_SETUP = 57606,

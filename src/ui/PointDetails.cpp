@@ -4,9 +4,12 @@
 #include "survey/BoardRecord.h"
 #include "ui/NumberText.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -192,7 +195,37 @@ CPointDetails::CPointDetails(const StoredPoint& point, int nIndex, double thresh
     pScroll->setWidgetResizable(true);
     pScroll->setMinimumHeight(std::min(m_pChart->sizeHint().height() + 4, 300));
     pLayout->addWidget(pScroll, 1);
-    resize(760, 620);
+
+    auto* pNoteRow = new QHBoxLayout;
+    pNoteRow->addWidget(new QLabel(QStringLiteral("&Note:"), this));
+    m_pNote = new QLineEdit(this);
+    qobject_cast<QLabel*>(pNoteRow->itemAt(0)->widget())->setBuddy(m_pNote);
+    pNoteRow->addWidget(m_pNote, 1);
+    m_pSaveNote = new QPushButton(QStringLiteral("&Save Note"), this);
+    pNoteRow->addWidget(m_pSaveNote);
+    pLayout->addLayout(pNoteRow);
+    m_pNoteState = new QLabel(this);
+    pLayout->addWidget(m_pNoteState);
+    connect(m_pSaveNote, &QPushButton::clicked, this, &CPointDetails::SaveNote);
+    connect(m_pNote, &QLineEdit::returnPressed, this, &CPointDetails::SaveNote);
+    connect(m_pNote, &QLineEdit::textEdited, this, [this] { m_pNoteState->clear(); });
+    SetNote({}, nullptr);
+    resize(760, 660);
+}
+
+void CPointDetails::SetNote(const std::string& note, NoteSaver save) {
+    m_saveNote = std::move(save);
+    m_pNote->setText(QString::fromStdString(note));
+    m_pNote->setEnabled(static_cast<bool>(m_saveNote));
+    m_pSaveNote->setEnabled(static_cast<bool>(m_saveNote));
+    m_pNoteState->setText(m_saveNote ? QString()
+                                     : QStringLiteral("Notes on points are kept in a site "
+                                                      "project: add this survey to a floor."));
+}
+
+void CPointDetails::SaveNote() {
+    if (m_saveNote && m_saveNote(m_pNote->text().trimmed().toStdString()))
+        m_pNoteState->setText(QStringLiteral("Note kept in the site project."));
 }
 
 std::vector<QStringList> CPointDetails::TableRows() const {

@@ -10,9 +10,14 @@
 #include <QDialog>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTableWidget;
 
 namespace wabrin {
@@ -74,8 +79,21 @@ public:
     // The table's column headings.
     static QStringList ColumnHeadings();
 
+    // The point's note, kept in the open site project: save keeps a changed note (false:
+    // not kept, its message shown). Without save the field is off and says why.
+    using NoteSaver = std::function<bool(const std::string&)>;
+    void SetNote(const std::string& note, NoteSaver save);
+    QLineEdit* NoteField() const { return m_pNote; }
+    QPushButton* SaveNoteButton() const { return m_pSaveNote; }
+
 private:
+    void SaveNote();
+
     QStringList m_headerLines;
+    QLineEdit* m_pNote = nullptr;
+    QPushButton* m_pSaveNote = nullptr;
+    QLabel* m_pNoteState = nullptr;
+    NoteSaver m_saveNote;
     QTableWidget* m_pTable = nullptr;
     CReadingsChart* m_pChart = nullptr;
 };

@@ -68,10 +68,15 @@ void SetReportGate(std::function<void()> gate) {
 }
 
 std::optional<std::string> OnExportReport(const std::string& strFolder, const MapSettings& map,
-                                          QWidget* pParent) {
-    FileDialogRequest open;
-    open.strTitle = "Export Report: Choose the Site Project";
-    const std::optional<std::string> project = AskForFile(FileKind::SiteProject, open, strFolder);
+                                          QWidget* pParent, const std::string& strProject) {
+    std::optional<std::string> project;
+    if (!strProject.empty()) {
+        project = strProject; // the one open: the surveyor has chosen it already
+    } else {
+        FileDialogRequest open;
+        open.strTitle = "Export Report: Choose the Site Project";
+        project = AskForFile(FileKind::SiteProject, open, strFolder);
+    }
     if (!project)
         return std::nullopt;
     FileDialogRequest save;

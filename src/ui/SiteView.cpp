@@ -125,6 +125,8 @@ void CSiteView::OnBoardNotify(unsigned wParam) {
         if (sweep && m_pSiteData) {
             if (Status stored = m_pSiteData->StoreSweep(*sweep); !stored)
                 ShowFailure(stored.error());
+            else
+                NoteSurveyBoard();
             UpdateCoverage();
         }
         viewport()->update();

@@ -7,6 +7,7 @@
 #include "platform/Result.h"
 #include "site/SiteProject.h"
 #include "site/SiteScale.h"
+#include "ui/ProjectDetails.h"
 #include "ui/CoverageLayer.h"
 #include "ui/Markers.h"
 
@@ -138,6 +139,14 @@ public:
     bool AddFloor(const std::string& strName, const std::string& strProjection);
     bool AddOpenSurvey(const std::string& strLabel);
     bool RenameFloor(int nFloor, const std::string& strName);
+    // File > Project Details...: the details the report shows, the requirement and the
+    // notes of the project and of the floor shown; false (after the message) when the
+    // project file cannot be written.
+    bool SetProjectDetails(const ProjectDetails& details);
+    void OnProjectDetails();
+    // A point's note in the open project: the open survey must be a survey of the floor
+    // shown. False (after the message) when it is not or the file cannot be written.
+    bool SetPointNoteOfOpenSurvey(int nPoint, const std::string& strNote);
     // File > Import Plan... made strProjection from strPlan: opens it, and a floor that
     // has this projection (the one shown, or one added later) names the plan.
     void OpenImportedPlan(const std::string& strProjection, const std::string& strPlan);
@@ -146,6 +155,9 @@ public:
     void OnAddFloor();
     void OnAddSurvey();
     void OnRenameFloor();
+    // The project's file as the site project open names the open survey ("" when the
+    // open survey is not in the floor shown).
+    std::string OpenSurveyInProject() const;
     // The plan's scale: the floor's, else the one set in this session; none until set.
     std::optional<double> MetresPerPixel() const;
     // Keeps the scale: in the floor and its project file, else for the session only.
@@ -224,6 +236,10 @@ private:
     // After "Connection to board lost.": the board answers again, and the status bar says so.
     void BoardRestored();
     bool WriteSite();
+    // The board that stored a point of the open survey (known from its handshake) is kept
+    // with the survey in the project, now or when the survey joins it.
+    void NoteSurveyBoard();
+    void RecordSurveyBoards();
     // The open survey is not in the project's floor shown: the surveyor is asked for its
     // label there (cancel keeps it out of the project).
     bool OpenSurveyOutsideFloor() const;
@@ -274,6 +290,7 @@ private:
     QPointer<CPointDetails> m_pPointDetails; // the last Point Details window opened
     std::optional<SiteProject> m_site;
     std::string m_strSitePath;
+    std::vector<SiteEquipment> m_surveyBoards; // that stored points of the open survey
     // The plans this session's projections were imported from, by projection path.
     std::map<std::string, std::string> m_planOfProjection;
     // The plan a projection was imported from this session, as a floor of the project at

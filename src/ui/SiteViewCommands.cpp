@@ -144,6 +144,7 @@ bool CSiteView::OpenDataFile(const std::string& strPath, bool bExisting) {
     // is open, and the view, the map and the panels say so at once: a tap then asks
     // for a data file instead of storing a point into nothing.
     m_pSiteData.reset();
+    m_surveyBoards.clear();
     m_pSiteData = std::make_unique<CSiteData>(strPath, bExisting);
     const bool bOpened = !m_pSiteData->m_bOpenFailed;
     if (!bOpened) {

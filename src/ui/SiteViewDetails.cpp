@@ -60,6 +60,21 @@ void CSiteView::DetailsAtTap(QPoint point) {
         distances.toPrevious = length(nIndex - 1);
     auto* pWindow = new CPointDetails(stored, nIndex, kDefaultThresholdDbm, this, distances);
     pWindow->setAttribute(Qt::WA_DeleteOnClose);
+    // The note is kept in the site project with the survey and the point's number; the
+    // survey may have changed by the time it is saved, so it is named here.
+    if (const std::string survey = OpenSurveyInProject(); !survey.empty()) {
+        const SiteSurvey& entry = m_site->floors[static_cast<std::size_t>(m_nFloor)]
+                                      .surveys[static_cast<std::size_t>(m_nSurvey)];
+        pWindow->SetNote(PointNote(entry, nIndex), [this, survey, nIndex](const std::string& note) {
+            if (OpenSurveyInProject() != survey) {
+                Prompts().MessageBox("The survey of this point is no longer open in the site "
+                                     "project; the note was not kept.",
+                                     MsgButtons::Ok);
+                return false;
+            }
+            return SetPointNoteOfOpenSurvey(nIndex, note);
+        });
+    }
     pWindow->show();
     m_pPointDetails = pWindow;
 }

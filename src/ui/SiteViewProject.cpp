@@ -3,6 +3,7 @@
 // written to the project file at once.
 #include "ui/SiteView.h"
 
+#include "link/ReceiverState.h"
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
@@ -12,6 +13,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QStatusBar>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -195,7 +197,7 @@ bool CSiteView::NewSiteProject(const std::string& strPath, const std::string& st
         floor.plan = PlanOfProjection(strPath, g_projection.Path());
         floor.metresPerPixel = MetresPerPixel();
         if (m_bDataFileOpen && m_pSiteData) {
-            floor.surveys.push_back({RelativeSitePath(strPath, m_pSiteData->m_strPath), "", ""});
+            floor.surveys.emplace_back().path = RelativeSitePath(strPath, m_pSiteData->m_strPath);
             nSurvey = 0;
         }
         project.floors.push_back(std::move(floor));
@@ -263,13 +265,89 @@ bool CSiteView::AddOpenSurvey(const std::string& strLabel) {
     if (m_nSurvey >= 0) {
         floor.surveys[static_cast<std::size_t>(m_nSurvey)].label = strLabel; // a new label
     } else {
-        floor.surveys.push_back(
-            {RelativeSitePath(m_strSitePath, m_pSiteData->m_strPath), strLabel, std::string()});
+        SiteSurvey& survey = floor.surveys.emplace_back();
+        survey.path = RelativeSitePath(m_strSitePath, m_pSiteData->m_strPath);
+        survey.label = strLabel;
         m_nSurvey = static_cast<int>(floor.surveys.size()) - 1;
     }
     const bool bWritten = WriteSite();
+    RecordSurveyBoards();
     emit siteChanged();
     return bWritten;
+}
+
+void CSiteView::NoteSurveyBoard() {
+    const ReceiverReadout readout = g_receiverState.Readout();
+    if (!HandshakeDone(readout))
+        return; // a board that has not named itself is not recorded
+    const SiteEquipment board{readout.firmwareVersion, readout.serialNumber};
+    if (std::find(m_surveyBoards.begin(), m_surveyBoards.end(), board) == m_surveyBoards.end())
+        m_surveyBoards.push_back(board);
+    RecordSurveyBoards();
+}
+
+void CSiteView::RecordSurveyBoards() {
+    if (!m_site || m_nFloor < 0 || m_nSurvey < 0 || m_surveyBoards.empty())
+        return;
+    SiteSurvey& survey = m_site->floors[static_cast<std::size_t>(m_nFloor)]
+                             .surveys[static_cast<std::size_t>(m_nSurvey)];
+    bool bAdded = false;
+    for (const SiteEquipment& board : m_surveyBoards)
+        bAdded = AddEquipment(survey, board) || bAdded;
+    if (bAdded)
+        WriteSite();
+}
+
+std::string CSiteView::OpenSurveyInProject() const {
+    if (!m_site || m_nFloor < 0 || m_nSurvey < 0 || !m_bDataFileOpen)
+        return {};
+    return m_site->floors[static_cast<std::size_t>(m_nFloor)]
+        .surveys[static_cast<std::size_t>(m_nSurvey)]
+        .path;
+}
+
+bool CSiteView::SetPointNoteOfOpenSurvey(int nPoint, const std::string& strNote) {
+    if (OpenSurveyInProject().empty()) {
+        Prompts().MessageBox("The survey is not in the site project: add it to the floor to keep "
+                             "notes on its points.",
+                             MsgButtons::Ok);
+        return false;
+    }
+    SiteSurvey& survey = m_site->floors[static_cast<std::size_t>(m_nFloor)]
+                             .surveys[static_cast<std::size_t>(m_nSurvey)];
+    const std::string previous = PointNote(survey, nPoint);
+    SetPointNote(survey, nPoint, strNote);
+    if (!WriteSite()) {
+        SetPointNote(survey, nPoint, previous);
+        return false;
+    }
+    return true;
+}
+
+bool CSiteView::SetProjectDetails(const ProjectDetails& details) {
+    if (!m_site)
+        return false;
+    const SiteProject previous = *m_site;
+    ApplyDetails(*m_site, m_nFloor, details);
+    if (!WriteSite()) {
+        m_site = previous;
+        return false;
+    }
+    emit siteChanged();
+    return true;
+}
+
+void CSiteView::OnProjectDetails() {
+    if (!m_site) {
+        Prompts().MessageBox("Please open a site project.", MsgButtons::Ok);
+        return;
+    }
+    CProjectDetailsDialog dialog(
+        DetailsOf(*m_site, m_nFloor), m_strSitePath,
+        m_nFloor >= 0 ? m_site->floors[static_cast<std::size_t>(m_nFloor)].name : std::string(),
+        this);
+    if (dialog.exec() == QDialog::Accepted)
+        SetProjectDetails(dialog.Details());
 }
 
 bool CSiteView::OpenSurveyOutsideFloor() const {

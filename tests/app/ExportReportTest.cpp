@@ -79,9 +79,34 @@ TEST_F(ExportReportTest, TheChosenProjectIsWrittenToTheChosenPdf) {
     EXPECT_FALSE(m_prompts.m_dialogs[0].bSave);
     EXPECT_TRUE(m_prompts.m_dialogs[1].bSave);
     EXPECT_EQ(m_prompts.m_dialogs[1].strInitialName, "site-report.pdf");
-    EXPECT_EQ(PdfPageCount(pdf), 4); // cover, map, tables, before/after
-    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Site report: Head office")));
+    // Cover, contents, summary, map, before map, before/after, tables.
+    EXPECT_EQ(PdfPageCount(pdf), 7);
+    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Head office")));
     EXPECT_TRUE(m_prompts.m_messages.empty());
+}
+
+// With a site project open, the report is of that project: only the PDF is asked for,
+// beside the project.
+TEST_F(ExportReportTest, TheOpenProjectIsReportedWithoutAskingForItAgain) {
+    Start();
+    TapToSiteView();
+    const std::string project = WriteSite(m_dir.path().toStdString(), SiteShape{});
+    m_prompts.m_files = {project};
+    Command(ID_OPEN_SITE_PROJECT);
+    ASSERT_TRUE(Frame().SiteView()->Site());
+    const std::size_t nDialogs = m_prompts.m_dialogs.size();
+    const QString pdf = m_dir.filePath(QStringLiteral("open.pdf"));
+    m_prompts.m_files = {pdf.toStdString()};
+    m_prompts.m_messages.clear();
+    Command(ID_EXPORT_REPORT);
+    ASSERT_EQ(m_prompts.m_dialogs.size(), nDialogs + 1);
+    const FileDialogRequest& save = m_prompts.m_dialogs.back();
+    EXPECT_TRUE(save.bSave);
+    EXPECT_EQ(save.strInitialName, "site-report.pdf");
+    EXPECT_EQ(save.strInitialDir, m_dir.path().toStdString());
+    EXPECT_TRUE(m_prompts.m_messages.empty());
+    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Head office")));
+    EXPECT_EQ(Frame().statusBar()->currentMessage(), QStringLiteral("Report written to ") + pdf);
 }
 
 TEST_F(ExportReportTest, TheReportIsWrittenOffTheWindowsThreadAndTheStatusBarSaysWhere) {
@@ -100,7 +125,7 @@ TEST_F(ExportReportTest, TheReportIsWrittenOffTheWindowsThreadAndTheStatusBarSay
     EXPECT_TRUE(bHandled) << "an event posted while the report was held";
     EXPECT_FALSE(bPdfThen);
     EXPECT_TRUE(bProgressShown);
-    EXPECT_EQ(PdfPageCount(pdf), 4);
+    EXPECT_EQ(PdfPageCount(pdf), 7);
     EXPECT_TRUE(m_prompts.m_messages.empty());
     EXPECT_EQ(Frame().statusBar()->currentMessage(), QStringLiteral("Report written to ") + pdf);
 }

@@ -8,6 +8,7 @@
 #include "report/SiteFixture.h"
 #include "ui/CollectorFixture.h"
 
+#include "link/ReceiverState.h"
 #include "mapview/ScaleBar.h"
 #include "plan/SitePlan.h"
 #include "platform/Profile.h"
@@ -15,14 +16,21 @@
 #include "ui/CoveragePanel.h"
 #include "ui/Panels.h"
 #include "ui/PointDetails.h"
+#include "ui/ProjectDetails.h"
 #include "ui/SitePanel.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <cmath>
 #include <fstream>
 
@@ -277,7 +285,7 @@ TEST_F(SiteProjectTest, APlanOutsideTheProjectsFolderIsOpenedOnlyWhenTheSurveyor
     WritePlan((outside / "other.qpf").string(), 120, 80);
     SiteProject project;
     project.name = "Received";
-    project.floors.push_back({"Hall", "../outside/other.qpf", "", std::nullopt, {}, {}});
+    project.floors.push_back({"Hall", "../outside/other.qpf", "", std::nullopt, {}, {}, {}});
     const std::string path = (site / "site.wabrin").string();
     ASSERT_TRUE(WriteSiteProject(path, project));
     const std::string plan = (outside / "other.qpf").string();
@@ -310,7 +318,7 @@ TEST_F(SiteProjectTest, ASurveyToBeCreatedOutsideTheProjectsFolderIsCreatedOnlyW
     SiteProject project;
     project.name = "Received";
     project.floors.push_back(
-        {"Hall", "hall.qpf", "", std::nullopt, {{"../outside.wsd", "after", {}}}, {}});
+        {"Hall", "hall.qpf", "", std::nullopt, {{"../outside.wsd", "after", {}, {}, {}}}, {}, {}});
     const std::string path = (site / "site.wabrin").string();
     ASSERT_TRUE(WriteSiteProject(path, project));
     const std::string survey = (std::filesystem::path(Dir()) / "outside.wsd").string();
@@ -557,6 +565,112 @@ TEST_F(SiteProjectTest, AChannelTheSurveyNeverSweptIsSaidToBeUnmeasured) {
     ASSERT_TRUE(WaitForMap(*Frame().SiteView()));
     EXPECT_TRUE(panel.CoveredText().startsWith(QStringLiteral("Covered: ")))
         << panel.CoveredText().toStdString();
+}
+
+} // namespace
+} // namespace wabrin::test
+
+namespace wabrin::test {
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// File > Project Details... keeps what the report's cover and summary say; a note typed in
+// Point Details is kept in the project (never in the data file); and the board that stores
+// a point of a survey of the project is recorded with that survey.
+TEST_F(SiteProjectTest, DetailsPointNotesAndTheBoardAreKeptInTheProjectNotTheDataFile) {
+    SelectChannels({0, 5, 10});
+    const std::string project = WriteSite(Dir(), SiteShape{});
+    CSiteView& view = OpenSite(project);
+    ASSERT_EQ(view.SurveyIndex(), 1); // "after"
+    m_prompts.m_messages.clear();
+
+    QTimer::singleShot(0, [] {
+        auto* pDialog = qobject_cast<CProjectDetailsDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDialog, nullptr);
+        EXPECT_EQ(pDialog->m_pName->text(), QStringLiteral("Head office"));
+        pDialog->m_pClient->setText(QStringLiteral("Acme Ltd"));
+        pDialog->m_pAddress->setPlainText(QStringLiteral("1 High Street\nLeeds"));
+        pDialog->m_pSurveyor->setText(QStringLiteral("  J. Doe "));
+        pDialog->m_pRequirement->setChecked(true);
+        pDialog->m_pLevel->setValue(-70);
+        pDialog->m_pShare->setValue(90);
+        ASSERT_NE(pDialog->m_pFloorNotes, nullptr);
+        pDialog->m_pFloorNotes->setPlainText(QStringLiteral("Kitchen closed."));
+        pDialog->accept();
+    });
+    Command(ID_PROJECT_DETAILS);
+    SiteProject written = Read(project);
+    EXPECT_EQ(written.client, "Acme Ltd");
+    EXPECT_EQ(written.siteAddress, "1 High Street\nLeeds");
+    EXPECT_EQ(written.surveyor, "J. Doe");
+    EXPECT_EQ(written.company, "");
+    ASSERT_TRUE(written.requirement);
+    EXPECT_EQ(*written.requirement, (SiteRequirement{-70, 90}));
+    EXPECT_EQ(written.floors[0].notes, "Kitchen closed.");
+
+    // A note on point 3 of the open survey.
+    const std::string survey = (std::filesystem::path(Dir()) / "floor0-after.wsd").string();
+    const std::string before = FileBytes(survey);
+    const _scandata point = view.m_pSiteData->GetPointAt(3);
+    Command(ID_POINT_DETAILS);
+    TapPlan(view, point.x, point.y);
+    CPointDetails* pDetails = view.PointDetailsWindow();
+    ASSERT_NE(pDetails, nullptr);
+    ASSERT_TRUE(pDetails->NoteField()->isEnabled());
+    EXPECT_EQ(pDetails->NoteField()->text(), QString());
+    pDetails->NoteField()->setText(QStringLiteral("Door to the server room shut"));
+    pDetails->SaveNoteButton()->click();
+    EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
+    written = Read(project);
+    EXPECT_EQ(PointNote(written.floors[0].surveys[1], 3), "Door to the server room shut");
+    EXPECT_TRUE(written.floors[0].surveys[0].pointNotes.empty());
+    EXPECT_EQ(FileBytes(survey), before) << "the data file is never written for a note";
+    pDetails->close();
+    // Opened again, the point shows its note.
+    TapPlan(view, point.x, point.y);
+    ASSERT_NE(view.PointDetailsWindow(), nullptr);
+    EXPECT_EQ(view.PointDetailsWindow()->NoteField()->text(),
+              QStringLiteral("Door to the server room shut"));
+    view.PointDetailsWindow()->close();
+    Command(ID_POINT_DETAILS); // off
+
+    // A point stored with the simulated board records the board with the survey.
+    EXPECT_TRUE(written.floors[0].surveys[1].equipment.empty());
+    ASSERT_TRUE(WaitUntil([] { return HandshakeDone(g_receiverState.Readout()); }));
+    const int nPoints = view.m_pSiteData->GetPointCount();
+    TapPlan(view, 200, 150);
+    ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == nPoints + 1; }))
+        << (m_prompts.m_messages.empty() ? "" : m_prompts.m_messages.back());
+    written = Read(project);
+    ASSERT_EQ(written.floors[0].surveys[1].equipment.size(), 1u);
+    EXPECT_EQ(written.floors[0].surveys[1].equipment[0], (SiteEquipment{"2.41", "WB104729"}));
+    EXPECT_TRUE(written.floors[0].surveys[0].equipment.empty()) << "another survey";
+    EXPECT_EQ(PointNote(written.floors[0].surveys[1], 3), "Door to the server room shut");
+}
+
+// A survey outside the project keeps no notes: the field says why instead.
+TEST_F(SiteProjectTest, PointDetailsOfASurveyOutsideTheProjectOffersNoNote) {
+    const std::string project = WriteSite(Dir(), SiteShape{});
+    CSiteView& view = OpenSite(project);
+    // The survey opened again from outside the project, its label cancelled.
+    const std::string copy = DataPath("copy.wsd");
+    std::filesystem::copy_file(std::filesystem::path(Dir()) / "floor0-after.wsd", copy);
+    m_prompts.m_answers.push_back(MsgResult::Yes);
+    m_prompts.m_files.push_back(copy);
+    Command(ID_OPEN_DATA_FILE);
+    ASSERT_TRUE(view.m_bDataFileOpen);
+    ASSERT_EQ(view.SurveyIndex(), -1);
+    const _scandata point = view.m_pSiteData->GetPointAt(0);
+    Command(ID_POINT_DETAILS);
+    TapPlan(view, point.x, point.y);
+    ASSERT_NE(view.PointDetailsWindow(), nullptr);
+    EXPECT_FALSE(view.PointDetailsWindow()->NoteField()->isEnabled());
+    EXPECT_FALSE(view.PointDetailsWindow()->SaveNoteButton()->isEnabled());
+    view.PointDetailsWindow()->close();
 }
 
 } // namespace

@@ -40,12 +40,13 @@ TEST_F(ReportTest, CoverFloorsTablesAndComparisonAreAllThere) {
     SiteShape shape;
     shape.floors = 2;
     const QString pdf = Report(WriteSite(Dir(), shape), "report.pdf", "--country US");
-    // Cover, then per floor: map, tables, before/after.
-    EXPECT_EQ(PdfPageCount(pdf), 1 + 2 * 3);
+    // Cover, contents, summary, then per floor: map, before map, before/after, tables.
+    EXPECT_EQ(PdfPageCount(pdf), 3 + 2 * 4);
     // Spaces left out: how pdftotext spaces short labels is its own business.
     const QString text = PdfText(pdf).remove(' ');
     for (const char* expected :
-         {"Site report: Head office", "Ground floor", "Floor 1", "floor1.qpf", "0.0500 m per pixel",
+         {"Site survey report", "Head office", "Ground floor", "Floor 1", "floor1.qpf",
+          "0.0500 m per pixel",
           // the points' own dates, not the day of the run
           "2026-03-04", "2026-04-04",
           // legend, scale bar, tables, advice, comparison
@@ -68,33 +69,12 @@ TEST_F(ReportTest, EveryTextLineLiesInsideThePageMargins) {
         shape.frequencies.push_back(static_cast<std::uint32_t>(mhz) * 20);
     shape.points = 12;
     const QString pdf = Report(WriteSite(Dir(), shape), "report.pdf", "--country US");
-    const QString boxes = RunPoppler(QStringLiteral("pdftotext"),
-                                     {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    ASSERT_FALSE(boxes.isEmpty());
+    const std::vector<PdfWord> words = PdfWords(pdf);
     const double margin = 15.0 / 25.4 * 72.0; // 15 mm in points
-    const QRegularExpression page(
-        QString::fromUtf8(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re"));
-    const QRegularExpression word(QString::fromUtf8(
-        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re"));
-    double width = 0, height = 0;
-    int words = 0;
-    for (const QString& line : boxes.split(u'\n')) {
-        if (const QRegularExpressionMatch p = page.match(line); p.hasMatch()) {
-            width = p.captured(1).toDouble();
-            height = p.captured(2).toDouble();
-            continue;
-        }
-        const QRegularExpressionMatch w = word.match(line);
-        if (!w.hasMatch())
-            continue;
-        ++words;
-        const std::string text = w.captured(5).toStdString();
-        EXPECT_GE(w.captured(1).toDouble(), margin - 1) << text;
-        EXPECT_GE(w.captured(2).toDouble(), margin - 1) << text;
-        EXPECT_LE(w.captured(3).toDouble(), width - margin + 1) << text;
-        EXPECT_LE(w.captured(4).toDouble(), height - margin + 1) << text;
-    }
-    EXPECT_GT(words, 200);
+    for (const PdfWord& w : WordsOutsideMargins(words, margin))
+        ADD_FAILURE() << "page " << w.page << ": " << w.text.toStdString() << " at " << w.xMin
+                      << "," << w.yMin << "-" << w.xMax << "," << w.yMax;
+    EXPECT_GT(words.size(), 200u);
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("161: busy"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("5 GHz 80 MHz blocks, best first:")));
@@ -105,10 +85,10 @@ TEST_F(ReportTest, AFloorWithoutScaleOrComparisonSaysSo) {
     shape.bBeforeAfter = false;
     shape.metresPerPixel.reset();
     const QString pdf = Report(WriteSite(Dir(), shape), "report.pdf", "--band 2.4");
-    EXPECT_EQ(PdfPageCount(pdf), 1 + 2);
+    EXPECT_EQ(PdfPageCount(pdf), 3 + 2);
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains("No scale set"));
-    EXPECT_TRUE(text.contains("scale: not set"));
+    EXPECT_TRUE(text.contains("scale not set"));
     EXPECT_TRUE(text.contains("peak, 2.4 GHz"));
     EXPECT_FALSE(text.contains("against"));
 }
@@ -202,8 +182,9 @@ TEST_F(ReportTest, TheMapPageShowsTheMapTheToolDraws) {
                 (Dir() / "floor0.qpf").string() + " --metres-per-pixel 0.05 -o " + png);
     ASSERT_EQ(map.status, 0) << map.Output();
 
-    // Page 2 at the map's own resolution; the map's place on it.
-    const QImage page = RenderPdfPage(pdf, 2, CReportPages::kMapDpi);
+    // The map's page (after the cover, the contents and the summary) at the map's own
+    // resolution; the map's place on it.
+    const QImage page = RenderPdfPage(pdf, 4, CReportPages::kMapDpi);
     ASSERT_FALSE(page.isNull());
     const QPoint origin = CReportPages::Layout().paintRectPixels(CReportPages::kMapDpi).topLeft();
     const QRect place = CReportPages::MapPlace(QSize(shape.width, shape.height));

@@ -75,6 +75,13 @@ inline void WriteSurvey(const std::string& path, const SiteShape& shape, int see
     WriteBytes(path, b);
 }
 
+inline SiteSurvey Survey(const std::string& path, const std::string& label) {
+    SiteSurvey survey;
+    survey.path = path;
+    survey.label = label;
+    return survey;
+}
+
 // Writes the project "site.wabrin" with its plans and surveys into dir; its path.
 inline std::string WriteSite(const std::filesystem::path& dir, const SiteShape& shape) {
     SiteProject project;
@@ -89,11 +96,11 @@ inline std::string WriteSite(const std::filesystem::path& dir, const SiteShape& 
         if (shape.bBeforeAfter) {
             WriteSurvey((dir / (stem + "-before.wsd")).string(), shape, 2 * f, 3, false);
             WriteSurvey((dir / (stem + "-after.wsd")).string(), shape, 2 * f + 1, 4, true);
-            floor.surveys = {{stem + "-before.wsd", "before", {}},
-                             {stem + "-after.wsd", "after", {}}};
+            floor.surveys = {Survey(stem + "-before.wsd", "before"),
+                             Survey(stem + "-after.wsd", "after")};
         } else {
             WriteSurvey((dir / (stem + ".wsd")).string(), shape, 2 * f, 3, false);
-            floor.surveys = {{stem + ".wsd", "", {}}};
+            floor.surveys = {Survey(stem + ".wsd", "")};
         }
         project.floors.push_back(floor);
     }

@@ -89,6 +89,80 @@ TEST(SiteProject, KeysItDoesNotKnowSurviveARewriteAtEveryLevel) {
     EXPECT_EQ(json["floors"][0]["surveys"][0]["operator"], "jo");
 }
 
+// The details a report names: read as written, written back only where set, so that a
+// project without them rewrites to the bytes it had.
+TEST(SiteProject, DetailsRequirementNotesAndEquipmentReadBackAsWritten) {
+    const char* text = R"({"version": 1, "name": "Head office", "client": "Acme Ltd",
+        "siteAddress": "1 High Street\nLeeds", "company": "Survey Co", "surveyor": "J. Doe",
+        "logo": "art/logo.png", "requirement": {"levelDbm": -67, "sharePercent": 95},
+        "notes": "Walked after hours.",
+        "floors": [{"name": "F", "projection": "f.qpf", "notes": "Lift shaft closed.",
+                    "surveys": [{"path": "a.wsd", "label": "after",
+                                 "equipment": [{"firmware": "2.41", "serialNumber": "WB104729"}],
+                                 "pointNotes": [{"point": 12, "note": "Server room"},
+                                                {"point": 3, "note": "Door shut"}]}]}]})";
+    const Result<SiteProject> read = ParseSiteProject(text, "x");
+    ASSERT_TRUE(read.ok()) << read.error().Text();
+    const SiteProject& p = read.value();
+    EXPECT_EQ(p.client, "Acme Ltd");
+    EXPECT_EQ(p.siteAddress, "1 High Street\nLeeds");
+    EXPECT_EQ(p.company, "Survey Co");
+    EXPECT_EQ(p.surveyor, "J. Doe");
+    EXPECT_EQ(p.logo, "art/logo.png");
+    ASSERT_TRUE(p.requirement);
+    EXPECT_EQ(*p.requirement, (SiteRequirement{-67, 95}));
+    EXPECT_EQ(p.notes, "Walked after hours.");
+    EXPECT_EQ(p.floors[0].notes, "Lift shaft closed.");
+    const SiteSurvey& survey = p.floors[0].surveys[0];
+    ASSERT_EQ(survey.equipment.size(), 1u);
+    EXPECT_EQ(survey.equipment[0], (SiteEquipment{"2.41", "WB104729"}));
+    // Kept in point order whatever order the file gave.
+    ASSERT_EQ(survey.pointNotes.size(), 2u);
+    EXPECT_EQ(survey.pointNotes[0].point, 3);
+    EXPECT_EQ(PointNote(survey, 12), "Server room");
+    EXPECT_EQ(PointNote(survey, 4), "");
+    EXPECT_TRUE(survey.otherKeys.empty()) << survey.otherKeys;
+    EXPECT_TRUE(p.otherKeys.empty()) << p.otherKeys;
+
+    const Result<SiteProject> again = ParseSiteProject(SiteProjectText(p), "x");
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(SiteProjectText(again.value()), SiteProjectText(p));
+
+    // Without the details the text is what it was before they existed.
+    const SiteProject plain = ParseSiteProject(kHeadOffice, "x").value();
+    const auto json = nlohmann::ordered_json::parse(SiteProjectText(plain));
+    std::vector<std::string> keys;
+    for (auto it = json.begin(); it != json.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "name", "floors"}));
+    for (const auto& floor : json["floors"]) {
+        EXPECT_FALSE(floor.contains("notes"));
+        for (const auto& s : floor["surveys"]) {
+            EXPECT_FALSE(s.contains("equipment"));
+            EXPECT_FALSE(s.contains("pointNotes"));
+        }
+    }
+}
+
+TEST(SiteProject, APointNoteIsSetReplacedAndRemovedAndABoardIsAddedOnce) {
+    SiteSurvey survey;
+    SetPointNote(survey, 7, "seven");
+    SetPointNote(survey, 2, "two");
+    SetPointNote(survey, 7, "seven again");
+    ASSERT_EQ(survey.pointNotes.size(), 2u);
+    EXPECT_EQ(survey.pointNotes[0].point, 2);
+    EXPECT_EQ(PointNote(survey, 7), "seven again");
+    SetPointNote(survey, 2, "");
+    ASSERT_EQ(survey.pointNotes.size(), 1u);
+    SetPointNote(survey, 5, ""); // removing what is not there changes nothing
+    EXPECT_EQ(survey.pointNotes.size(), 1u);
+
+    EXPECT_TRUE(AddEquipment(survey, {"2.41", "WB1"}));
+    EXPECT_FALSE(AddEquipment(survey, {"2.41", "WB1"}));
+    EXPECT_TRUE(AddEquipment(survey, {"2.42", "WB1"})); // new firmware on the same board
+    EXPECT_EQ(survey.equipment.size(), 2u);
+}
+
 TEST(SiteProject, AFloorMayNameThePlanItsProjectionWasMadeFrom) {
     const char* text = R"({"version": 1, "name": "S", "floors": [
         {"name": "F", "projection": "f.qpf", "plan": "plans/f.pdf", "colour": "blue"},
@@ -182,6 +256,34 @@ INSTANTIATE_TEST_SUITE_P(
             "LineBreakInAProjection",
             R"({"version": 1, "name": "S", "floors": [{"name": "Hall", "projection": "f\n.qpf"}]})",
             "floors[0].projection of floor 'Hall' holds a control character"},
+        BadCase{"LogoWithANul",
+                R"({"version": 1, "name": "S", "logo": "logo.png\u0000.txt", "floors": []})",
+                "logo holds a control character"},
+        BadCase{"RequirementAboveZero",
+                R"({"version": 1, "name": "S", "floors": [],
+                    "requirement": {"levelDbm": 3, "sharePercent": 95}})",
+                "requirement.levelDbm must be a number from -125 to 0"},
+        BadCase{"RequirementShareOfNothing",
+                R"({"version": 1, "name": "S", "floors": [],
+                    "requirement": {"levelDbm": -67, "sharePercent": 0}})",
+                "requirement.sharePercent must be a number from 0 (not included) to 100"},
+        BadCase{"RequirementWithoutShare",
+                R"({"version": 1, "name": "S", "floors": [], "requirement": {"levelDbm": -67}})",
+                "requirement.sharePercent is missing"},
+        BadCase{"ClientNumber", R"({"version": 1, "name": "S", "client": 1, "floors": []})",
+                "client must be a string"},
+        BadCase{"FloorNotesList",
+                R"({"version": 1, "name": "S",
+                    "floors": [{"name": "F", "projection": "f.qpf", "notes": ["a"]}]})",
+                "floors[0].notes must be a string"},
+        BadCase{"PointNoteNegative",
+                R"({"version": 1, "name": "S", "floors": [{"name": "F", "projection": "f.qpf",
+                    "surveys": [{"path": "a.wsd", "pointNotes": [{"point": -1, "note": "x"}]}]}]})",
+                "floors[0].surveys[0].pointNotes[0].point must be a whole number from 0"},
+        BadCase{"EquipmentNotAList",
+                R"({"version": 1, "name": "S", "floors": [{"name": "F", "projection": "f.qpf",
+                    "surveys": [{"path": "a.wsd", "equipment": {"firmware": "1"}}]}]})",
+                "floors[0].surveys[0].equipment must be a list"},
         BadCase{"DeleteInASurveyPath",
                 R"({"version": 1, "name": "S", "floors": [{"name": "Hall", "projection": "f.qpf",
                     "surveys": [{"path": "a\u007f.wsd"}]}]})",

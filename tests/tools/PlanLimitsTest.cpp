@@ -60,7 +60,8 @@ TEST_F(PlanLimits, APlanTooWideForTheCollectorIsRefusedByEveryCommand) {
 
     SiteProject project;
     project.name = "Wide";
-    project.floors.push_back({"Hall", "wide.qpf", "", std::nullopt, {{"survey.wsd", "", {}}}, {}});
+    project.floors.push_back(
+        {"Hall", "wide.qpf", "", std::nullopt, {{"survey.wsd", "", {}, {}, {}}}, {}, {}});
     ASSERT_TRUE(WriteSiteProject(m_dir.File("wide.wabrin"), project));
     const test::ToolResult report =
         test::RunTool("report " + m_dir.File("wide.wabrin") + " -o " + m_dir.File("r.pdf"));
