@@ -86,7 +86,8 @@ TEST_F(PlanLimits, APlanAboveQtsImageAllocationLimitIsDrawnByMapAndReport) {
 
     SiteProject project;
     project.name = "Big";
-    project.floors.push_back({"Hall", "big.qpf", "", std::nullopt, {{"survey.wsd", "", {}}}, {}});
+    project.floors.push_back(
+        {"Hall", "big.qpf", "", std::nullopt, {{"survey.wsd", "", {}, {}, {}}}, {}, {}});
     ASSERT_TRUE(WriteSiteProject(m_dir.File("big.wabrin"), project));
     const test::ToolResult report =
         test::RunTool("report " + m_dir.File("big.wabrin") + " -o " + m_dir.File("big.pdf"));
