@@ -75,4 +75,23 @@ inline std::vector<std::uint32_t> FloorPlan(int kWidth, int kHeight) {
     return px;
 }
 
+// The same floor as a scan of a printed plan: paper and ink vary by up to 11 levels per
+// channel from pixel to pixel, so the picture codes to about half its bytes, as the scans
+// surveyors are given do (the clean drawing codes to a sixth and hides the cost of reading
+// and decoding a realistic block).
+inline std::vector<std::uint32_t> ScannedFloorPlan(int width, int height) {
+    std::vector<std::uint32_t> px = FloorPlan(width, height);
+    std::mt19937 random(7);
+    for (std::uint32_t& p : px) {
+        const std::uint32_t r = random();
+        std::uint32_t out = 0xFF000000u;
+        for (int c = 0; c < 3; ++c) {
+            const int level = int((p >> (8 * c)) & 0xFF) - int((r >> (8 * c)) % 12);
+            out |= std::uint32_t(std::max(level, 0)) << (8 * c);
+        }
+        p = out;
+    }
+    return px;
+}
+
 } // namespace wabrin::bench

@@ -4,12 +4,15 @@
 // the page's resolution; the baseline colours it at the plan's size and scales it down.
 #include "report/Report.h"
 #include "mapview/MapPicture.h"
+#include "report/PlanImage.h"
 #include "report/ReportPages.h"
 #include "report/SiteFixture.h"
 
 #include "coverage/ColourView.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPdfWriter>
 #include <QHashFunctions>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -89,6 +92,65 @@ void BM_MapAtPlanSizeThenScaled(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MapAtPlanSizeThenScaled)->Unit(benchmark::kMillisecond);
+
+// One floor of 4000 x 3000 (before and after, 500 points each) as the report writes it,
+// beside Qt's PDF writer putting the same floor's pictures, ready beforehand (the plan as
+// read, its map coloured at the page's size), on a page: the floor of a report's cost.
+void BM_ReportFloorBesidePdfWriter(benchmark::State& state) {
+    static const std::filesystem::path dir = [] {
+        const auto d = std::filesystem::temp_directory_path() / "wabrin-report-bench-floor";
+        std::filesystem::create_directories(d);
+        test::SiteShape shape;
+        shape.width = 4000;
+        shape.height = 3000;
+        shape.points = 500;
+        test::WriteSite(d, shape);
+        return d;
+    }();
+    static MapInputs in;
+    const std::string project = (dir / "site.wabrin").string();
+    const std::string pdf = (dir / "report.pdf").string();
+    const std::string plain = (dir / "plain.pdf").string();
+    const QImage plan = ReadPlan((dir / "floor0.qpf").string()).value();
+    const QImage map =
+        RenderFloorMap(plan, in.grid.Values(), in.grid.Size(), CColourScale(), in.page);
+    double reportMs = 0, writerMs = 0, reportCpuMs = 0, writerCpuMs = 0;
+    const auto cpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
+               usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+    };
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        double cpu0 = cpuMs();
+        benchmark::DoNotOptimize(WriteSiteReport(project, ReportOptions{}, pdf));
+        reportMs += clock.nsecsElapsed() / 1e6;
+        reportCpuMs += cpuMs() - cpu0;
+        clock.restart();
+        cpu0 = cpuMs();
+        {
+            QPdfWriter writer(QString::fromStdString(plain));
+            QPainter dc(&writer);
+            const QRect page = dc.viewport();
+            dc.drawImage(page, plan);
+            writer.newPage();
+            dc.drawImage(QRect(QPoint(0, 0), in.page.scaled(page.size(), Qt::KeepAspectRatio)),
+                         map);
+        }
+        writerMs += clock.nsecsElapsed() / 1e6;
+        writerCpuMs += cpuMs() - cpu0;
+    }
+    const double n = double(state.iterations());
+    state.counters["reportMs"] = reportMs / n;
+    state.counters["pdfWriterMs"] = writerMs / n;
+    state.counters["ratio"] = reportMs / writerMs;
+    state.counters["reportCpuMs"] = reportCpuMs / n;
+    state.counters["pdfWriterCpuMs"] = writerCpuMs / n;
+    state.counters["cpuRatio"] = reportCpuMs / writerCpuMs;
+}
+BENCHMARK(BM_ReportFloorBesidePdfWriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -4,7 +4,8 @@
 // default cell of 4 pixels and radius of 150) over a survey of 10,000 points of 26
 // channels: beside `survey stats`'s pass over the same file (wall and CPU), and the
 // longest time the UI thread goes without handling an event while the map is recomputed
-// and shown, with the recompute on the layer's worker beside the same work on the UI thread.
+// and shown, and while Compare With reads and maps a BEFORE survey of the same size, with
+// the work on the layer's worker beside the same work on the UI thread.
 #include "BenchSurvey.h"
 #include "QtBenchmarkMain.h"
 #include "SurveyStats.h"
@@ -45,6 +46,24 @@ const std::string& SurveyPath() {
             BoardRecord record{};
             SetTotalPower(record.data(),
                           static_cast<std::int16_t>(16 * (-40 - (i * 7 + c * 3 + j) % 55)));
+            return record;
+        });
+        return file;
+    }();
+    return path;
+}
+
+// The same walk measured again 3 dB weaker: the BEFORE survey of a comparison.
+const std::string& BeforePath() {
+    static const std::string path = [] {
+        std::string file = bench::TempDir() + "/before.wsd";
+        std::vector<std::uint32_t> frequencies;
+        for (int c = 0; c < 26; ++c)
+            frequencies.push_back(48240 + 50 * static_cast<std::uint32_t>(c % 13));
+        bench::WriteSurvey(file, kPoints, frequencies, 4, [](int i, int c, int j) {
+            BoardRecord record{};
+            SetTotalPower(record.data(),
+                          static_cast<std::int16_t>(16 * (-43 - (i * 7 + c * 3 + j) % 55)));
             return record;
         });
         return file;
@@ -194,6 +213,81 @@ BENCHMARK(BM_LongestUiGapDuringRecompute)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Compare With on the 3-million-node map of 10,000 points: a 1 ms timer ticks on the UI
+// thread from the request until the comparison is shown and coloured into a 1920 x 1080
+// view. range(0): 0 the layer (both surveys read and mapped on its worker), 1 the same
+// work on the UI thread, as the command waited for it before.
+void BM_LongestUiGapDuringComparison(benchmark::State& state) {
+    const bool bOnUiThread = state.range(0) != 0;
+    CSiteData data(SurveyPath(), true);
+    const QSize plan(kPlanWidth, kPlanHeight);
+    QImage view(1920, 1080, QImage::Format_RGB32);
+    const PlanWindow window{0, kPlanWidth, 0, kPlanHeight * 1080 / 1920};
+    double longest = 0, total = 0;
+    QEventLoop* pLoop = nullptr;
+    CCoverageLayer layer([&] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                layer.Sync(&data, plan, 1);
+                if (pLoop && layer.Settled())
+                    pLoop->quit();
+            },
+            Qt::QueuedConnection);
+    });
+    layer.Sync(&data, plan, 1);
+    layer.Settle();
+    for (auto _ : state) {
+        layer.SetComparison(std::string()); // the open survey's map alone again
+        layer.Settle();
+        QEventLoop loop;
+        pLoop = &loop;
+        QElapsedTimer clock;
+        clock.start();
+        double last = 0, gap = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const double now = clock.nsecsElapsed() / 1e6;
+            gap = std::max(gap, now - last);
+            last = now;
+        });
+        tick.start(1);
+        QTimer::singleShot(0, [&] {
+            if (bOnUiThread) {
+                MapRequest request = Request(data);
+                request.strBefore = BeforePath();
+                MapResult result = ComputeMap(request, nullptr);
+                benchmark::DoNotOptimize(result.pBefore.get());
+                loop.quit();
+            } else {
+                layer.SetComparison(BeforePath());
+            }
+        });
+        loop.exec();
+        pLoop = nullptr;
+        QPainter dc(&view);
+        const double colour0 = clock.nsecsElapsed() / 1e6;
+        layer.Draw(dc, window, view.size());
+        dc.end();
+        gap = std::max(gap, clock.nsecsElapsed() / 1e6 - std::min(colour0, last));
+        tick.stop();
+        longest = std::max(longest, gap);
+        total += clock.nsecsElapsed() / 1e6;
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+    }
+    if (!bOnUiThread && layer.ComparedWith() != BeforePath())
+        state.SkipWithError("no comparison shown");
+    state.counters["longestGapMs"] = longest;
+    state.counters["compareMs"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LongestUiGapDuringComparison)
+    ->ArgName("onUiThread")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

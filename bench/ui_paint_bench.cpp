@@ -62,6 +62,7 @@ struct PaintScene {
         QFile::copy(QStringLiteral(WABRIN_SOURCE_DIR "/res/sample.qpf"), plan);
         prompts.m_files.push_back(plan.toStdString());
         pView->OnOpenProjection();
+        pView->SettlePlan(); // the plan is read on a thread of its own
         if (!pView->m_bProjectionLoaded || pView->ClientSize() != QSize(kClientW, kClientH))
             return;
         bReady = true;

@@ -1,23 +1,45 @@
-// Opening an 8000 x 6000 24-bit projection in the site view, up to the plan image it
-// paints, beside the decode path of `wabrin-tool projection decode` (the decoding with
-// both work files, no image); and the peak memory growth (VmHWM) of a first open and of a
-// reopen, beside the decoded picture's bytes.
+// Opening an 8000 x 6000 24-bit projection (a scanned plan whose block is about half the
+// picture) in the site view, up to the plan painted, beside the decode path of
+// `wabrin-tool projection decode` (decoding with both work files, no image), wall and CPU
+// in the same iteration; the peak memory growth (VmHWM) of a first open and of a reopen
+// beside the picture's bytes; the longest the window goes without handling an event
+// during an open, beside the same open on the UI thread; and `wabrin-tool map
+// --projection` on that plan as a process beside decoding, the grid and a plain PNG save
+// in process, with the tool's peak memory beside the picture.
+#include "BenchSurvey.h"
 #include "FloorPlan.h"
 #include "QtBenchmarkMain.h"
 #include "bitmap/BitmapFile.h"
+#include "coverage/MapArea.h"
+#include "coverage/MapSettings.h"
+#include "coverage/SurveyPoints.h"
 #include "plan/Encoder.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
+#include "report/PlanImage.h"
+#include "survey/BoardRecord.h"
 #include "ui/SiteView.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace wabrin;
 
@@ -30,6 +52,7 @@ struct OpenScene {
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("wabrin-open-bench-" + std::to_string(getpid()));
     std::string path;
+    std::string survey;
     std::size_t nPictureBytes = 0;
     std::size_t nFileBytes = 0;
 
@@ -38,7 +61,7 @@ struct OpenScene {
         path = (dir / "floor.qpf").string();
         Bytes bitmap;
         {
-            const auto pixels = bench::FloorPlan(kWidth, kHeight);
+            const auto pixels = bench::ScannedFloorPlan(kWidth, kHeight);
             bitmap = MakeBitmap24(kWidth, kHeight, pixels.data());
         }
         const Bytes stream = EncodeStream(bitmap).value();
@@ -47,6 +70,17 @@ struct OpenScene {
         nFileBytes = file.size();
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        // 2000 points of 26 channels over the plan's top left for the map.
+        survey = (dir / "floor.wsd").string();
+        std::vector<std::uint32_t> frequencies;
+        for (int c = 0; c < 26; ++c)
+            frequencies.push_back(48240 + 50 * static_cast<std::uint32_t>(c % 13));
+        bench::WriteSurvey(survey, 2000, frequencies, 4, [](int i, int c, int j) {
+            BoardRecord record{};
+            SetTotalPower(record.data(),
+                          static_cast<std::int16_t>(16 * (-40 - (i * 7 + c * 3 + j) % 55)));
+            return record;
+        });
     }
     ~OpenScene() { std::filesystem::remove_all(dir); }
 };
@@ -78,45 +112,87 @@ bool ResetPeak() {
     return std::fclose(f) == 0 && bOk;
 }
 
+double ProcessCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 struct Prompted {
     CScriptedPrompts prompts;
     CPromptsScope scope{prompts};
 };
 
-void OpenInView(CSiteView& view, Prompted& p) {
+// Open Projection on the plan, up to the plan painted (the work files may still be under way).
+void OpenToPainted(CSiteView& view, Prompted& p) {
     p.prompts.m_files.push_back(Scene().path);
     view.OnOpenProjection();
+    view.SettlePlan();
 }
 
-// The decode path: projection file to both work files, the picture decoded in memory.
-void BM_DecodePathWithWorkFiles(benchmark::State& state) {
-    Prompted p;
-    CSiteProjection projection;
-    for (auto _ : state)
-        if (!projection.Load(Scene().path))
-            state.SkipWithError("load failed");
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(Scene().nPictureBytes));
-    state.counters["file_MB"] = double(Scene().nFileBytes) / 1e6;
+// Until the work files of the plan shown are written.
+void WaitForWorkFiles(CSiteView& view) {
+    while (!view.PlanSettled())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
-BENCHMARK(BM_DecodePathWithWorkFiles)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// The collector's open: the same, then the picture read into the plan image the view paints.
-void BM_OpenToPlanImage(benchmark::State& state) {
+struct Cost {
+    double wallMs = 0, cpuMs = 0;
+};
+
+template <class F> Cost Measure(F work) {
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu0 = ProcessCpuMs();
+    work();
+    return {clock.nsecsElapsed() / 1e6, ProcessCpuMs() - cpu0};
+}
+
+// Each iteration: the decode path with both work files, then the collector's open up to the
+// plan painted, and on to its work files written.
+void BM_OpenBesideDecode(benchmark::State& state) {
     Prompted p;
     CSiteView view;
     view.resize(800, 600);
+    Cost decode, open, settled;
     for (auto _ : state) {
-        OpenInView(view, p);
-        if (!view.m_bProjectionLoaded || view.m_bmpPlan.width() != kWidth)
+        CSiteProjection projection;
+        bool bLoaded = false;
+        const Cost d = Measure([&] { bLoaded = projection.Load(Scene().path).ok(); });
+        Cost s;
+        const Cost o = Measure([&] {
+            OpenToPainted(view, p);
+            s = Measure([&] { WaitForWorkFiles(view); });
+        });
+        if (!bLoaded || !view.m_bProjectionLoaded || view.m_bmpPlan.width() != kWidth ||
+            !p.prompts.m_messages.empty()) {
             state.SkipWithError("open failed");
+            return;
+        }
+        decode.wallMs += d.wallMs;
+        decode.cpuMs += d.cpuMs;
+        open.wallMs += o.wallMs - s.wallMs;
+        open.cpuMs += o.cpuMs - s.cpuMs;
+        settled.wallMs += o.wallMs;
+        settled.cpuMs += o.cpuMs;
+        state.SetIterationTime((o.wallMs - s.wallMs) / 1e3);
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(Scene().nPictureBytes));
-    state.counters["messages"] = double(p.prompts.m_messages.size());
+    const double n = double(state.iterations());
+    state.counters["decodeMs"] = decode.wallMs / n;
+    state.counters["paintedMs"] = open.wallMs / n;
+    state.counters["ratio"] = open.wallMs / decode.wallMs;
+    state.counters["decodeCpuMs"] = decode.cpuMs / n;
+    state.counters["paintedCpuMs"] = open.cpuMs / n;
+    state.counters["cpuRatio"] = open.cpuMs / decode.cpuMs;
+    state.counters["withFilesMs"] = settled.wallMs / n;
+    state.counters["withFilesCpuMs"] = settled.cpuMs / n;
+    state.counters["file_MB"] = double(Scene().nFileBytes) / 1e6;
 }
-BENCHMARK(BM_OpenToPlanImage)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_OpenBesideDecode)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
-// Peak growth of the resident size over each open, in MB and as a multiple of the
-// decoded picture's bytes: a first open (no plan yet), then a reopen of the same file.
+// Peak growth of the resident size over each open (to the plan painted and its work files
+// written), in MB and as a multiple of the decoded picture's bytes: a first open (no plan
+// yet), then a reopen of the same file.
 void BM_OpenPeakMemory(benchmark::State& state) {
     Prompted p;
     const double picture = double(Scene().nPictureBytes);
@@ -130,7 +206,8 @@ void BM_OpenPeakMemory(benchmark::State& state) {
                 return;
             }
             const long before = StatusKb("VmRSS: %ld");
-            OpenInView(view, p);
+            OpenToPainted(view, p);
+            WaitForWorkFiles(view);
             *growth = double(StatusKb("VmHWM: %ld") - before) * 1024;
         }
     }
@@ -141,6 +218,139 @@ void BM_OpenPeakMemory(benchmark::State& state) {
     state.counters["reopen_x"] = again / picture;
 }
 BENCHMARK(BM_OpenPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A 1 ms timer ticks on the UI thread from the command until the plan is painted; the
+// longest gap between two ticks is the longest the window would not answer. range(0): 0
+// Open Projection, 1 the same load and image made on the UI thread, as the command did.
+void BM_LongestUiGapDuringOpen(benchmark::State& state) {
+    const bool bOnUiThread = state.range(0) != 0;
+    Prompted p;
+    CSiteView view;
+    view.resize(800, 600);
+    double longest = 0, paintMs = 0, paintCpuMs = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QElapsedTimer clock;
+        clock.start();
+        double last = 0, gap = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const double now = clock.nsecsElapsed() / 1e6;
+            gap = std::max(gap, now - last);
+            last = now;
+        });
+        tick.start(1);
+        QTimer::singleShot(0, [&] {
+            if (bOnUiThread) {
+                CSiteProjection projection;
+                QImage plan;
+                benchmark::DoNotOptimize(projection.Load(Scene().path, [&](UnfilledBytes& bytes) {
+                    Result<QImage> image = ReadPlanImage(bytes);
+                    plan = std::move(image.value());
+                    return Status{};
+                }));
+                loop.quit();
+            } else {
+                view.OpenProjection(Scene().path, [&](bool) { loop.quit(); });
+            }
+        });
+        loop.exec();
+        gap = std::max(gap, clock.nsecsElapsed() / 1e6 - last);
+        tick.stop();
+        longest = std::max(longest, gap);
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        WaitForWorkFiles(view);
+        // What showing the plan costs the UI thread: the plan layer painted again.
+        view.InvalidatePlanLayer();
+        const Cost painted = Measure([&] { view.Render(); });
+        paintMs = std::max(paintMs, painted.wallMs);
+        paintCpuMs = std::max(paintCpuMs, painted.cpuMs);
+    }
+    state.counters["longestGapMs"] = longest;
+    state.counters["paintMs"] = paintMs;
+    state.counters["paintCpuMs"] = paintCpuMs;
+}
+BENCHMARK(BM_LongestUiGapDuringOpen)
+    ->ArgName("onUiThread")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Runs args with stdout on /dev/null; its wall and CPU time, and its peak memory in KiB.
+bool Spawn(std::vector<std::string> args, Cost& cost, long& maxRssKiB) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int status = 0;
+    struct rusage usage {};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    const bool bStarted = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!bStarted || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return false;
+    cost.wallMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    cost.cpuMs += usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
+                  usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+    maxRssKiB = std::max(maxRssKiB, usage.ru_maxrss);
+    return true;
+}
+
+// `wabrin-tool map SURVEY --projection PLAN -o OUT.png` as a process, beside the floor of
+// its work in process: the plan decoded, the grid of the survey's samples, and the plan
+// saved as a PNG with Qt's defaults.
+void BM_MapToolBesideDecodeGridSave(benchmark::State& state) {
+    const std::string tool = WABRIN_BINARY_DIR "/tools/wabrin-tool";
+    const std::string out = (Scene().dir / "map.png").string();
+    Cost map, floor;
+    long toolRssKiB = 0;
+    for (auto _ : state) {
+        if (!Spawn({tool, "map", Scene().survey, "--projection", Scene().path, "-o", out}, map,
+                   toolRssKiB)) {
+            state.SkipWithError("wabrin-tool map failed");
+            return;
+        }
+        const Cost f = Measure([&] {
+            Result<QImage> plan = ReadPlan(Scene().path);
+            const MapSettings settings;
+            std::vector<PointSample> samples;
+            benchmark::DoNotOptimize(ReadPointSamples(Scene().survey, settings.metric,
+                                                      settings.selection, settings.threshold,
+                                                      samples));
+            const CMapModel model = MapGridOnPlan(samples, settings, kWidth, kHeight);
+            benchmark::DoNotOptimize(&model);
+            QBuffer png;
+            png.open(QIODevice::WriteOnly);
+            benchmark::DoNotOptimize(plan.value().save(&png, "PNG"));
+        });
+        floor.wallMs += f.wallMs;
+        floor.cpuMs += f.cpuMs;
+        state.SetIterationTime(f.wallMs / 1e3);
+    }
+    const double n = double(state.iterations());
+    state.counters["mapMs"] = map.wallMs / n;
+    state.counters["floorMs"] = floor.wallMs / n;
+    state.counters["ratio"] = map.wallMs / floor.wallMs;
+    state.counters["mapCpuMs"] = map.cpuMs / n;
+    state.counters["floorCpuMs"] = floor.cpuMs / n;
+    state.counters["cpuRatio"] = map.cpuMs / floor.cpuMs;
+    state.counters["mapMaxRss_MB"] = double(toolRssKiB) * 1024 / 1e6;
+    state.counters["mapMaxRss_x"] = double(toolRssKiB) * 1024 / double(Scene().nPictureBytes);
+    state.counters["png_MB"] = double(std::filesystem::file_size(out)) / 1e6;
+}
+BENCHMARK(BM_MapToolBesideDecodeGridSave)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseManualTime();
 
 } // namespace
 

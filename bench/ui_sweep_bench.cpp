@@ -151,6 +151,7 @@ void BM_SweepCpu(benchmark::State& state) {
     QFile::copy(QStringLiteral(WABRIN_SOURCE_DIR "/res/sample.qpf"), plan);
     prompts.m_files.push_back(plan.toStdString());
     view.OnOpenProjection();
+    view.SettlePlan(); // the plan is read on a thread of its own
     const QString data = dir.filePath("survey.wsd");
     if (bPoints) {
         test::WriteWalkedSurvey(data, view.m_bmpPlan.width(), view.m_bmpPlan.height(), 12);

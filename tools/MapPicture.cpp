@@ -9,6 +9,7 @@
 #include "platform/ReplaceFile.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,11 @@
 
 namespace wabrin::tool {
 namespace {
+
+// Qt's PNG writer takes quality q as zlib level (100 - q) * 9 / 91: 80 gives level 1, the
+// fastest that still compresses. A plan's large runs of one colour code nearly as small
+// at level 1 as at the default 6, and the deflate pass is most of a big map's writing.
+constexpr int kFastPngQuality = 80;
 
 // The legend in the bottom-left corner on a white box; the scale bar, when the plan's scale
 // is known, in the bottom-right one.
@@ -52,8 +58,9 @@ bool WriteMapPicture(const std::string& strOut, const std::vector<double>& value
                   {0, 0, 1, size.columns * size.cell, size.rows * size.cell}, hatched);
     } else {
         const CDrawingApp app;
-        image = RenderFloorMap(*pPlan, values, size, scale, pPlan->size(), hatched)
-                    .convertToFormat(QImage::Format_ARGB32);
+        // Painted and written as it comes (32-bit pixels, no alpha): a conversion would hold
+        // a second picture of the plan's size.
+        image = RenderFloorMap(*pPlan, values, size, scale, pPlan->size(), hatched);
         {
             QPainter dc(&image);
             PaintPoints(dc, image.rect(), image.size(), points, 4, 1, &scale);
@@ -63,7 +70,9 @@ bool WriteMapPicture(const std::string& strOut, const std::vector<double>& value
     // Encoded in memory, then put in the output's place by the one file replacer.
     QBuffer png;
     png.open(QIODevice::WriteOnly);
-    if (!image.save(&png, "PNG")) {
+    QImageWriter writer(&png, "PNG");
+    writer.setQuality(kFastPngQuality);
+    if (!writer.write(image)) {
         Fail("cannot write the picture '" + strOut + "'");
         return false;
     }

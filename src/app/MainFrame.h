@@ -80,6 +80,7 @@ private:
     void ConnectInsightCommands();
     void OnChannels();
     void OnCompareWith();
+    void OnComparisonShown();
     void ShowCompareSummary();
     // The site project's commands and the floor switcher (MainFrameSite.cpp).
     void CreateSiteCommands(QMenu* pFile, QMenu* pView);

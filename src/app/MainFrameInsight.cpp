@@ -93,9 +93,15 @@ void CMainFrame::OnCompareWith() {
         AskForFile(FileKind::Data, request, m_strDialogFolder);
     if (!before)
         return;
-    // The difference is drawn in the coverage layer, with the panel's settings.
-    if (!m_pSiteView->CompareWith(*before))
-        return; // its message has been shown
+    // The difference is drawn in the coverage layer, with the panel's settings, once
+    // both surveys are read and mapped.
+    m_pSiteView->CompareWith(*before, [this](bool bShown) {
+        if (bShown)
+            OnComparisonShown();
+    }); // a refusal or a failure has been shown
+}
+
+void CMainFrame::OnComparisonShown() {
     if (m_pSiteView->Coverage().Summary().nodes == 0) {
         m_pSiteView->CompareWith(std::string());
         Prompts().MessageBox("The two surveys have no measured area in common.", MsgButtons::Ok);

@@ -127,24 +127,33 @@ std::size_t CCompression::DecodeReference(const std::uint8_t* pIn, std::size_t n
 Result<std::uint32_t> CCompression::DecompressBytes(std::span<const std::uint8_t> stream,
                                                     std::vector<std::uint8_t>& out,
                                                     bool bReference) {
-    return DecodeStream(stream, out, bReference, "");
+    std::size_t pos = 0;
+    const StreamPieces next = [&](std::size_t nMax) -> Result<std::span<const std::uint8_t>> {
+        const std::size_t n = std::min(nMax, stream.size() - pos);
+        pos += n;
+        return stream.subspan(pos - n, n);
+    };
+    return DecodeStream(next, out, bReference, "");
 }
 
-Result<std::uint32_t> CCompression::DecompressInMemory(std::span<const std::uint8_t> stream,
-                                                       std::vector<std::uint8_t>& out) {
-    return DecodeStream(stream, out, false, m_strInPath);
+Result<std::uint32_t> CCompression::DecompressPieces(const StreamPieces& next,
+                                                     UnfilledBytes& out) {
+    return DecodeStream(next, out, false, m_strInPath);
 }
 
-Result<std::uint32_t> CCompression::DecodeStream(std::span<const std::uint8_t> stream,
-                                                 std::vector<std::uint8_t>& out, bool bReference,
-                                                 const std::string& strSubject) {
+template <class Bytes>
+Result<std::uint32_t> CCompression::DecodeStream(const StreamPieces& next, Bytes& out,
+                                                 bool bReference, const std::string& strSubject) {
     out.clear();
-    if (stream.size() < kHeadBytes)
+    Result<std::span<const std::uint8_t>> head = next(kHeadBytes);
+    if (!head)
+        return head.error();
+    if (head->size() < kHeadBytes)
         return Refusal("read", strSubject, ShortHead());
-    const std::uint32_t nLength = le::U32(stream.data() + 4);
+    const std::uint32_t nLength = le::U32(head->data() + 4);
     if (nLength > kMaxPictureBytes)
         return Refusal("decode", strSubject, TooLarge(nLength));
-    SetFrequencies(stream.data() + 8);
+    SetFrequencies(head->data() + 8);
     BuildTree();
 
     // Room for L and one chunk's worst case from the start, so that a picture of the
@@ -152,20 +161,26 @@ Result<std::uint32_t> CCompression::DecodeStream(std::span<const std::uint8_t> s
     std::size_t nRoom = std::size_t{nLength} + 8 * kInChunk + kOutSlack;
     out.resize(nRoom);
     std::size_t nDecoded = 0;
-    for (std::size_t pos = kHeadBytes; pos < stream.size();) {
-        const std::size_t n = std::min(kInChunk, stream.size() - pos);
+    for (;;) {
+        Result<std::span<const std::uint8_t>> piece = next(kInChunk);
+        if (!piece) {
+            out.clear();
+            return piece.error();
+        }
+        const std::size_t n = piece->size();
+        if (n == 0)
+            break;
         if (nDecoded + 8 * n + kOutSlack > nRoom) {
             nRoom = std::max(2 * nRoom, nDecoded + 8 * n + kOutSlack);
             out.resize(nRoom);
         }
-        const std::uint8_t* pIn = stream.data() + pos;
+        const std::uint8_t* pIn = piece->data();
         std::uint8_t* pOut = out.data() + nDecoded;
         nDecoded += bReference ? DecodeReference(pIn, n, pOut) : DecodeFast(pIn, n, pOut);
         if (nDecoded > kMaxPictureBytes) {
             out.clear();
             return Refusal("decode", strSubject, TooLarge(nDecoded));
         }
-        pos += n;
     }
     out.resize(nDecoded);
     if (nDecoded < nLength)

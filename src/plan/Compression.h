@@ -7,9 +7,11 @@
 #pragma once
 
 #include "platform/Result.h"
+#include "platform/UnfilledBytes.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -51,9 +53,13 @@ public:
     // bReference decodes with the bit-by-bit walk instead of the fast decoder.
     Result<std::uint32_t> DecompressBytes(std::span<const std::uint8_t> stream,
                                           std::vector<std::uint8_t>& out, bool bReference = false);
-    // The same, the failure naming the input file the stream came from.
-    Result<std::uint32_t> DecompressInMemory(std::span<const std::uint8_t> stream,
-                                             std::vector<std::uint8_t>& out);
+    // The coded stream in pieces: each call gives the next nMax bytes (fewer only where
+    // the stream ends, none after it), valid until the next call, or why they could not be
+    // read. A reader of a file holds one piece at a time, never the whole block.
+    using StreamPieces = std::function<Result<std::span<const std::uint8_t>>(std::size_t nMax)>;
+    // Decodes the stream as DecompressBytes does, its failures naming the input file; out
+    // is grown without being zero-filled (the decoder writes every byte it keeps).
+    Result<std::uint32_t> DecompressPieces(const StreamPieces& next, UnfilledBytes& out);
 
     // The steps, open for the encoder, the tests, the benchmark and the fuzzers.
     void SetFrequencies(const std::uint8_t* pTable); // 1024 bytes, little-endian
@@ -76,8 +82,8 @@ public:
     struct FastTable;
 
 private:
-    Result<std::uint32_t> DecodeStream(std::span<const std::uint8_t> stream,
-                                       std::vector<std::uint8_t>& out, bool bReference,
+    template <class Bytes>
+    Result<std::uint32_t> DecodeStream(const StreamPieces& next, Bytes& out, bool bReference,
                                        const std::string& strSubject);
     // One step of the walk on one input byte; true with the symbol when a leaf is reached.
     bool DecodeBits(std::uint8_t byte, int& nBitsLeft, std::uint8_t& symbol);

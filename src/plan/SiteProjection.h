@@ -1,8 +1,9 @@
 // The projection that is open: its file's name, path, length, raw header and reference
-// values, and the path of its decoded picture. Loading decodes the picture in memory and,
-// as Open Projection does, writes two work files beside the projection file: the picture
-// block (path + "c") and the decoded picture (path + "b"), each by replacing the file.
-// Readers that only draw the plan (the report, wabrin-tool map) load it without them.
+// values, and the path of its decoded picture. Loading decodes the picture in memory,
+// reading the coded block a piece at a time, and, as Open Projection does, writes two work
+// files beside the projection file: the picture block (path + "c") and the decoded picture
+// (path + "b"), each by replacing the file. The collector writes them after the plan is
+// shown; readers that only draw the plan (the report, wabrin-tool map) load it without them.
 #pragma once
 
 #include <array>
@@ -15,8 +16,11 @@
 
 #include "platform/PosixFile.h"
 #include "platform/Result.h"
+#include "platform/UnfilledBytes.h"
 
 namespace wabrin {
+
+class CFileReplacement;
 
 class CSiteProjection {
 public:
@@ -35,9 +39,11 @@ public:
     // Reads the decoded picture file (for the collector: into the plan image); a failure
     // stops the load. The work file has been written by then and Load drops the bytes
     // after, so the reader may take them (a reader of a span is called with a view of them).
-    using PictureReader = std::function<Status(std::vector<std::uint8_t>& picture)>;
+    using PictureReader = std::function<Status(UnfilledBytes& picture)>;
 
-    enum class WorkFiles { Write, None };
+    // Write: both work files before the picture is read. None: no work files. Later: none
+    // yet, the picture path set all the same; the caller writes them with WriteWorkFiles.
+    enum class WorkFiles { Write, None, Later };
 
     // Loads the projection file at strPath (a regular file, opened without waiting on it),
     // writes its block and picture files unless told None, and hands the decoded picture
@@ -46,6 +52,14 @@ public:
     // carry no code; the reader's own failure is returned as it is.
     Status Load(const std::string& strPath, const PictureReader& readPicture = {},
                 WorkFiles workFiles = WorkFiles::Write);
+    // The work files of a projection loaded with Later: the block copied from the
+    // projection file at strPath, then the picture file as writePicture writes its bytes.
+    // Failures as Load's.
+    static Status WriteWorkFiles(const std::string& strPath,
+                                 const std::function<Status(CFileReplacement&)>& writePicture);
+    // Takes the name, path, length, header and references of a projection loaded
+    // elsewhere (another thread's), as its own successful Load would have.
+    void TakeLoaded(CSiteProjection& loaded);
 
     std::string FileName() const { return m_strFileName; }
     std::uint64_t FileLength() const { return m_nFileLength; }
@@ -63,12 +77,11 @@ public:
     static std::array<double, 6> ReferenceOf(const std::uint8_t* pHeader);
 
 private:
-    // The steps of Load on the projection file at strPath.
-    Status ExtractPictureBlock(const std::string& strPath, std::vector<std::uint8_t>& block,
-                               WorkFiles workFiles);
-    Status DecompressPicture(const std::string& strPath, std::vector<std::uint8_t>& block,
-                             std::vector<std::uint8_t>& picture, std::uint32_t& nDecoded,
-                             WorkFiles workFiles);
+    // The steps of Load on the projection file at strPath, open in file.
+    static Status BlockExtent(CPosixFile& file, const std::string& strPath, std::uint64_t& nBlock);
+    static Status CopyBlock(CPosixFile& file, const std::string& strPath);
+    Status DecompressPicture(const std::string& strPath, UnfilledBytes& picture,
+                             std::uint32_t& nDecoded);
 
     std::array<double, 6> m_dReference = {};
     CPosixFile m_file;

@@ -88,6 +88,10 @@ MapResult ComputeMap(const MapRequest& request, const std::atomic<bool>* pStop) 
         ShepardGridOf(GridSamplesOf(before), s, request.planWidth, request.planHeight, pStop);
     result.bStopped = !result.pBefore;
     result.beforeSamples = std::move(before);
+    if (!result.bStopped && result.pGrid->ShepardGrid())
+        result.comparison =
+            CompareGrids(*result.pGrid->ShepardGrid(), result.samples, *result.pBefore,
+                         result.beforeSamples, DifferenceUnitOf(s.metric));
     return result;
 }
 

@@ -6,12 +6,14 @@
 #include "coverage/Grid.h"
 #include "coverage/MapModel.h"
 #include "coverage/MapSettings.h"
+#include "coverage/Significance.h"
 #include "coverage/SurveyPoints.h"
 #include "platform/Result.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,9 @@ struct MapResult {
     bool bBeforeOffPlan = false;
     std::unique_ptr<CCoverageGrid> pBefore;
     std::vector<PointSample> beforeSamples;
+    // The difference of the two, with its significance, computed here rather than on the
+    // window's thread.
+    std::optional<GridComparison> comparison;
 };
 
 // The map of the settings over the samples on a plan of width x height: the one place the

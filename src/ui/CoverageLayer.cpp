@@ -81,6 +81,7 @@ bool CCoverageLayer::Sync(const CSiteData* pData, QSize planSize, std::int64_t p
         } else {
             m_worker.Cancel();
             m_strBefore.clear(); // no grid to compare
+            m_strBeforeWanted.clear();
         }
         UpdateDifference();
         UpdateScale();
@@ -153,7 +154,7 @@ void CCoverageLayer::StartRecompute(const CSiteData& data) {
         request.offsets.push_back(point.offset);
         request.deleted.push_back(point.deleted != 0);
     }
-    request.strBefore = m_strBefore;
+    request.strBefore = m_strBeforeWanted;
     m_worker.Post(std::move(request));
 }
 
@@ -182,72 +183,58 @@ bool CCoverageLayer::ShowRecomputed() {
         m_nSwept = result->nSwept;
         m_sweptFrequencies = std::move(result->sweptFrequencies);
     }
-    if (!m_strBefore.empty() && result->strBefore == m_strBefore) {
-        m_pBefore.reset();
+    m_pBefore.reset();
+    m_beforeSamples.clear();
+    m_strBefore.clear();
+    if (!result->strBefore.empty() && result->strBefore == m_strBeforeWanted) {
         if (!m_pGrid) {
-            m_strBefore.clear();
+            m_strBeforeWanted.clear();
         } else if (!result->readBefore) {
             ShowFailure(result->readBefore.error());
-            m_strBefore.clear();
+            m_strBeforeWanted.clear();
         } else if (result->bBeforeOffPlan) {
             Prompts().MessageBox("The survey does not lie on this projection.", MsgButtons::Ok);
-            m_strBefore.clear();
+            m_strBeforeWanted.clear();
         } else {
+            m_strBefore = result->strBefore;
             m_pBefore = std::move(result->pBefore);
             m_beforeSamples = std::move(result->beforeSamples);
         }
+        // A compared survey that cannot be used ends the comparison: the map of the open
+        // survey alone again.
+        if (m_strBeforeWanted.empty() && m_pGrid && m_pData && !m_planSize.isEmpty())
+            StartRecompute(*m_pData);
     }
-    UpdateDifference();
-    UpdateScale();
-    return true;
-}
-
-bool CCoverageLayer::SetComparison(const std::string& strBefore) {
-    Settle(); // the grid of the open survey first
-    const bool bWasComparing = !m_strBefore.empty();
-    m_strBefore = strBefore;
-    bool bOk = true;
-    if (bWasComparing != !m_strBefore.empty() && m_pData && !m_planSize.isEmpty()) {
-        // A comparison is of local Shepard maps (its significance is made of their
-        // weights): starting or ending one computes the grid again, with the compared
-        // survey's; a compared survey that cannot be used ends it (said when shown).
-        StartRecompute(*m_pData);
-        Settle();
-        bOk = m_strBefore == strBefore;
-        if (!bOk) {
-            StartRecompute(*m_pData); // the map of the open survey alone again
-            Settle();
-        }
+    if (!m_strBefore.empty() && result->comparison) {
+        m_difference = std::move(result->comparison->difference);
+        m_unchanged = std::move(result->comparison->unchanged);
+        m_summary = result->comparison->summary;
     } else {
-        bOk = m_strBefore.empty() || ReadBefore();
-        if (!bOk)
-            m_strBefore.clear();
+        UpdateDifference();
     }
-    UpdateDifference();
     UpdateScale();
-    return bOk;
+    return true;
 }
 
-bool CCoverageLayer::ReadBefore() {
-    m_pBefore.reset();
-    if (!m_pGrid)
-        return false;
-    std::vector<PointSample> read;
-    if (Status samples = ReadPointSamples(m_strBefore, m_settings.metric, m_settings.selection,
-                                          m_settings.threshold, read);
-        !samples) {
-        ShowFailure(samples.error());
-        return false;
+void CCoverageLayer::SetComparison(const std::string& strBefore) {
+    const bool bChange = strBefore != m_strBeforeWanted || !strBefore.empty();
+    m_strBeforeWanted = strBefore;
+    if (strBefore.empty()) {
+        m_strBefore.clear(); // the difference goes at once
+        m_pBefore.reset();
+        m_beforeSamples.clear();
     }
-    for (const PointSample& p : read)
-        if (p.x >= m_planSize.width() || p.y >= m_planSize.height()) {
-            Prompts().MessageBox("The survey does not lie on this projection.", MsgButtons::Ok);
-            return false;
-        }
-    m_pBefore = ShepardGridOf(GridSamplesOf(read), m_settings, m_planSize.width(),
-                              m_planSize.height(), nullptr);
-    m_beforeSamples = std::move(read);
-    return true;
+    // A comparison is of local Shepard maps (its significance is made of their weights):
+    // starting, changing or ending one computes the grid again, with the compared
+    // survey's, read on the worker.
+    if (bChange && m_pData && !m_planSize.isEmpty())
+        StartRecompute(*m_pData);
+    else if (!m_pData || m_planSize.isEmpty())
+        m_strBeforeWanted.clear();
+    if (strBefore.empty()) { // what is shown changed; a new comparison comes with its grids
+        UpdateDifference();
+        UpdateScale();
+    }
 }
 
 void CCoverageLayer::UpdateDifference() {

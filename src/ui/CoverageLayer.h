@@ -57,10 +57,12 @@ public:
 
     // Compares the survey with another of the same plan (the "before"): the layer then
     // shows the survey minus before in dB, on a diverging scale, hatched where the
-    // difference is not significant, and follows the survey as before. An empty path ends the
-    // comparison. False, with the comparison ended, when before cannot be read or has a point
-    // outside the plan (shown).
-    bool SetComparison(const std::string& strBefore);
+    // difference is not significant, and follows the survey as before. The grids are
+    // computed again on the worker, which reads before; the map shown stays until they are
+    // ready. When the layer is settled, ComparedWith is strBefore, or empty when before
+    // cannot be read or has a point outside the plan (shown). An empty path ends the
+    // comparison at once.
+    void SetComparison(const std::string& strBefore);
     const std::string& ComparedWith() const { return m_strBefore; }
     // Over the nodes where both surveys have a value.
     const ComparisonSummary& Summary() const { return m_summary; }
@@ -101,7 +103,6 @@ public:
 private:
     void StartRecompute(const CSiteData& data);
     bool ShowRecomputed(); // a finished recompute, if any
-    bool ReadBefore();
     void UpdateDifference();
     void UpdateScale();
     void UpdateNext();
@@ -118,7 +119,8 @@ private:
     std::optional<GridSample> m_next;
     std::vector<int> m_sampleIds; // per point of the survey's list: its sample, -1 for none
     std::vector<bool> m_deleted;  // per point: deleted when last seen
-    std::string m_strBefore;
+    std::string m_strBefore;       // the comparison shown
+    std::string m_strBeforeWanted; // the comparison asked for
     std::unique_ptr<CCoverageGrid> m_pBefore;
     // The grid's samples by id (a removed one without a value) and before's, with the
     // errors that tell a significant difference.

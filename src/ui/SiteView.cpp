@@ -11,6 +11,7 @@
 #include "survey/SiteData.h"
 #include "ui/Notifier.h"
 #include "ui/Panels.h"
+#include "ui/PlanLoader.h"
 #include "ui/Resources.h"
 
 #include <QMainWindow>
@@ -34,7 +35,19 @@ CSiteView::CSiteView(QWidget* pParent)
       m_bmpMarker(ResourcePicture(IDB_MARKER)), m_pNotifier(std::make_unique<CViewNotifier>(this)),
       m_coverage([this] {
           QMetaObject::invokeMethod(this, [this] { OnCoverageReady(); }, Qt::QueuedConnection);
-      }) {
+      }),
+      m_pPlanLoader(std::make_unique<CPlanLoader>(
+          [this] {
+              QMetaObject::invokeMethod(this, [this] { OnPlanReady(); }, Qt::QueuedConnection);
+          },
+          [this](std::uint64_t nGeneration, Status written) {
+              QMetaObject::invokeMethod(
+                  this,
+                  [this, nGeneration, written = std::move(written)] {
+                      OnPlanWorkFiles(nGeneration, written);
+                  },
+                  Qt::QueuedConnection);
+          })) {
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents); // two-finger drag and pinch
     // The scroll area's own pan gesture would move the bars as well: the two-finger
@@ -155,7 +168,7 @@ void CSiteView::SetCoverageSettings(const MapSettings& settings) {
     }
 }
 
-bool CSiteView::CompareWith(const std::string& strBefore) {
+bool CSiteView::CompareWith(const std::string& strBefore, std::function<void(bool)> onShown) {
     if (!strBefore.empty()) {
         const std::string name = std::filesystem::path(strBefore).filename().string();
         if (m_pSiteData && SamePath(strBefore, m_pSiteData->m_strPath)) {
@@ -175,11 +188,20 @@ bool CSiteView::CompareWith(const std::string& strBefore) {
     // The grid of the open survey first, also while the layer is off.
     const QSize plan = m_bProjectionLoaded ? m_bmpPlan.size() : QSize();
     m_coverage.Sync(m_pSiteData.get(), plan, m_bmpPlan.cacheKey());
-    const bool bOk = m_coverage.SetComparison(strBefore);
+    m_coverage.SetComparison(strBefore);
+    m_onComparison = std::move(onShown);
+    m_strComparison = strBefore;
     InvalidatePlanLayer();
     emit coverageChanged();
     viewport()->update();
-    return bOk;
+    if (m_coverage.Settled())
+        ComparisonDone();
+    return true;
+}
+
+void CSiteView::ComparisonDone() {
+    if (const std::function<void(bool)> onShown = std::exchange(m_onComparison, {}))
+        onShown(m_coverage.ComparedWith() == m_strComparison);
 }
 
 void CSiteView::BoardRestored() {
@@ -207,6 +229,8 @@ void CSiteView::OnCoverageReady() {
         emit coverageChanged();
         viewport()->update();
     }
+    if (m_coverage.Settled())
+        ComparisonDone();
 }
 
 void CSiteView::timerEvent(QTimerEvent* pEvent) {

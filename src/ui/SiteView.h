@@ -4,6 +4,7 @@
 // notifications.
 #pragma once
 
+#include "platform/Result.h"
 #include "site/SiteProject.h"
 #include "site/SiteScale.h"
 #include "ui/ProjectDetails.h"
@@ -17,6 +18,8 @@
 #include <QPen>
 #include <QPointF>
 #include <QPointer>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +30,7 @@ class QTouchEvent;
 
 namespace wabrin {
 
+class CPlanLoader;
 class CPointDetails;
 class CSiteData;
 class CViewNotifier;
@@ -74,16 +78,31 @@ public:
     // The markers are coloured by the map (on, with the panel's "Markers follow the map").
     bool MarkersFollowMap() const { return m_bCoverage && m_coverage.Settings().bMarkersFollow; }
     // Compare With: the layer shows the open survey minus the survey at strBefore (empty:
-    // the open survey alone again). False after a failure, which has been shown.
-    bool CompareWith(const std::string& strBefore);
+    // the open survey alone again, at once). The surveys are read and mapped off the
+    // window's thread; once the comparison is shown onShown is called with true, after a
+    // failure to read or use before (shown) with false. False, without onShown, when before
+    // is refused at once (shown).
+    bool CompareWith(const std::string& strBefore, std::function<void(bool bShown)> onShown = {});
+    // No comparison is being computed.
+    bool ComparisonSettled() const { return !m_onComparison; }
 
     // Handlers, each reached by the command, message or tap of its name.
     void OnOpenProjection();
     void OnOpenDataFile();
-    // What the two commands do once a file is chosen: false (after the message) when
-    // the file cannot be used. bExisting: open the data file, else create it.
-    bool OpenProjection(const std::string& strPath);
+    // What the two commands do once a file is chosen. The projection is read and decoded
+    // off the window's thread: the plan shown before (or none) stays until the new one is
+    // ready, and then onDone is called with true; after a failure (its message shown) with
+    // false. A newer open supersedes an older one, whose onDone is then never called.
+    // OpenDataFile: false (after the message) when the file cannot be used; bExisting:
+    // open the data file, else create it.
+    void OpenProjection(const std::string& strPath, std::function<void(bool bShown)> onDone = {});
     bool OpenDataFile(const std::string& strPath, bool bExisting);
+    // No projection is being opened and the work files of the one shown are written (or
+    // their failure shown).
+    bool PlanSettled() const;
+    // Waits for the projection being opened and shows it (its work files may still be
+    // under way).
+    void SettlePlan();
     void OnScanList();
     void OnSnapshot();
     void OnInfoMode();
@@ -118,7 +137,9 @@ public:
     int SurveyIndex() const { return m_nSurvey; } // in the floor's surveys; -1: none
     // Opens the project and its first floor; false (after the message) when it cannot.
     bool OpenSiteProject(const std::string& strPath);
-    // The floor's projection and a survey of it (-1: "after", else its last).
+    // The floor's projection and, once it is shown, a survey of it (-1: "after", else its
+    // last). False when the floor is not opened (refused); its plan is opened as
+    // OpenProjection opens one.
     bool OpenFloor(int nFloor, int nSurvey = -1);
     bool OpenFloorSurvey(int nSurvey);
     // A new project at strPath named strName; its first floor is the open projection (and
@@ -137,7 +158,7 @@ public:
     bool SetPointNoteOfOpenSurvey(int nPoint, const std::string& strNote);
     // File > Import Plan... made strProjection from strPlan: opens it, and a floor that
     // has this projection (the one shown, or one added later) names the plan.
-    bool OpenImportedPlan(const std::string& strProjection, const std::string& strPlan);
+    void OpenImportedPlan(const std::string& strProjection, const std::string& strPlan);
     void OnNewSiteProject();
     void OnOpenSiteProject();
     void OnAddFloor();
@@ -249,6 +270,11 @@ private:
     void UpdateCoverage();
     // A full recompute of the layer is done: it is shown.
     void OnCoverageReady();
+    // The projection being opened is decoded: it is shown, or its failure.
+    void OnPlanReady();
+    void OnPlanWorkFiles(std::uint64_t nGeneration, const Status& written);
+    // The floor's plan opened by OpenFloor is shown (or failed): its survey follows.
+    void FloorPlanOpened(bool bShown, int nFloor, int nSurvey, int nShown);
     void ScrollLines(int nRight, int nDown);
     void PinchBy(double factor);
     void OnTouch(QTouchEvent* pEvent);
@@ -289,6 +315,16 @@ private:
     bool m_bScaleMode = false;
     bool m_bBoardLost = false; // since "Connection to board lost.", until it answers again
     std::vector<PlanPixel> m_scaleTaps; // plan pixels tapped in Set Scale
+    // The projection being opened: what follows its showing, and the generations of the
+    // plan shown and of the last whose work files are written.
+    std::function<void(bool)> m_onPlanOpened;
+    // The comparison being computed: what follows its showing, and its survey.
+    std::function<void(bool)> m_onComparison;
+    std::string m_strComparison;
+    void ComparisonDone();
+    std::uint64_t m_nPlanShown = 0;
+    std::uint64_t m_nPlanFilesDone = 0;
+    std::unique_ptr<CPlanLoader> m_pPlanLoader; // last: its thread stops first
 };
 
 } // namespace wabrin

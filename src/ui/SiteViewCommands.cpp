@@ -13,6 +13,7 @@
 #include "survey/SiteData.h"
 #include "ui/DialogFolders.h"
 #include "ui/Info.h"
+#include "ui/PlanLoader.h"
 #include "ui/ScanList.h"
 #include "ui/SnapshotCommand.h"
 
@@ -54,28 +55,45 @@ void CSiteView::OnOpenProjection() {
     OpenProjection(*path);
 }
 
-bool CSiteView::OpenProjection(const std::string& strPath) {
-    CWaitCursor wait;
-    // The new picture is read while the projection shown before stays whole; it goes as
-    // soon as the load has succeeded.
-    QImage plan;
-    const Status loaded =
-        g_projection.Load(strPath, [&plan](std::vector<std::uint8_t>& picture) -> Status {
-            Result<QImage> image = ReadPlanImage(picture);
-            if (!image)
-                return image.error();
-            plan = std::move(image.value());
-            return {};
-        });
-    if (!loaded) {
+void CSiteView::OpenProjection(const std::string& strPath, std::function<void(bool)> onDone) {
+    // The plan shown before stays whole until the new one is ready; the busy cursor
+    // says that one is coming.
+    m_onPlanOpened = std::move(onDone);
+    viewport()->setCursor(Qt::BusyCursor);
+    m_pPlanLoader->Post(strPath);
+}
+
+bool CSiteView::PlanSettled() const {
+    return !m_pPlanLoader->Busy() && m_nPlanFilesDone >= m_nPlanShown;
+}
+
+void CSiteView::SettlePlan() {
+    m_pPlanLoader->Wait();
+    OnPlanReady();
+}
+
+void CSiteView::OnPlanReady() {
+    std::optional<PlanResult> result = m_pPlanLoader->Take();
+    if (!result)
+        return; // a newer open is under way, or this one was shown already
+    if (m_bDetailsMode)
+        viewport()->setCursor(Qt::WhatsThisCursor);
+    else
+        viewport()->unsetCursor();
+    const std::function<void(bool)> onDone = std::exchange(m_onPlanOpened, {});
+    if (!result->loaded) {
         // The picture reader's faults carry their number; the file's own failures do not.
-        const Failure& failure = loaded.error();
+        const Failure& failure = result->loaded.error();
         ShowFailure(failure.code
                         ? Verdict(failure.subject, PictureFaultText(failure), failure.code)
                         : failure);
-        return false;
+        if (onDone)
+            onDone(false);
+        return;
     }
-    m_bmpPlan = std::move(plan);
+    g_projection.TakeLoaded(*result->pProjection);
+    m_nPlanShown = result->generation;
+    m_bmpPlan = std::move(result->plan);
     InvalidatePlanLayer();
     const int W = m_bmpPlan.width();
     const int H = m_bmpPlan.height();
@@ -90,7 +108,15 @@ bool CSiteView::OpenProjection(const std::string& strPath) {
     RedrawNow();
     if (const std::optional<double> share = g_projection.PictureReadPercent())
         ShowStatus(QString::fromStdString(ShortPictureWarning(g_projection.FileName(), *share)));
-    return true;
+    if (onDone)
+        onDone(true);
+}
+
+void CSiteView::OnPlanWorkFiles(std::uint64_t nGeneration, const Status& written) {
+    m_nPlanFilesDone = std::max(m_nPlanFilesDone, nGeneration);
+    // A plan never shown (a newer open came first) leaves no message.
+    if (!written && nGeneration == m_nPlanShown)
+        ShowFailure(written.error());
 }
 
 void CSiteView::OnOpenDataFile() {

@@ -102,11 +102,20 @@ bool CSiteView::OpenFloor(int nFloor, int nSurvey) {
         return false;
     const int nShown = m_nFloor;
     m_nFloor = nFloor; // the projection opened below is this floor's
-    if (!OpenProjection(plan)) {
+    OpenProjection(plan, [this, nFloor, nSurvey, nShown](bool bShown) {
+        FloorPlanOpened(bShown, nFloor, nSurvey, nShown);
+    });
+    return true;
+}
+
+void CSiteView::FloorPlanOpened(bool bShown, int nFloor, int nSurvey, int nShown) {
+    if (!bShown || !m_site || nFloor >= static_cast<int>(m_site->floors.size())) {
         m_nFloor = nShown;
         emit siteChanged();
-        return false;
+        return;
     }
+    m_nFloor = nFloor; // whatever was opened while the plan was read
+    const SiteFloor& floor = m_site->floors[static_cast<std::size_t>(nFloor)];
     if (nSurvey < 0) {
         const SiteSurvey* pMapped = MappedSurvey(floor);
         nSurvey = pMapped ? static_cast<int>(pMapped - floor.surveys.data()) : -1;
@@ -120,9 +129,9 @@ bool CSiteView::OpenFloor(int nFloor, int nSurvey) {
         UpdateCoverage();
         viewport()->update();
         emit siteChanged();
-        return true;
+        return;
     }
-    return OpenFloorSurvey(nSurvey);
+    OpenFloorSurvey(nSurvey);
 }
 
 bool CSiteView::OpenFloorSurvey(int nSurvey) {
@@ -230,13 +239,13 @@ std::string CSiteView::PlanOfProjection(const std::string& strProjectPath,
     return {};
 }
 
-bool CSiteView::OpenImportedPlan(const std::string& strProjection, const std::string& strPlan) {
+void CSiteView::OpenImportedPlan(const std::string& strProjection, const std::string& strPlan) {
     m_planOfProjection[strProjection] = strPlan;
-    if (!OpenProjection(strProjection))
-        return false;
-    // A floor of the open project showing this projection now names its plan; a new plan
-    // of the floor replaces the old one in the project file.
-    if (m_site && m_nFloor >= 0) {
+    OpenProjection(strProjection, [this, strProjection, strPlan](bool bShown) {
+        // A floor of the open project showing this projection now names its plan; a new
+        // plan of the floor replaces the old one in the project file.
+        if (!bShown || !m_site || m_nFloor < 0)
+            return;
         SiteFloor& floor = m_site->floors[static_cast<std::size_t>(m_nFloor)];
         const std::string plan = RelativeSitePath(m_strSitePath, strPlan);
         if (SamePath(ResolveSitePath(m_strSitePath, floor.projection), strProjection) &&
@@ -245,8 +254,7 @@ bool CSiteView::OpenImportedPlan(const std::string& strProjection, const std::st
             WriteSite();
             emit siteChanged();
         }
-    }
-    return true;
+    });
 }
 
 bool CSiteView::AddOpenSurvey(const std::string& strLabel) {

@@ -136,6 +136,7 @@ TEST_F(SiteProjectTest, TheFloorSwitcherOpensEachFloorsProjectionAndChosenSurvey
     CSiteView& view = OpenSite(project);
     CSitePanel& panel = *Frame().SitePanel();
     const auto expectShown = [&](const char* projection, const char* survey, const char* step) {
+        ASSERT_TRUE(WaitForPlan()) << step; // a floor switch opens its plan off the UI thread
         EXPECT_EQ(FileOf(g_projection.Path()), projection) << step;
         ASSERT_TRUE(view.m_bDataFileOpen) << step;
         EXPECT_EQ(FileOf(view.m_pSiteData->m_strPath), survey) << step;

@@ -86,8 +86,8 @@ TEST_F(SiteProjectionTest, ALoadWithoutWorkFilesWritesNothing) {
     CSiteProjection projection;
     ASSERT_TRUE(projection.Load(
         path.string(),
-        [&](std::vector<std::uint8_t>& decoded) {
-            picture = decoded;
+        [&](std::span<const std::uint8_t> decoded) {
+            picture.assign(decoded.begin(), decoded.end());
             return Status{};
         },
         CSiteProjection::WorkFiles::None));

@@ -8,6 +8,7 @@
 #include "tools/ToolRunner.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -66,6 +67,32 @@ TEST_F(PlanLimits, APlanTooWideForTheCollectorIsRefusedByEveryCommand) {
         test::RunTool("report " + m_dir.File("wide.wabrin") + " -o " + m_dir.File("r.pdf"));
     EXPECT_EQ(report.status, 1) << report.Output();
     EXPECT_EQ(LastLine(report.err), kTooWide);
+}
+
+// Qt's readers refuse images above 128 MB (2^25 pixels of 32 bits); a plan the collector
+// takes is drawn whatever its size. 6000 x 5600 is just above that and codes small.
+TEST_F(PlanLimits, APlanAboveQtsImageAllocationLimitIsDrawnByMapAndReport) {
+    const std::string plan = m_dir.File("big.qpf");
+    test::WritePlan(plan, 6000, 5600);
+    ASSERT_GT(6000LL * 5600, 1LL << 25);
+    const std::string png = m_dir.File("big.png");
+    const test::ToolResult map =
+        test::RunTool("map " + m_dir.File("survey.wsd") + " --projection " + plan + " -o " + png);
+    ASSERT_EQ(map.status, 0) << map.Output();
+    QImageReader reader(QString::fromStdString(png));
+    EXPECT_EQ(reader.size(), QSize(6000, 5600));
+    EXPECT_FALSE(fs::exists(plan + "c"));
+    EXPECT_FALSE(fs::exists(plan + "b"));
+
+    SiteProject project;
+    project.name = "Big";
+    project.floors.push_back(
+        {"Hall", "big.qpf", "", std::nullopt, {{"survey.wsd", "", {}, {}, {}}}, {}, {}});
+    ASSERT_TRUE(WriteSiteProject(m_dir.File("big.wabrin"), project));
+    const test::ToolResult report =
+        test::RunTool("report " + m_dir.File("big.wabrin") + " -o " + m_dir.File("big.pdf"));
+    EXPECT_EQ(report.status, 0) << report.Output();
+    EXPECT_GT(fs::file_size(m_dir.File("big.pdf")), 0u);
 }
 
 TEST_F(PlanLimits, MapReadsThePlanWithoutWorkFiles) {

@@ -73,6 +73,7 @@ protected:
         m_pApp = std::make_unique<CWabrinApp>(options, /*bPacedSimulation=*/false);
         ASSERT_TRUE(m_pApp->InitInstance());
         QCoreApplication::processEvents();
+        ASSERT_TRUE(WaitForPlan()); // a projection among the files to open
     }
 
     static AppOptions SimulatedBoard() {
@@ -99,7 +100,21 @@ protected:
         return n;
     }
 
-    void Command(int nId) { Frame().Command(nId)->trigger(); }
+    // Runs a command; one that opens a projection (a floor's, an imported one) or a
+    // comparison has shown it when this returns.
+    void Command(int nId) {
+        Frame().Command(nId)->trigger();
+        EXPECT_TRUE(WaitForPlan());
+        const CSiteView* pView = Frame().SiteView();
+        EXPECT_TRUE(!pView || WaitUntil([&] { return pView->ComparisonSettled(); }));
+    }
+
+    // Until no projection is being opened (it is read off the UI thread) and the work
+    // files of the one shown are written.
+    bool WaitForPlan() {
+        const CSiteView* pView = Frame().SiteView();
+        return !pView || WaitUntil([&] { return pView->PlanSettled(); });
+    }
 
     // The sample projection, copied so that its work files land in the test's folder.
     std::string SampleProjection() {

@@ -9,6 +9,7 @@
 #include "survey/SiteData.h"
 #include "survey/SurveyFixtures.h"
 #include "ui/CoveragePanel.h"
+#include "ui/HeldGate.h"
 #include "ui/Info.h"
 #include "ui/Markers.h"
 
@@ -21,9 +22,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <cmath>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
 namespace wabrin::test {
 namespace {
@@ -41,37 +40,10 @@ bool SameValues(const std::vector<double>& a, const std::vector<double>& b) {
     return true;
 }
 
-// Holds the coverage worker back at the start of each job until the test opens it; open
-// (and gone) at the end of the test whatever happened, so the worker can be joined.
-class CJobGate {
+// Holds the coverage worker back at the start of each job until the test opens it.
+class CJobGate : public CHeldGate {
 public:
-    CJobGate() {
-        CCoverageWorker::SetJobGate([this] {
-            std::unique_lock lock(m_mutex);
-            ++m_nReached;
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return m_bOpen; });
-        });
-    }
-    ~CJobGate() {
-        Open();
-        CCoverageWorker::SetJobGate(nullptr);
-    }
-    void Open() {
-        std::lock_guard lock(m_mutex);
-        m_bOpen = true;
-        m_changed.notify_all();
-    }
-    int Reached() {
-        std::lock_guard lock(m_mutex);
-        return m_nReached;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_bOpen = false;
-    int m_nReached = 0;
+    CJobGate() : CHeldGate(&CCoverageWorker::SetJobGate) {}
 };
 
 class CoverageLayerTest : public CollectorTest {

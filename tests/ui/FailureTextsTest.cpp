@@ -53,11 +53,17 @@ TEST_F(FailureTexts, EachFailureIsShownOnceInTheCollectorsWords) {
          "Cannot open '" + pipe + "': not a regular file."},
         {"a folder as new survey", [&] { view.OpenDataFile(folder, false); },
          "Cannot open '" + folder + "': Is a directory."},
-        {"a projection that is not there", [&] { view.OpenProjection(noProjection); },
+        {"a projection that is not there",
+         [&] {
+             view.OpenProjection(noProjection);
+             ASSERT_TRUE(WaitForPlan());
+         },
          "Cannot open '" + noProjection + "': No such file or directory."},
         {"a store into a survey spoilt meanwhile",
          [&] {
-             ASSERT_TRUE(view.OpenProjection(SampleProjection()));
+             view.OpenProjection(SampleProjection());
+             ASSERT_TRUE(WaitForPlan());
+             ASSERT_TRUE(view.m_bProjectionLoaded);
              ASSERT_TRUE(view.OpenDataFile(survey, false));
              WriteJunk(survey);
              tap();

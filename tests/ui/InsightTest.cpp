@@ -10,6 +10,7 @@
 #include "survey/SurveyFixtures.h"
 #include "ui/ChannelsWindow.h"
 #include "ui/CoveragePanel.h"
+#include "ui/HeldGate.h"
 #include "ui/LiveSpectrum.h"
 #include "ui/PointDetails.h"
 
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QStatusBar>
+#include <QTimer>
 #include <cmath>
 
 namespace wabrin::test {
@@ -294,6 +296,42 @@ TEST_F(InsightTest, CompareWithMapsTheDifferenceAndPutsTheSummaryInTheStatusBar)
     Frame().Command(ID_VIEW_COVERAGE_MAP)->setChecked(false);
     EXPECT_TRUE(view.Coverage().ComparedWith().empty());
     EXPECT_TRUE(Frame().CompareSummary().isEmpty());
+}
+
+// The BEFORE survey is read and mapped on the coverage worker: held there, the window
+// goes on handling events and shows what it showed; let go, the comparison is shown.
+TEST_F(InsightTest, CompareWithReadsTheBeforeSurveyOffTheWindowsThread) {
+    Start();
+    CSiteView& view = TapToSiteView();
+    OpenProjection(SampleProjection());
+    const std::string after = DataPath("After.wsd"), before = DataPath("Before.wsd");
+    WriteSurvey(after, 3);
+    WriteSurvey(before, 0);
+    m_prompts.m_answers.push_back(MsgResult::Yes);
+    m_prompts.m_files.push_back(after);
+    Command(ID_OPEN_DATA_FILE);
+    ASSERT_TRUE(view.m_bDataFileOpen);
+
+    CHeldGate gate(&CCoverageWorker::SetJobGate);
+    m_prompts.m_files.push_back(before);
+    Frame().Command(ID_COMPARE_WITH)->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return gate.Reached() >= 1; }));
+    bool bHandled = false;
+    QTimer::singleShot(0, [&] { bHandled = true; });
+    EXPECT_TRUE(WaitUntil([&] { return bHandled; }));
+    EXPECT_FALSE(view.ComparisonSettled());
+    EXPECT_TRUE(view.Coverage().ComparedWith().empty());
+    EXPECT_TRUE(Frame().CompareSummary().isEmpty());
+    view.Render();
+
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return view.ComparisonSettled(); }));
+    EXPECT_EQ(view.Coverage().ComparedWith(), before);
+    EXPECT_TRUE(view.CoverageEnabled());
+    EXPECT_EQ(Frame().CompareSummary().toStdString(),
+              "median 3.0 dB; better by >=3 dB 100.0 %; worse by >=3 dB 0.0 %; "
+              "no significant change 0.0 %");
+    EXPECT_TRUE(m_prompts.m_messages.size() == 1u) << "only the open's question";
 }
 
 // The dialog says what to choose; the open survey itself is no BEFORE survey.

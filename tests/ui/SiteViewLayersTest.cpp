@@ -209,7 +209,7 @@ TEST(PlanImage, EveryPictureReadsIntoThePlanImageWithTheReadersPixels) {
         QImage image;
         {
             // A 24-bit picture's bytes become the image's; the image outlives the vector.
-            Bytes bytes(file.begin(), file.end());
+            UnfilledBytes bytes(file.begin(), file.end());
             Result<QImage> planImage = ReadPlanImage(bytes);
             ASSERT_TRUE(planImage) << entry.path();
             image = std::move(planImage.value());

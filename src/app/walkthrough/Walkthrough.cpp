@@ -5,6 +5,7 @@
 #include "ui/CommandIds.h"
 #include "ui/SiteView.h"
 #include "ui/WabrinView.h"
+#include "ui/WaitForEvents.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -51,6 +52,7 @@ bool CWalkthrough::OpenSample() {
     QFile::copy(sample, plan);
     m_prompts.m_files.push_back(plan.toStdString());
     Frame().Command(ID_OPEN_PROJECTION)->trigger();
+    WaitUntil([&] { return m_pView->PlanSettled(); });
     if (!m_pView->m_bProjectionLoaded)
         return Fail("the sample projection could not be opened"), false;
     return true;

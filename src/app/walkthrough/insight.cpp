@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     // Compare With the "before" survey.
     prompts.m_files.push_back(walk.WorkPath(QStringLiteral("Before.wsd")).toStdString());
     frame.Command(ID_COMPARE_WITH)->trigger();
+    WaitUntil([&] { return pView->ComparisonSettled(); }, 60000);
     if (pView->Coverage().ComparedWith().empty())
         return walk.Fail("no comparison");
     WaitUntil([] { return false; }, 200);
