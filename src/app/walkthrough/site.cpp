@@ -61,14 +61,13 @@ int main(int argc, char** argv) {
     frame.Command(ID_ADD_SURVEY)->trigger();
 
     // The coverage map of the sample site on the fixed scale, with a radius that joins
-    // the rooms, the middle of the plan in view.
+    // the rooms, the whole floor in view and undistorted.
     frame.Command(ID_VIEW_COVERAGE_MAP)->setChecked(true);
     frame.CoveragePanel()->m_pRadius->setValue(250);
     frame.CoveragePanel()->m_pCoveredLevel->setValue(-60);
     if (!WaitUntil([&] { return view.Coverage().Settled(); }, 60000))
         return walk.Fail("the coverage map was not drawn");
-    g_plan.SetCentreX(view.m_bmpPlan.width() / 2);
-    g_plan.SetCentreY(view.m_bmpPlan.height() / 2);
+    frame.Command(ID_FIT_WHOLE_PLAN)->trigger();
     view.viewport()->update();
     WaitUntil([] { return false; }, 300);
     if (!frame.grab().save(output))
