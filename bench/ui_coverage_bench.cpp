@@ -36,38 +36,29 @@ constexpr int kPlanWidth = 8000;
 constexpr int kPlanHeight = 6000;
 constexpr int kPoints = 10000;
 
+// The walk's survey, its powers top dBm and below.
+std::string WriteWalk(const std::string& name, int top) {
+    const std::string file = bench::TempDir() + "/" + name;
+    std::vector<std::uint32_t> frequencies;
+    for (int c = 0; c < 26; ++c)
+        frequencies.push_back(48240 + 50 * static_cast<std::uint32_t>(c % 13));
+    bench::WriteSurvey(file, kPoints, frequencies, 4, [top](int i, int c, int j) {
+        BoardRecord record{};
+        SetTotalPower(record.data(),
+                      static_cast<std::int16_t>(16 * (top - (i * 7 + c * 3 + j) % 55)));
+        return record;
+    });
+    return file;
+}
+
 const std::string& SurveyPath() {
-    static const std::string path = [] {
-        std::string file = bench::TempDir() + "/map.wsd";
-        std::vector<std::uint32_t> frequencies;
-        for (int c = 0; c < 26; ++c)
-            frequencies.push_back(48240 + 50 * static_cast<std::uint32_t>(c % 13));
-        bench::WriteSurvey(file, kPoints, frequencies, 4, [](int i, int c, int j) {
-            BoardRecord record{};
-            SetTotalPower(record.data(),
-                          static_cast<std::int16_t>(16 * (-40 - (i * 7 + c * 3 + j) % 55)));
-            return record;
-        });
-        return file;
-    }();
+    static const std::string path = WriteWalk("map.wsd", -40);
     return path;
 }
 
 // The same walk measured again 3 dB weaker: the BEFORE survey of a comparison.
 const std::string& BeforePath() {
-    static const std::string path = [] {
-        std::string file = bench::TempDir() + "/before.wsd";
-        std::vector<std::uint32_t> frequencies;
-        for (int c = 0; c < 26; ++c)
-            frequencies.push_back(48240 + 50 * static_cast<std::uint32_t>(c % 13));
-        bench::WriteSurvey(file, kPoints, frequencies, 4, [](int i, int c, int j) {
-            BoardRecord record{};
-            SetTotalPower(record.data(),
-                          static_cast<std::int16_t>(16 * (-43 - (i * 7 + c * 3 + j) % 55)));
-            return record;
-        });
-        return file;
-    }();
+    static const std::string path = WriteWalk("before.wsd", -43);
     return path;
 }
 
