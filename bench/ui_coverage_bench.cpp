@@ -9,6 +9,7 @@
 #include "BenchSurvey.h"
 #include "QtBenchmarkMain.h"
 #include "SurveyStats.h"
+#include "UiGapMeter.h"
 #include "platform/Prompts.h"
 #include "platform/SettingsProfile.h"
 #include "report/Report.h"
@@ -29,6 +30,7 @@
 #include <ctime>
 
 using namespace wabrin;
+using wabrin::bench::CUiGapMeter;
 
 namespace {
 
@@ -157,16 +159,7 @@ void BM_LongestUiGapDuringRecompute(benchmark::State& state) {
         settings.radius = MapLength{static_cast<double>(nRadius += 10)};
         QEventLoop loop;
         pLoop = &loop;
-        QElapsedTimer clock;
-        clock.start();
-        double last = 0, gap = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const double now = clock.nsecsElapsed() / 1e6;
-            gap = std::max(gap, now - last);
-            last = now;
-        });
-        tick.start(1);
+        CUiGapMeter meter;
         if (bOnUiThread) {
             QTimer::singleShot(0, [&] {
                 MapRequest request = Request(data);
@@ -184,15 +177,13 @@ void BM_LongestUiGapDuringRecompute(benchmark::State& state) {
         loop.exec();
         pLoop = nullptr;
         QPainter dc(&view);
-        const double colour0 = clock.nsecsElapsed() / 1e6;
+        const double colour0 = meter.ElapsedMs();
         layer.Draw(dc, window, view.size());
         dc.end();
-        coloured = std::max(coloured, clock.nsecsElapsed() / 1e6 - colour0);
-        gap = std::max(gap, clock.nsecsElapsed() / 1e6 - std::min(colour0, last));
-        tick.stop();
-        longest = std::max(longest, gap);
-        total += clock.nsecsElapsed() / 1e6;
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        coloured = std::max(coloured, meter.ElapsedMs() - colour0);
+        longest = std::max(longest, meter.Finish(colour0));
+        total += meter.ElapsedMs();
+        state.SetIterationTime(meter.ElapsedMs() / 1e3);
     }
     state.counters["longestGapMs"] = longest;
     state.counters["recomputeMs"] = total / static_cast<double>(state.iterations());
@@ -236,16 +227,7 @@ void BM_LongestUiGapDuringComparison(benchmark::State& state) {
         layer.Settle();
         QEventLoop loop;
         pLoop = &loop;
-        QElapsedTimer clock;
-        clock.start();
-        double last = 0, gap = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const double now = clock.nsecsElapsed() / 1e6;
-            gap = std::max(gap, now - last);
-            last = now;
-        });
-        tick.start(1);
+        CUiGapMeter meter;
         QTimer::singleShot(0, [&] {
             if (bOnUiThread) {
                 MapRequest request = Request(data);
@@ -260,14 +242,12 @@ void BM_LongestUiGapDuringComparison(benchmark::State& state) {
         loop.exec();
         pLoop = nullptr;
         QPainter dc(&view);
-        const double colour0 = clock.nsecsElapsed() / 1e6;
+        const double colour0 = meter.ElapsedMs();
         layer.Draw(dc, window, view.size());
         dc.end();
-        gap = std::max(gap, clock.nsecsElapsed() / 1e6 - std::min(colour0, last));
-        tick.stop();
-        longest = std::max(longest, gap);
-        total += clock.nsecsElapsed() / 1e6;
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        longest = std::max(longest, meter.Finish(colour0));
+        total += meter.ElapsedMs();
+        state.SetIterationTime(meter.ElapsedMs() / 1e3);
     }
     if (!bOnUiThread && layer.ComparedWith() != BeforePath())
         state.SkipWithError("no comparison shown");
@@ -282,21 +262,12 @@ BENCHMARK(BM_LongestUiGapDuringComparison)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
-// Ticks a 1 ms timer on the UI thread while work runs there (and any event loop it runs);
-// the longest gap between two ticks, in ms.
+// The longest gap of the window's thread while work runs there (and any event loop it
+// runs), in ms.
 template <class F> double LongestGap(F work) {
-    QElapsedTimer clock;
-    clock.start();
-    double last = 0, gap = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const double now = clock.nsecsElapsed() / 1e6;
-        gap = std::max(gap, now - last);
-        last = now;
-    });
-    tick.start(1);
+    CUiGapMeter meter;
     work();
-    return std::max(gap, clock.nsecsElapsed() / 1e6 - last);
+    return meter.Finish();
 }
 
 // range(0): 0 File > Export Report (its own thread, a progress dialog), 1 the same report

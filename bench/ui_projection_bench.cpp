@@ -9,6 +9,7 @@
 #include "BenchSurvey.h"
 #include "FloorPlan.h"
 #include "QtBenchmarkMain.h"
+#include "UiGapMeter.h"
 #include "bitmap/BitmapFile.h"
 #include "coverage/MapArea.h"
 #include "coverage/MapSettings.h"
@@ -42,6 +43,7 @@
 extern char** environ;
 
 using namespace wabrin;
+using wabrin::bench::CUiGapMeter;
 
 namespace {
 
@@ -230,16 +232,7 @@ void BM_LongestUiGapDuringOpen(benchmark::State& state) {
     double longest = 0, paintMs = 0, paintCpuMs = 0;
     for (auto _ : state) {
         QEventLoop loop;
-        QElapsedTimer clock;
-        clock.start();
-        double last = 0, gap = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const double now = clock.nsecsElapsed() / 1e6;
-            gap = std::max(gap, now - last);
-            last = now;
-        });
-        tick.start(1);
+        CUiGapMeter meter;
         QTimer::singleShot(0, [&] {
             if (bOnUiThread) {
                 CSiteProjection projection;
@@ -255,10 +248,8 @@ void BM_LongestUiGapDuringOpen(benchmark::State& state) {
             }
         });
         loop.exec();
-        gap = std::max(gap, clock.nsecsElapsed() / 1e6 - last);
-        tick.stop();
-        longest = std::max(longest, gap);
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        longest = std::max(longest, meter.Finish());
+        state.SetIterationTime(meter.ElapsedMs() / 1e3);
         WaitForWorkFiles(view);
         // What showing the plan costs the UI thread: the plan layer painted again.
         view.InvalidatePlanLayer();
