@@ -16,7 +16,7 @@
 #include "report/SiteFixture.h"
 #include "survey/BoardRecord.h"
 #include "survey/SiteData.h"
-#include "ui/CoverageJob.h"
+#include "session/CoverageJob.h"
 #include "ui/CoverageLayer.h"
 #include "ui/Markers.h"
 #include "ui/ReportCommand.h"

@@ -45,7 +45,7 @@ struct PaintScene {
     void Select(int nStep) {
         for (int i = 0; i < 3; ++i)
             if (kSteps[i] == nStep && surveys[i])
-                std::swap(pView->m_pSiteData, surveys[i]);
+                std::swap(pView->Session().Survey().Data(), surveys[i]);
         pView->InvalidatePlanLayer();
     }
     void Deselect(int nStep) { Select(nStep); }
@@ -62,18 +62,18 @@ struct PaintScene {
         QFile::copy(QStringLiteral(WABRIN_SOURCE_DIR "/res/sample.qpf"), plan);
         prompts.m_files.push_back(plan.toStdString());
         pView->OnOpenProjection();
-        pView->SettlePlan(); // the plan is read on a thread of its own
-        if (!pView->m_bProjectionLoaded || pView->ClientSize() != QSize(kClientW, kClientH))
+        pView->Session().Survey().SettlePlan(); // the plan is read on a thread of its own
+        if (!pView->Session().Survey().ProjectionLoaded() || pView->ClientSize() != QSize(kClientW, kClientH))
             return;
         bReady = true;
         for (int i = 0; i < 3; ++i) {
             const QString data = dir.filePath(QStringLiteral("walk%1.wsd").arg(kSteps[i]));
-            test::WriteWalkedSurvey(data, pView->m_bmpPlan.width(), pView->m_bmpPlan.height(),
+            test::WriteWalkedSurvey(data, pView->Session().Survey().Plan().width(), pView->Session().Survey().Plan().height(),
                                     kSteps[i]);
             surveys[i] = std::make_unique<CSiteData>(data.toStdString(), true);
             bReady = bReady && !surveys[i]->m_bOpenFailed && surveys[i]->GetPointCount() == kPoints;
         }
-        pView->m_bDataFileOpen = true;
+        pView->Session().Survey().DataFileOpen() = true;
     }
 };
 
@@ -157,12 +157,12 @@ void BM_SiteViewPaintPlanOnly(benchmark::State& state) {
     if (!pScene)
         return;
     PaintScene& scene = *pScene;
-    scene.pView->m_bDataFileOpen = false;
+    scene.pView->Session().Survey().DataFileOpen() = false;
     for (auto _ : state) {
         scene.pView->InvalidatePlanLayer();
         benchmark::DoNotOptimize(scene.pView->Render().constBits());
     }
-    scene.pView->m_bDataFileOpen = true;
+    scene.pView->Session().Survey().DataFileOpen() = true;
 }
 BENCHMARK(BM_SiteViewPaintPlanOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -129,12 +129,12 @@ struct Prompted {
 void OpenToPainted(CSiteView& view, Prompted& p) {
     p.prompts.m_files.push_back(Scene().path);
     view.OnOpenProjection();
-    view.SettlePlan();
+    view.Session().Survey().SettlePlan();
 }
 
 // Until the work files of the plan shown are written.
 void WaitForWorkFiles(CSiteView& view) {
-    while (!view.PlanSettled())
+    while (!view.Session().Survey().PlanSettled())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
@@ -166,7 +166,7 @@ void BM_OpenBesideDecode(benchmark::State& state) {
             OpenToPainted(view, p);
             s = Measure([&] { WaitForWorkFiles(view); });
         });
-        if (!bLoaded || !view.m_bProjectionLoaded || view.m_bmpPlan.width() != kWidth ||
+        if (!bLoaded || !view.Session().Survey().ProjectionLoaded() || view.Session().Survey().Plan().width() != kWidth ||
             !p.prompts.m_messages.empty()) {
             state.SkipWithError("open failed");
             return;
@@ -244,7 +244,7 @@ void BM_LongestUiGapDuringOpen(benchmark::State& state) {
                 }));
                 loop.quit();
             } else {
-                view.OpenProjection(Scene().path, [&](bool) { loop.quit(); });
+                view.Session().Survey().OpenProjection(Scene().path, [&](bool) { loop.quit(); });
             }
         });
         loop.exec();

@@ -151,17 +151,17 @@ void BM_SweepCpu(benchmark::State& state) {
     QFile::copy(QStringLiteral(WABRIN_SOURCE_DIR "/res/sample.qpf"), plan);
     prompts.m_files.push_back(plan.toStdString());
     view.OnOpenProjection();
-    view.SettlePlan(); // the plan is read on a thread of its own
+    view.Session().Survey().SettlePlan(); // the plan is read on a thread of its own
     const QString data = dir.filePath("survey.wsd");
     if (bPoints) {
-        test::WriteWalkedSurvey(data, view.m_bmpPlan.width(), view.m_bmpPlan.height(), 12);
+        test::WriteWalkedSurvey(data, view.Session().Survey().Plan().width(), view.Session().Survey().Plan().height(), 12);
         prompts.m_answers.push_back(MsgResult::Yes);
     } else {
         prompts.m_answers.push_back(MsgResult::No);
     }
     prompts.m_files.push_back(data.toStdString());
     view.OnOpenDataFile();
-    const int nBefore = view.m_pSiteData ? view.m_pSiteData->GetPointCount() : -1;
+    const int nBefore = view.Session().Survey().Data() ? view.Session().Survey().Data()->GetPointCount() : -1;
     if (nBefore != (bPoints ? 10000 : 0)) {
         state.SkipWithError("the survey did not open");
         app.ExitInstance();
@@ -175,13 +175,13 @@ void BM_SweepCpu(benchmark::State& state) {
     double cpu = 0, wall = 0;
     int nReadings = 0;
     for (auto _ : state) {
-        const int nPoints = view.m_pSiteData->GetPointCount();
+        const int nPoints = view.Session().Survey().Data()->GetPointCount();
         const QSize client = view.ClientSize();
         QElapsedTimer timer;
         const double cpu0 = CpuSeconds();
         timer.start();
         view.OnLButtonDown(QPoint(client.width() / 2, client.height() / 2));
-        WaitFor(&view, [&] { return view.m_pSiteData->GetPointCount() > nPoints; }, 300000);
+        WaitFor(&view, [&] { return view.Session().Survey().Data()->GetPointCount() > nPoints; }, 300000);
         wall += double(timer.nsecsElapsed()) / 1e9;
         cpu += CpuSeconds() - cpu0;
         nReadings += g_receiverState.Readout().recordCount;

@@ -2,7 +2,7 @@
 
 #include "platform/Prompts.h"
 #include "site/SiteProject.h"
-#include "ui/SiteView.h"
+#include "session/CollectorSession.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,22 +19,22 @@ std::string LowerExtension(const std::string& strPath) {
     return ext;
 }
 
-void OpenDataFileArgument(CSiteView& view, const std::string& strPath) {
+void OpenDataFileArgument(CSurveySession& survey, const std::string& strPath) {
     std::error_code ec;
-    view.OpenDataFile(strPath, std::filesystem::exists(strPath, ec));
+    survey.OpenDataFile(strPath, std::filesystem::exists(strPath, ec));
 }
 
 } // namespace
 
-void OpenFileArguments(CSiteView& view, const std::vector<std::string>& files) {
+void OpenFileArguments(CCollectorSession& session, const std::vector<std::string>& files) {
     for (const std::string& strPath : files) {
         const std::string ext = LowerExtension(strPath);
         if (ext == ".qpf")
-            view.OpenProjection(strPath);
+            session.Survey().OpenProjection(strPath);
         else if (ext == ".wsd")
-            OpenDataFileArgument(view, strPath);
+            OpenDataFileArgument(session.Survey(), strPath);
         else if (ext == kSiteProjectExtension)
-            view.OpenSiteProject(strPath);
+            session.Site().OpenSiteProject(strPath);
         else
             ShowFailure(Refusal("open", strPath,
                                 "it is not a projection (.qpf), a data file (.wsd) "

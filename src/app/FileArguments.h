@@ -7,12 +7,12 @@
 
 namespace wabrin {
 
-class CSiteView;
+class CCollectorSession;
 
 // Each file by its extension: .qpf a projection, .wsd a data file (created when it does
 // not exist), .wabrin a site project (as File > Open Site Project: its first floor's
 // projection and survey).
 // A file that cannot be used gets its message; the others are still opened.
-void OpenFileArguments(CSiteView& view, const std::vector<std::string>& files);
+void OpenFileArguments(CCollectorSession& session, const std::vector<std::string>& files);
 
 } // namespace wabrin

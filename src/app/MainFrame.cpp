@@ -7,6 +7,7 @@
 #include "ui/PrintCommand.h"
 #include "ui/ReportCommand.h"
 #include "ui/Resources.h"
+#include "session/CollectorSession.h"
 #include "ui/SiteView.h"
 #include "ui/WabrinView.h"
 
@@ -37,7 +38,8 @@ constexpr int kSiteCommands[] = {ID_OPEN_PROJECTION,  ID_OPEN_DATA_FILE,    ID_S
                                  ID_ADD_SURVEY,       ID_IMPORT_PLAN};
 } // namespace
 
-CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {
+CMainFrame::CMainFrame(CCollectorSession& session, QWidget* pParent)
+    : QMainWindow(pParent), m_session(session) {
     setWindowTitle(QStringLiteral("Wabrin"));
     setWindowIcon(ResourceIcon("wabrin"));
     m_pViews = new QStackedWidget(this);
@@ -147,8 +149,8 @@ void CMainFrame::CreateMenus() {
     QMenu* pView = menuBar()->addMenu(QStringLiteral("&View"));
     CreateSiteCommands(pFile, pView);
     QAction* pReport = pFile->addAction(QStringLiteral("Export &Report..."), this, [this] {
-        const std::string project =
-            m_pSiteView && m_pSiteView->Site() ? m_pSiteView->SitePath() : std::string();
+        const CSiteSession& site = m_session.Site();
+        const std::string project = site.Project() ? site.ProjectPath() : std::string();
         if (const std::optional<std::string> pdf =
                 OnExportReport(m_strDialogFolder, m_pCoveragePanel->Settings(), this, project))
             statusBar()->showMessage(
@@ -275,28 +277,27 @@ void CMainFrame::CreateCoveragePanel() {
     m_pCoverageDock->hide();
     connect(m_pCoveragePanel, &CCoveragePanel::settingsChanged, this,
             &CMainFrame::OnCoverageSettings);
-    connect(m_pCoveragePanel, &CCoveragePanel::comparisonEnded, this, [this] {
-        if (m_pSiteView)
-            m_pSiteView->CompareWith(std::string());
-    });
+    connect(m_pCoveragePanel, &CCoveragePanel::comparisonEnded, this,
+            [this] { m_session.Coverage().CompareWith(std::string()); });
 }
 
 void CMainFrame::OnCoverageMap(bool bOn) {
     m_pCoverageDock->setVisible(bOn);
     if (!m_pSiteView)
         return;
-    if (!bOn && !m_pSiteView->Coverage().ComparedWith().empty())
-        m_pSiteView->CompareWith(std::string()); // a comparison ends with its layer
-    m_pSiteView->SetCoverageEnabled(bOn);
+    CCoverageModel& coverage = m_session.Coverage();
+    if (!bOn && !coverage.ComparedWith().empty())
+        coverage.CompareWith(std::string()); // a comparison ends with its layer
+    coverage.SetEnabled(bOn);
 }
 
 void CMainFrame::OnCoverageSettings() {
     if (m_pSiteView)
-        m_pSiteView->SetCoverageSettings(m_pCoveragePanel->Settings());
+        m_session.Coverage().SetSettings(m_pCoveragePanel->Settings());
 }
 
 void CMainFrame::OnCoverageChanged() {
-    const CCoverageLayer& layer = m_pSiteView->Coverage();
+    const CCoverageModel& layer = m_session.Coverage();
     m_pCoveragePanel->ShowLegend(layer.Scale(), layer.Title(), layer.Unit());
     m_pCoveragePanel->ShowMeasuredChannels(layer.SweptFrequencies());
     m_pCoveragePanel->ShowMethod(layer.Grid() && layer.Grid()->LiveSampleCount() > 0
@@ -319,7 +320,7 @@ void CMainFrame::SwitchToSiteView() {
     if (m_pSiteView && m_pViews->currentWidget() == m_pSiteView)
         return;
     if (!m_pSiteView) {
-        m_pSiteView = new CSiteView(m_pViews);
+        m_pSiteView = new CSiteView(m_session, m_pViews);
         m_pSiteView->SetDialogFolder(m_strDialogFolder);
         m_pSiteView->setWhatsThis(
             QStringLiteral("The site view: tap the plan where you stand to record a point."));
@@ -336,11 +337,12 @@ void CMainFrame::SwitchToSiteView() {
             {ID_INFO_MODE, &CSiteView::OnInfoMode}};
         for (const auto& [nId, handler] : handlers)
             connect(m_commands.at(nId), &QAction::triggered, m_pSiteView, handler);
-        connect(m_pSiteView, &CSiteView::coverageChanged, this, &CMainFrame::OnCoverageChanged);
+        connect(&m_session.Coverage(), &CCoverageModel::changed, this,
+                &CMainFrame::OnCoverageChanged);
         connect(m_pSiteView, &CSiteView::recordingPositionSet, this,
                 &CMainFrame::recordingPositionSet);
-        m_pSiteView->SetCoverageSettings(m_pCoveragePanel->Settings());
-        m_pSiteView->SetCoverageEnabled(m_commands[ID_VIEW_COVERAGE_MAP]->isChecked());
+        m_session.Coverage().SetSettings(m_pCoveragePanel->Settings());
+        m_session.Coverage().SetEnabled(m_commands[ID_VIEW_COVERAGE_MAP]->isChecked());
         m_pViews->setCurrentWidget(m_pSiteView);
         ConnectInsightCommands();
         ConnectSiteCommands();

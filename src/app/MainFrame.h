@@ -18,6 +18,7 @@ class QToolBar;
 
 namespace wabrin {
 
+class CCollectorSession;
 class CCoveragePanel;
 class CLiveSpectrum;
 class CSitePanel;
@@ -27,7 +28,8 @@ class CWabrinView;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    explicit CMainFrame(QWidget* pParent = nullptr);
+    // session: what the collector has open; it outlives the frame.
+    explicit CMainFrame(CCollectorSession& session, QWidget* pParent = nullptr);
     ~CMainFrame() override;
 
     // Builds the toolbar, the status bar and the menus; false when one cannot be made.
@@ -41,6 +43,7 @@ public:
     QAction* Command(int nId) const; // the action of a command number, or nullptr
     CWabrinView* StartupView() const { return m_pStartupView; }
     CSiteView* SiteView() const { return m_pSiteView; }
+    CCollectorSession& Session() const { return m_session; }
     QToolBar* ToolBar() const { return m_pToolBar; }
     CCoveragePanel* CoveragePanel() const { return m_pCoveragePanel; }
     QDockWidget* CoverageDock() const { return m_pCoverageDock; }
@@ -88,6 +91,7 @@ private:
     void OnSiteChanged();
     void ShowCoveredArea();
 
+    CCollectorSession& m_session;
     QStackedWidget* m_pViews = nullptr;
     CWabrinView* m_pStartupView = nullptr;
     CSiteView* m_pSiteView = nullptr;

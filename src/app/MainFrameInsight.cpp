@@ -4,6 +4,7 @@
 
 #include "link/ReceiverState.h"
 #include "platform/Prompts.h"
+#include "session/CollectorSession.h"
 #include "survey/SiteData.h"
 #include "ui/ChannelsWindow.h"
 #include "ui/CommandIds.h"
@@ -65,12 +66,12 @@ void CMainFrame::ConnectInsightCommands() {
 }
 
 void CMainFrame::OnChannels() {
-    if (!m_pSiteView || !m_pSiteView->m_bDataFileOpen || !m_pSiteView->m_pSiteData) {
+    const CSiteData* pData = m_session.Survey().Data();
+    if (!m_pSiteView || !pData) {
         Prompts().MessageBox("Please open a log file.", MsgButtons::Ok);
         return;
     }
-    CChannelsWindow* pWindow =
-        CChannelsWindow::Open(m_pSiteView->m_pSiteData->m_strPath, kDefaultThresholdDbm, this);
+    CChannelsWindow* pWindow = CChannelsWindow::Open(pData->m_strPath, kDefaultThresholdDbm, this);
     if (!pWindow)
         return; // its message has been shown
     pWindow->setAttribute(Qt::WA_DeleteOnClose);
@@ -78,11 +79,11 @@ void CMainFrame::OnChannels() {
 }
 
 void CMainFrame::OnCompareWith() {
-    if (!m_pSiteView || !m_pSiteView->m_bProjectionLoaded) {
+    if (!m_pSiteView || !m_session.Survey().ProjectionLoaded()) {
         Prompts().MessageBox("Please open a projection.", MsgButtons::Ok);
         return;
     }
-    if (!m_pSiteView->m_bDataFileOpen || !m_pSiteView->m_pSiteData) {
+    if (!m_session.Survey().DataFileOpen()) {
         Prompts().MessageBox("Please open a log file.", MsgButtons::Ok);
         return;
     }
@@ -95,15 +96,15 @@ void CMainFrame::OnCompareWith() {
         return;
     // The difference is drawn in the coverage layer, with the panel's settings, once
     // both surveys are read and mapped.
-    m_pSiteView->CompareWith(*before, [this](bool bShown) {
+    m_session.Coverage().CompareWith(*before, [this](bool bShown) {
         if (bShown)
             OnComparisonShown();
     }); // a refusal or a failure has been shown
 }
 
 void CMainFrame::OnComparisonShown() {
-    if (m_pSiteView->Coverage().Summary().nodes == 0) {
-        m_pSiteView->CompareWith(std::string());
+    if (m_session.Coverage().Summary().nodes == 0) {
+        m_session.Coverage().CompareWith(std::string());
         Prompts().MessageBox("The two surveys have no measured area in common.", MsgButtons::Ok);
         return;
     }
@@ -113,7 +114,7 @@ void CMainFrame::OnComparisonShown() {
 
 // The comparison's summary in the status bar, following the survey while it grows.
 void CMainFrame::ShowCompareSummary() {
-    const CCoverageLayer& layer = m_pSiteView->Coverage();
+    const CCoverageModel& layer = m_session.Coverage();
     if (layer.ComparedWith().empty()) {
         if (m_pCompareSummary)
             m_pCompareSummary->clear();

@@ -3,6 +3,7 @@
 // the floor switcher, a small dock shown while a project is open.
 #include "app/MainFrame.h"
 
+#include "session/CollectorSession.h"
 #include "ui/CommandIds.h"
 #include "ui/CoveragePanel.h"
 #include "ui/ImportPlanCommand.h"
@@ -68,19 +69,19 @@ void CMainFrame::ConnectSiteCommands() {
         connect(m_commands.at(nId), &QAction::triggered, m_pSiteView, handler);
     connect(m_commands.at(ID_IMPORT_PLAN), &QAction::triggered, m_pSiteView, [this] {
         if (const std::optional<ImportedPlan> imported = OnImportPlan(m_strDialogFolder))
-            m_pSiteView->OpenImportedPlan(imported->strProjection, imported->strPlan);
+            m_session.Site().OpenImportedPlan(imported->strProjection, imported->strPlan);
     });
-    connect(m_pSiteView, &CSiteView::siteChanged, this, &CMainFrame::OnSiteChanged);
+    connect(&m_session.Site(), &CSiteSession::siteChanged, this, &CMainFrame::OnSiteChanged);
     connect(m_pSitePanel, &CSitePanel::floorChosen, m_pSiteView,
-            [this](int nFloor) { m_pSiteView->OpenFloor(nFloor); });
+            [this](int nFloor) { m_session.Site().OpenFloor(nFloor); });
     connect(m_pSitePanel, &CSitePanel::surveyChosen, m_pSiteView,
-            [this](int nSurvey) { m_pSiteView->OpenFloorSurvey(nSurvey); });
+            [this](int nSurvey) { m_session.Site().OpenFloorSurvey(nSurvey); });
 }
 
 void CMainFrame::OnSiteChanged() {
-    const std::optional<SiteProject>& site = m_pSiteView->Site();
-    if (site) {
-        m_pSitePanel->ShowSite(*site, m_pSiteView->FloorIndex(), m_pSiteView->SurveyIndex());
+    const CSiteSession& session = m_session.Site();
+    if (const std::optional<SiteProject>& site = session.Project()) {
+        m_pSitePanel->ShowSite(*site, session.FloorIndex(), session.SurveyIndex());
         m_pSiteDock->show();
     }
     ShowCoveredArea();
@@ -91,11 +92,11 @@ void CMainFrame::ShowCoveredArea() {
         return;
     // The radius and the cell follow the plan's scale (metres with one); a new scale
     // changes the map, which comes back here through coverageChanged.
-    m_pCoveragePanel->SetPlanScale(m_pSiteView->MetresPerPixel());
-    m_pCoveragePanel->ShowCovered(&m_pSiteView->Coverage(),
-                                  m_pSiteView->m_bProjectionLoaded ? m_pSiteView->m_bmpPlan.size()
-                                                                   : QSize(),
-                                  m_pSiteView->MetresPerPixel());
+    const std::optional<double> scale = m_session.Site().MetresPerPixel();
+    const CSurveySession& survey = m_session.Survey();
+    m_pCoveragePanel->SetPlanScale(scale);
+    m_pCoveragePanel->ShowCovered(&m_session.Coverage(),
+                                  survey.ProjectionLoaded() ? survey.Plan().size() : QSize(), scale);
 }
 
 } // namespace wabrin

@@ -38,7 +38,7 @@ std::string CWabrinApp::SampleFolder() {
 bool CWabrinApp::InitInstance() {
     if (!m_doc.OnNewDocument())
         return false;
-    m_pFrame = std::make_unique<CMainFrame>();
+    m_pFrame = std::make_unique<CMainFrame>(m_session);
     if (!m_pFrame->OnCreate())
         return false;
     if (m_options.bSimulate)
@@ -70,7 +70,7 @@ bool CWabrinApp::InitInstance() {
     // Files given on the command line: straight to the site view, then open them.
     if (!m_options.files.empty()) {
         m_pFrame->SwitchToSiteView();
-        OpenFileArguments(*m_pFrame->SiteView(), m_options.files);
+        OpenFileArguments(m_session, m_options.files);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "app/Options.h"
 #include "app/WabrinDoc.h"
+#include "session/CollectorSession.h"
 
 #include <memory>
 #include <string>
@@ -38,6 +39,7 @@ private:
     AppOptions m_options;
     bool m_bPacedSimulation;
     CWabrinDoc m_doc;
+    CCollectorSession m_session; // before the frame, which shows it: it goes after
     std::unique_ptr<CBoardLink> m_pLink;
     std::unique_ptr<CMainFrame> m_pFrame;
 };

@@ -230,15 +230,15 @@ Status CSiteData::CompleteTail(const WalkEnd& walk, std::uint64_t length, std::u
     return {};
 }
 
-Status CSiteData::StoreSweep(const CompletedSweep& sweep) {
+Status CSiteData::StoreSweep(const CompletedSweep& sweep, StoredPoint* pStored) {
     if (Status opened = OpenAndValidate(); !opened)
         return opened;
-    const Status stored = AppendSweep(sweep);
+    const Status stored = AppendSweep(sweep, pStored);
     CloseDataFile();
     return stored;
 }
 
-Status CSiteData::AppendSweep(const CompletedSweep& sweep) {
+Status CSiteData::AppendSweep(const CompletedSweep& sweep, StoredPoint* pStored) {
     // Find the end of the last point, and make sure it is complete before appending:
     // nothing in the file marks where a point ends but its announced record count.
     std::uint64_t start = m_layout.dataStart;
@@ -296,6 +296,12 @@ Status CSiteData::AppendSweep(const CompletedSweep& sweep) {
         return written;
     }
     AppendPoint({record.x, record.y, sweep.sweepMaxPower, static_cast<std::uint32_t>(p), 0});
+    if (pStored) {
+        pStored->offset = p;
+        pStored->record = record;
+        pStored->scanRecordSize = static_cast<std::uint32_t>(scanSize);
+        pStored->scanBytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(pointSize), bytes.end());
+    }
     return {};
 }
 

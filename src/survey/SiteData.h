@@ -24,6 +24,7 @@
 #include "survey/CompletedSweep.h"
 #include "survey/PointWalk.h"
 #include "survey/ScanData.h"
+#include "survey/StoredPoint.h"
 #include "survey/SurveyFile.h"
 
 #include <cstdint>
@@ -59,7 +60,8 @@ public:
     Status LoadPoints();
     // Appends the sweep at the recording position: in the file, flushed to stable
     // storage, then in the list. On failure the file is as before and no point is added.
-    Status StoreSweep(const CompletedSweep& sweep);
+    // pStored (optional) receives the point as written, so that nobody reads it back.
+    Status StoreSweep(const CompletedSweep& sweep, StoredPoint* pStored = nullptr);
     // Marks the point of the last successful search deleted, in the file and in the
     // list (the collector then shows "Deleted.").
     Status DeletePoint();
@@ -94,7 +96,7 @@ private:
     // end receives the new end of the points.
     Status CompleteTail(const WalkEnd& walk, std::uint64_t length, std::uint64_t& end);
     // StoreSweep with the file open and validated.
-    Status AppendSweep(const CompletedSweep& sweep);
+    Status AppendSweep(const CompletedSweep& sweep, StoredPoint* pStored);
     PointTime LocalTimeNow() const;
 
     Clock m_clock;

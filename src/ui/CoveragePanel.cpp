@@ -328,7 +328,7 @@ void CCoveragePanel::OnChanged() {
     emit settingsChanged();
 }
 
-void CCoveragePanel::ShowCovered(const CCoverageLayer* pLayer, QSize planSize,
+void CCoveragePanel::ShowCovered(const CCoverageModel* pLayer, QSize planSize,
                                  std::optional<double> metresPerPixel) {
     m_pLayer = pLayer;
     m_planSize = planSize;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "coverage/ColourScale.h"
-#include "ui/CoverageLayer.h"
+#include "session/CoverageModel.h"
 
 #include <QSize>
 #include <QWidget>
@@ -63,7 +63,7 @@ public:
     // The covered area of the map the layer draws (a plan of planSize, with its scale if
     // set) at or above the chosen level, as the report computes it; kept up to date while
     // the level changes. The layer is not owned.
-    void ShowCovered(const CCoverageLayer* pLayer, QSize planSize,
+    void ShowCovered(const CCoverageModel* pLayer, QSize planSize,
                      std::optional<double> metresPerPixel);
     QString CoveredText() const;
     // How the map was made: MethodLine, or nothing without a map.
@@ -104,7 +104,7 @@ private:
     CCoverageLegend* m_pLegend = nullptr;
     QLabel* m_pCovered = nullptr;
     QLabel* m_pMethodText = nullptr;
-    const CCoverageLayer* m_pLayer = nullptr;
+    const CCoverageModel* m_pLayer = nullptr;
     QSize m_planSize;
     std::optional<double> m_metresPerPixel;
     std::optional<double> m_planScale; // what Settings() gives the map

@@ -1,9 +1,9 @@
 // File > Project Details...: who and what a site project's report is for (client, site
 // address, company, surveyor, logo), the coverage requirement, and the notes on the
-// project and on the floor shown. The dialog edits a copy; the site view keeps it.
+// project and on the floor shown. The dialog edits a copy; the site session keeps it.
 #pragma once
 
-#include "site/SiteProject.h"
+#include "site/ProjectDetails.h"
 
 #include <QDialog>
 #include <optional>
@@ -15,23 +15,6 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace wabrin {
-
-// What the dialog shows and gives back.
-struct ProjectDetails {
-    std::string name;
-    std::string client;
-    std::string siteAddress;
-    std::string company;
-    std::string surveyor;
-    std::string logo; // as the project writes it: relative to the project's folder
-    std::optional<SiteRequirement> requirement;
-    std::string notes;
-    std::optional<std::string> floorNotes; // none: no floor shown
-};
-
-ProjectDetails DetailsOf(const SiteProject& project, int nFloor);
-// Puts the details into the project (the floor's notes into floor nFloor).
-void ApplyDetails(SiteProject& project, int nFloor, const ProjectDetails& details);
 
 class CProjectDetailsDialog : public QDialog {
     Q_OBJECT

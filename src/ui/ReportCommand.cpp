@@ -6,7 +6,7 @@
 #include "site/SiteProject.h"
 #include "ui/ChannelsWindow.h"
 #include "ui/DialogFolders.h"
-#include "ui/WorkGate.h"
+#include "session/WorkGate.h"
 
 #include <QApplication>
 #include <QCursor>

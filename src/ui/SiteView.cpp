@@ -11,7 +11,6 @@
 #include "survey/SiteData.h"
 #include "ui/Notifier.h"
 #include "ui/Panels.h"
-#include "ui/PlanLoader.h"
 #include "ui/Resources.h"
 
 #include <QMainWindow>
@@ -28,26 +27,26 @@ namespace {
 constexpr int kPollMs = 5000;
 } // namespace
 
-CSiteView::CSiteView(QWidget* pParent)
-    : QAbstractScrollArea(pParent), m_penDash(DashPen()), m_brushBlack(QColor(0, 0, 0)),
-      m_brushWhite(QColor(255, 255, 255)), m_brushRed(QColor(192, 0, 0)),
-      m_brushGreen(QColor(0, 192, 0)), m_brushBlue(QColor(0, 0, 192)),
-      m_bmpMarker(ResourcePicture(IDB_MARKER)), m_pNotifier(std::make_unique<CViewNotifier>(this)),
-      m_coverage([this] {
-          QMetaObject::invokeMethod(this, [this] { OnCoverageReady(); }, Qt::QueuedConnection);
-      }),
-      m_pPlanLoader(std::make_unique<CPlanLoader>(
-          [this] {
-              QMetaObject::invokeMethod(this, [this] { OnPlanReady(); }, Qt::QueuedConnection);
-          },
-          [this](std::uint64_t nGeneration, Status written) {
-              QMetaObject::invokeMethod(
-                  this,
-                  [this, nGeneration, written = std::move(written)] {
-                      OnPlanWorkFiles(nGeneration, written);
-                  },
-                  Qt::QueuedConnection);
-          })) {
+CSiteView::CSiteView(CCollectorSession& session, QWidget* pParent)
+    : QAbstractScrollArea(pParent), m_bmpMarker(ResourcePicture(IDB_MARKER)), m_session(session),
+      m_pNotifier(std::make_unique<CViewNotifier>(this)) {
+    CSurveySession& survey = m_session.Survey();
+    connect(&survey, &CSurveySession::planOpening, this,
+            [this] { viewport()->setCursor(Qt::BusyCursor); });
+    connect(&survey, &CSurveySession::planOpenEnded, this, &CSiteView::OnPlanOpenEnded);
+    connect(&survey, &CSurveySession::planShown, this, &CSiteView::OnPlanShown);
+    connect(&survey, &CSurveySession::surveyChanged, this, [this] {
+        InvalidatePlanLayer();
+        viewport()->update();
+    });
+    connect(&survey, &CSurveySession::statusMessage, this, &CSiteView::ShowStatus);
+    connect(&m_session.Site(), &CSiteSession::statusMessage, this, &CSiteView::ShowStatus);
+    connect(&m_session.Site(), &CSiteSession::siteChanged, this,
+            [this] { viewport()->update(); });
+    connect(&m_session.Coverage(), &CCoverageModel::changed, this, [this] {
+        InvalidatePlanLayer();
+        viewport()->update();
+    });
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents); // two-finger drag and pinch
     // The scroll area's own pan gesture would move the bars as well: the two-finger
@@ -123,13 +122,9 @@ void CSiteView::OnBoardNotify(unsigned wParam) {
         std::optional<CompletedSweep> sweep = g_receiverState.TakeCompletedSweep();
         if (sweep)
             BoardRestored(); // a whole sweep came: the board is back, whatever the handshake said
-        if (sweep && m_pSiteData) {
-            if (Status stored = m_pSiteData->StoreSweep(*sweep); !stored)
+        if (sweep)
+            if (Status stored = m_session.Survey().StoreSweep(*sweep); !stored)
                 ShowFailure(stored.error());
-            else
-                NoteSurveyBoard();
-            UpdateCoverage();
-        }
         viewport()->update();
     } else if (wParam == kNotifyConnectionLost) {
         m_bBoardLost = true;
@@ -149,59 +144,26 @@ void CSiteView::UpdatePanels() {
         QRect(0, client.height() - kStatusBandHeight, client.width(), kStatusBandHeight));
 }
 
-void CSiteView::SetCoverageEnabled(bool bEnabled) {
-    if (bEnabled == m_bCoverage)
-        return;
-    m_bCoverage = bEnabled;
-    UpdateCoverage();
+bool CSiteView::MarkersFollowMap() const {
+    const CCoverageModel& coverage = m_session.Coverage();
+    return coverage.Enabled() && coverage.Settings().bMarkersFollow;
+}
+
+void CSiteView::OnPlanShown() {
+    const QImage& plan = m_session.Survey().Plan();
     InvalidatePlanLayer();
-    viewport()->update();
+    const QSize client = ClientSize();
+    g_plan.Reset(plan.width(), plan.height(), PlanRect{0, 0, client.width(), client.height()});
+    SetScrollRanges(plan.width(), plan.height());
+    SetScrollPositions();
+    RedrawNow();
 }
 
-void CSiteView::SetCoverageSettings(const MapSettings& settings) {
-    m_coverage.SetSettings(settings);
-    UpdateCoverage();
-    emit coverageChanged();
-    if (m_bCoverage) {
-        InvalidatePlanLayer();
-        viewport()->update();
-    }
-}
-
-bool CSiteView::CompareWith(const std::string& strBefore, std::function<void(bool)> onShown) {
-    if (!strBefore.empty()) {
-        const std::string name = std::filesystem::path(strBefore).filename().string();
-        if (m_pSiteData && SamePath(strBefore, m_pSiteData->m_strPath)) {
-            ShowFailure(Refusal("compare with", name,
-                                "it is the open survey; choose the BEFORE survey"));
-            return false;
-        }
-        // A survey the project keeps on a floor of another plan cannot be its before.
-        const SiteFloor* pFloor = m_site ? FloorOfSurvey(m_strSitePath, *m_site, strBefore) : nullptr;
-        if (pFloor && m_bProjectionLoaded &&
-            !SamePath(ResolveSitePath(m_strSitePath, pFloor->projection), g_projection.Path())) {
-            ShowFailure(Refusal("compare with", name,
-                                "it was taken on floor '" + pFloor->name + "', another plan"));
-            return false;
-        }
-    }
-    // The grid of the open survey first, also while the layer is off.
-    const QSize plan = m_bProjectionLoaded ? m_bmpPlan.size() : QSize();
-    m_coverage.Sync(m_pSiteData.get(), plan, m_bmpPlan.cacheKey());
-    m_coverage.SetComparison(strBefore);
-    m_onComparison = std::move(onShown);
-    m_strComparison = strBefore;
-    InvalidatePlanLayer();
-    emit coverageChanged();
-    viewport()->update();
-    if (m_coverage.Settled())
-        ComparisonDone();
-    return true;
-}
-
-void CSiteView::ComparisonDone() {
-    if (const std::function<void(bool)> onShown = std::exchange(m_onComparison, {}))
-        onShown(m_coverage.ComparedWith() == m_strComparison);
+void CSiteView::OnPlanOpenEnded() {
+    if (m_bDetailsMode)
+        viewport()->setCursor(Qt::WhatsThisCursor);
+    else
+        viewport()->unsetCursor();
 }
 
 void CSiteView::BoardRestored() {
@@ -209,28 +171,6 @@ void CSiteView::BoardRestored() {
         return;
     m_bBoardLost = false;
     ShowStatus(QStringLiteral("Connection to board restored."));
-}
-
-void CSiteView::UpdateCoverage() {
-    if (!m_bCoverage)
-        return;
-    const QSize plan = m_bProjectionLoaded ? m_bmpPlan.size() : QSize();
-    if (m_coverage.Sync(m_pSiteData.get(), plan, m_bmpPlan.cacheKey())) {
-        // Drawn at the next paint, which a changed survey or plan asks for anyway.
-        InvalidatePlanLayer();
-        emit coverageChanged();
-    }
-}
-
-void CSiteView::OnCoverageReady() {
-    const QSize plan = m_bProjectionLoaded ? m_bmpPlan.size() : QSize();
-    if (m_coverage.Sync(m_pSiteData.get(), plan, m_bmpPlan.cacheKey())) {
-        InvalidatePlanLayer();
-        emit coverageChanged();
-        viewport()->update();
-    }
-    if (m_coverage.Settled())
-        ComparisonDone();
 }
 
 void CSiteView::timerEvent(QTimerEvent* pEvent) {
@@ -273,17 +213,18 @@ CSiteView::LayerKey CSiteView::CurrentLayerKey() const {
     key.centreY = g_plan.CentreY();
     key.zoom = g_plan.Zoom();
     key.dpi = logicalDpiY();
-    key.bProjectionLoaded = m_bProjectionLoaded;
-    key.bDataFileOpen = m_bDataFileOpen;
-    key.planKey = m_bmpPlan.cacheKey();
-    key.pSiteData = m_pSiteData.get();
-    if (m_pSiteData) {
+    const CSurveySession& survey = m_session.Survey();
+    key.bProjectionLoaded = survey.ProjectionLoaded();
+    key.bDataFileOpen = survey.DataFileOpen();
+    key.planKey = survey.Plan().cacheKey();
+    key.pSiteData = survey.Data();
+    if (const CSiteData* pData = survey.Data()) {
         // Points are only appended or marked deleted, so these two counts see every change.
-        key.nPoints = m_pSiteData->GetPointCount();
-        for (const _scandata& point : m_pSiteData->m_listPoints)
+        key.nPoints = pData->GetPointCount();
+        for (const _scandata& point : pData->m_listPoints)
             key.nDeleted += point.deleted != 0;
     }
-    key.metresPerPixel = MetresPerPixel().value_or(0);
+    key.metresPerPixel = m_session.Site().MetresPerPixel().value_or(0);
     key.nScaleTaps = static_cast<int>(m_scaleTaps.size());
     if (!m_scaleTaps.empty()) {
         key.tapAx = m_scaleTaps.front().x;
@@ -325,21 +266,22 @@ void CSiteView::DrawPlanLayer(QPainter& dc, int W, int H) {
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.setBackground(Qt::white);
 
-    if (m_bProjectionLoaded) {
+    if (m_session.Survey().ProjectionLoaded()) {
+        const QImage& plan = m_session.Survey().Plan();
         PlanRect dest{0, 0, W, H};
         PlanRect source{};
         g_plan.ClipToPicture(dest, source);
         if (source.right > source.left && source.bottom > source.top && dest.right > dest.left &&
             dest.bottom > dest.top) {
             dc.drawImage(QRect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top),
-                         m_bmpPlan,
+                         plan,
                          QRect(source.left, source.top, source.right - source.left,
                                source.bottom - source.top));
         }
         const PlanWindow window{g_plan.ViewLeft(), g_plan.ViewRight(), g_plan.ViewTop(),
                                 g_plan.ViewBottom()};
-        if (m_bCoverage)
-            m_coverage.Draw(dc, window, QSize(W, H));
+        if (m_session.Coverage().Enabled())
+            m_coverageLayer.Draw(dc, m_session.Coverage(), window, QSize(W, H));
         DrawMarkers(dc, window, QSize(W, H),
                     {QRect(0, 0, W, kReadoutPanelHeight),
                      QRect(0, H - kStatusBandHeight, W, kStatusBandHeight)});
@@ -359,13 +301,14 @@ void CSiteView::DrawPlanLayer(QPainter& dc, int W, int H) {
 
 void CSiteView::DrawMarkers(QPainter& dc, const PlanWindow& window, QSize client,
                             std::initializer_list<QRect> occluders) {
-    if (!m_bDataFileOpen || !m_pSiteData)
+    const CSiteData* pData = m_session.Survey().Data();
+    if (!pData)
         return;
-    CSiteData& data = *m_pSiteData;
+    const CSiteData& data = *pData;
     // With the map on, the markers say what the map says, on its scale.
     if (MarkersFollowMap())
-        m_markers.SetFill([this](const _scandata& point) {
-            return PointFillOnMap(m_coverage.Scale(), m_coverage.MarkerValue(point.x, point.y));
+        m_markers.SetFill([&coverage = m_session.Coverage()](const _scandata& point) {
+            return PointFillOnMap(coverage.Scale(), coverage.MarkerValue(point.x, point.y));
         });
     else
         m_markers.SetFill({});
@@ -379,48 +322,51 @@ void CSiteView::DrawMarkers(QPainter& dc, const PlanWindow& window, QSize client
 QImage CSiteView::RenderWholePlan(QSize size) {
     QImage picture(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     picture.fill(Qt::white);
-    if (!m_bProjectionLoaded)
+    if (!m_session.Survey().ProjectionLoaded())
         return picture;
+    const QImage& plan = m_session.Survey().Plan();
     QPainter dc(&picture);
     dc.setRenderHint(QPainter::SmoothPixmapTransform);
-    dc.drawImage(picture.rect(), m_bmpPlan);
+    dc.drawImage(picture.rect(), plan);
     dc.setRenderHint(QPainter::SmoothPixmapTransform, false);
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.setBackground(Qt::white);
-    const PlanWindow window{0, m_bmpPlan.width(), 0, m_bmpPlan.height()};
-    if (m_bCoverage)
-        m_coverage.Draw(dc, window, picture.size());
+    const PlanWindow window{0, plan.width(), 0, plan.height()};
+    if (m_session.Coverage().Enabled())
+        m_coverageLayer.Draw(dc, m_session.Coverage(), window, picture.size());
     DrawMarkers(dc, window, picture.size(), {});
     dc.end();
     return picture;
 }
 
 std::optional<PlanPrintout> CSiteView::WholePlanPrintout() {
-    if (!m_bProjectionLoaded || m_bmpPlan.isNull())
+    const CSurveySession& survey = m_session.Survey();
+    if (!survey.ProjectionLoaded() || survey.Plan().isNull())
         return std::nullopt;
+    const CSiteSession& site = m_session.Site();
+    const CCoverageModel& coverage = m_session.Coverage();
     PlanPrintout printout;
-    printout.planSize = m_bmpPlan.size();
+    printout.planSize = survey.Plan().size();
     printout.render = [this](QSize size) { return RenderWholePlan(size); };
     std::string title;
-    if (m_site && m_nFloor >= 0 && m_nFloor < static_cast<int>(m_site->floors.size()))
-        title =
-            m_site->name + ", " + m_site->floors[static_cast<std::size_t>(m_nFloor)].name + ": ";
+    if (const SiteFloor* pFloor = site.Floor())
+        title = site.Project()->name + ", " + pFloor->name + ": ";
     title += g_projection.FileName();
-    if (m_bDataFileOpen && m_pSiteData && !m_pSiteData->m_bOpenFailed)
-        title += ", " + m_pSiteData->m_strFileName;
+    if (const CSiteData* pData = survey.Data())
+        title += ", " + pData->m_strFileName;
     printout.title = title;
-    if (m_bCoverage && m_coverage.Grid())
+    if (coverage.Enabled() && coverage.Grid())
         printout.legend =
-            PlanPrintout::MapLegend{m_coverage.Scale(), m_coverage.Title(), m_coverage.Unit()};
-    printout.bMarkerKey = m_bDataFileOpen && m_pSiteData && !MarkersFollowMap();
-    printout.metresPerPixel = MetresPerPixel();
+            PlanPrintout::MapLegend{coverage.Scale(), coverage.Title(), coverage.Unit()};
+    printout.bMarkerKey = survey.DataFileOpen() && !MarkersFollowMap();
+    printout.metresPerPixel = site.MetresPerPixel();
     return printout;
 }
 
 void CSiteView::DrawScale(QPainter& dc, int W, int H) {
     // Part of the plan layer: the bar changes only with the zoom, the client size and the
     // scale, each of which draws the layer again anyway.
-    const std::optional<double> scale = MetresPerPixel();
+    const std::optional<double> scale = m_session.Site().MetresPerPixel();
     const int viewWidth = g_plan.ViewRight() - g_plan.ViewLeft();
     const int viewHeight = g_plan.ViewBottom() - g_plan.ViewTop();
     if (!scale || viewWidth <= 0 || viewHeight <= 0)
@@ -438,13 +384,14 @@ void CSiteView::DrawScale(QPainter& dc, int W, int H) {
 void CSiteView::DrawPanels(QPainter& dc, int W, int H) {
     PanelValues values;
     values.readout = g_receiverState.Readout();
-    values.bDataFileOpen = m_bDataFileOpen;
-    if (m_pSiteData) {
-        values.nPointCount = m_pSiteData->GetPointCount();
-        values.strDataFileName = m_pSiteData->m_strFileName;
-        values.nDataFileLength = m_pSiteData->m_nFileLength;
+    const CSurveySession& survey = m_session.Survey();
+    values.bDataFileOpen = survey.DataFileOpen();
+    if (const CSiteData* pData = survey.Data()) {
+        values.nPointCount = pData->GetPointCount();
+        values.strDataFileName = pData->m_strFileName;
+        values.nDataFileLength = pData->m_nFileLength;
     }
-    values.bProjectionLoaded = m_bProjectionLoaded;
+    values.bProjectionLoaded = survey.ProjectionLoaded();
     values.strProjectionName = g_projection.FileName();
     values.nProjectionLength = g_projection.FileLength();
     values.nZoomPercent = g_plan.ZoomPercent(PlanRect{0, 0, W, H});

@@ -1,13 +1,14 @@
 // CSiteView: the collector's working view. The plan picture with the survey points,
 // the centre marker, the readout panel and the status band; the target of the
 // toolbar commands, the scroll bars, the arrow keys, taps and the board link's
-// notifications.
+// notifications. It paints and takes input: what is open (plan, survey, site project,
+// map) is the collector session's, which the view observes and changes through its
+// methods.
 #pragma once
 
 #include "platform/Result.h"
-#include "site/SiteProject.h"
+#include "session/CollectorSession.h"
 #include "site/SiteScale.h"
-#include "ui/ProjectDetails.h"
 #include "ui/CoverageLayer.h"
 #include "ui/Markers.h"
 #include "ui/PlanPrintout.h"
@@ -30,9 +31,7 @@ class QTouchEvent;
 
 namespace wabrin {
 
-class CPlanLoader;
 class CPointDetails;
-class CSiteData;
 class CViewNotifier;
 struct PlanPoint;
 struct _scandata;
@@ -42,8 +41,11 @@ class CSiteView : public QAbstractScrollArea {
 public:
     static constexpr int kLineStep = 10; // scroll steps in plan pixels, whatever the zoom
 
-    explicit CSiteView(QWidget* pParent = nullptr);
+    explicit CSiteView(CCollectorSession& session, QWidget* pParent = nullptr);
     ~CSiteView() override;
+
+    // What the view shows.
+    CCollectorSession& Session() const { return m_session; }
 
     // Registers the view for the board link's notifications and starts the poll timer.
     void OnInitialUpdate();
@@ -69,40 +71,12 @@ public:
     QImage RenderWholePlan(QSize size);
     const CMarkerPainter& Markers() const { return m_markers; }
 
-    // The coverage layer between the plan and the markers: off until the surveyor turns
-    // it on, and then kept in step with every stored and deleted point.
-    void SetCoverageEnabled(bool bEnabled);
-    bool CoverageEnabled() const { return m_bCoverage; }
-    void SetCoverageSettings(const MapSettings& settings);
-    const CCoverageLayer& Coverage() const { return m_coverage; }
     // The markers are coloured by the map (on, with the panel's "Markers follow the map").
-    bool MarkersFollowMap() const { return m_bCoverage && m_coverage.Settings().bMarkersFollow; }
-    // Compare With: the layer shows the open survey minus the survey at strBefore (empty:
-    // the open survey alone again, at once). The surveys are read and mapped off the
-    // window's thread; once the comparison is shown onShown is called with true, after a
-    // failure to read or use before (shown) with false. False, without onShown, when before
-    // is refused at once (shown).
-    bool CompareWith(const std::string& strBefore, std::function<void(bool bShown)> onShown = {});
-    // No comparison is being computed.
-    bool ComparisonSettled() const { return !m_onComparison; }
+    bool MarkersFollowMap() const;
 
     // Handlers, each reached by the command, message or tap of its name.
     void OnOpenProjection();
     void OnOpenDataFile();
-    // What the two commands do once a file is chosen. The projection is read and decoded
-    // off the window's thread: the plan shown before (or none) stays until the new one is
-    // ready, and then onDone is called with true; after a failure (its message shown) with
-    // false. A newer open supersedes an older one, whose onDone is then never called.
-    // OpenDataFile: false (after the message) when the file cannot be used; bExisting:
-    // open the data file, else create it.
-    void OpenProjection(const std::string& strPath, std::function<void(bool bShown)> onDone = {});
-    bool OpenDataFile(const std::string& strPath, bool bExisting);
-    // No projection is being opened and the work files of the one shown are written (or
-    // their failure shown).
-    bool PlanSettled() const;
-    // Waits for the projection being opened and shows it (its work files may still be
-    // under way).
-    void SettlePlan();
     void OnScanList();
     void OnSnapshot();
     void OnInfoMode();
@@ -128,76 +102,31 @@ public:
     void DetailsAtTap(QPoint point);
     CPointDetails* PointDetailsWindow() const; // the last one opened, while it is open
 
-    // The site project open in the view (SiteViewProject.cpp): its floors, the floor and
-    // survey shown, and the scale of the plan. Every command that changes the project
-    // writes its file again (keys this version does not know are kept).
-    const std::optional<SiteProject>& Site() const { return m_site; }
-    const std::string& SitePath() const { return m_strSitePath; }
-    int FloorIndex() const { return m_nFloor; }   // -1: no floor of the project shown
-    int SurveyIndex() const { return m_nSurvey; } // in the floor's surveys; -1: none
-    // Opens the project and its first floor; false (after the message) when it cannot.
-    bool OpenSiteProject(const std::string& strPath);
-    // The floor's projection and, once it is shown, a survey of it (-1: "after", else its
-    // last). False when the floor is not opened (refused); its plan is opened as
-    // OpenProjection opens one.
-    bool OpenFloor(int nFloor, int nSurvey = -1);
-    bool OpenFloorSurvey(int nSurvey);
-    // A new project at strPath named strName; its first floor is the open projection (and
-    // the open survey) when there is one.
-    bool NewSiteProject(const std::string& strPath, const std::string& strName);
-    bool AddFloor(const std::string& strName, const std::string& strProjection);
-    bool AddOpenSurvey(const std::string& strLabel);
-    bool RenameFloor(int nFloor, const std::string& strName);
-    // File > Project Details...: the details the report shows, the requirement and the
-    // notes of the project and of the floor shown; false (after the message) when the
-    // project file cannot be written.
-    bool SetProjectDetails(const ProjectDetails& details);
+    // The site project's commands (SiteViewProject.cpp): each asks what it needs and
+    // hands it to the site session.
     void OnProjectDetails();
-    // A point's note in the open project: the open survey must be a survey of the floor
-    // shown. False (after the message) when it is not or the file cannot be written.
-    bool SetPointNoteOfOpenSurvey(int nPoint, const std::string& strNote);
-    // File > Import Plan... made strProjection from strPlan: opens it, and a floor that
-    // has this projection (the one shown, or one added later) names the plan.
-    void OpenImportedPlan(const std::string& strProjection, const std::string& strPlan);
     void OnNewSiteProject();
     void OnOpenSiteProject();
     void OnAddFloor();
     void OnAddSurvey();
     void OnRenameFloor();
-    // The project's file as the site project open names the open survey ("" when the
-    // open survey is not in the floor shown).
-    std::string OpenSurveyInProject() const;
-    // The plan's scale: the floor's, else the one set in this session; none until set.
-    std::optional<double> MetresPerPixel() const;
-    // Keeps the scale: in the floor and its project file, else for the session only.
-    bool SetScale(double metresPerPixel);
     // Set Scale: the next two taps mark a known distance, which is then asked for.
     void OnSetScaleMode();
     void ScaleAtTap(QPoint point);
     bool ScaleMode() const { return m_bScaleMode; }
     const std::vector<PlanPixel>& ScaleTaps() const { return m_scaleTaps; }
 
-    // The view's state; the commands and the paint read and set it.
-    bool m_bDataFileOpen = false;
-    bool m_bProjectionLoaded = false;
+    // The view's own state: its modes and what it drew.
     int m_nTimer = 0;
-    QImage m_bmpPlan; // the projection picture
-    QPen m_penDash;
-    QBrush m_brushBlack, m_brushWhite, m_brushRed, m_brushGreen, m_brushBlue;
     QImage m_bmpMarker; // the centre marker
-    std::unique_ptr<CSiteData> m_pSiteData;
     bool m_bInfoMode = false;
     bool m_bDetailsMode = false;
     // The texts the panels showed at the last paint, top panel first.
     std::vector<std::string> m_panelTexts;
 
 signals:
-    // The coverage layer's grid or settings changed (its legend may have to follow).
-    void coverageChanged();
     // Every board link message the view handles, for panels that follow the sweep.
     void boardNotified(unsigned wParam);
-    // The site project, the floor or survey shown, or the scale changed.
-    void siteChanged();
     // Point Details began or ended.
     void detailsModeChanged(bool bOn);
     // A record tap put the recording position here (plan pixels), just before its sweep
@@ -247,17 +176,7 @@ private:
     void ShowStatus(const QString& strText);
     // After "Connection to board lost.": the board answers again, and the status bar says so.
     void BoardRestored();
-    bool WriteSite();
-    // The board that stored a point of the open survey (known from its handshake) is kept
-    // with the survey in the project, now or when the survey joins it.
-    void NoteSurveyBoard();
-    void RecordSurveyBoards();
-    // The open survey is not in the project's floor shown: the surveyor is asked for its
-    // label there (cancel keeps it out of the project).
-    bool OpenSurveyOutsideFloor() const;
-    void OfferSurveyToFloor();
     void EndScaleMode();
-    void SyncSiteWithOpenFiles();
     // Repaints only the readout panel and the status band.
     void UpdatePanels();
     void SetScrollRanges(int nWidth, int nHeight);
@@ -266,19 +185,15 @@ private:
     void OnScrollAction(Qt::Orientation orientation, int nAction);
     void OnScrollValue(Qt::Orientation orientation, int nValue);
     std::string DialogFolder() const { return m_strDialogFolder; }
-    // Brings the coverage layer in step with the survey and the plan, when it is on.
-    void UpdateCoverage();
-    // A full recompute of the layer is done: it is shown.
-    void OnCoverageReady();
-    // The projection being opened is decoded: it is shown, or its failure.
-    void OnPlanReady();
-    void OnPlanWorkFiles(std::uint64_t nGeneration, const Status& written);
-    // The floor's plan opened by OpenFloor is shown (or failed): its survey follows.
-    void FloorPlanOpened(bool bShown, int nFloor, int nSurvey, int nShown);
+    // A newly opened plan is shown: the view's geometry and scroll bars follow it.
+    void OnPlanShown();
+    // The plan open under way ended: the busy cursor goes.
+    void OnPlanOpenEnded();
     void ScrollLines(int nRight, int nDown);
     void PinchBy(double factor);
     void OnTouch(QTouchEvent* pEvent);
 
+    CCollectorSession& m_session;
     std::unique_ptr<CViewNotifier> m_pNotifier;
     CMarkerPainter m_markers;
     std::string m_strDialogFolder;
@@ -288,8 +203,7 @@ private:
     bool m_bLayerStale = true;
     bool m_bLayerRebuilt = false; // by the last Render
     int m_nLayerBuilds = 0;
-    bool m_bCoverage = false;
-    CCoverageLayer m_coverage;
+    CCoverageLayer m_coverageLayer; // paints the session's map
     // What the wheel, a pinch and a drag moved that is not yet a whole step.
     QPoint m_wheelRest;
     int m_nZoomWheelRest = 0;
@@ -300,31 +214,9 @@ private:
     double m_touchSpan = 0;
     bool m_bTouchGesture = false;
     QPointer<CPointDetails> m_pPointDetails; // the last Point Details window opened
-    std::optional<SiteProject> m_site;
-    std::string m_strSitePath;
-    std::vector<SiteEquipment> m_surveyBoards; // that stored points of the open survey
-    // The plans this session's projections were imported from, by projection path.
-    std::map<std::string, std::string> m_planOfProjection;
-    // The plan a projection was imported from this session, as a floor of the project at
-    // strProjectPath names it; "" when it was not imported.
-    std::string PlanOfProjection(const std::string& strProjectPath,
-                                 const std::string& strProjection) const;
-    int m_nFloor = -1;
-    int m_nSurvey = -1;
-    std::optional<double> m_sessionScale; // Set Scale without a project floor shown
     bool m_bScaleMode = false;
     bool m_bBoardLost = false; // since "Connection to board lost.", until it answers again
     std::vector<PlanPixel> m_scaleTaps; // plan pixels tapped in Set Scale
-    // The projection being opened: what follows its showing, and the generations of the
-    // plan shown and of the last whose work files are written.
-    std::function<void(bool)> m_onPlanOpened;
-    // The comparison being computed: what follows its showing, and its survey.
-    std::function<void(bool)> m_onComparison;
-    std::string m_strComparison;
-    void ComparisonDone();
-    std::uint64_t m_nPlanShown = 0;
-    std::uint64_t m_nPlanFilesDone = 0;
-    std::unique_ptr<CPlanLoader> m_pPlanLoader; // last: its thread stops first
 };
 
 } // namespace wabrin

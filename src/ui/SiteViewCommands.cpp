@@ -2,7 +2,6 @@
 // zoom, and recording or inspecting a survey point.
 #include "ui/SiteView.h"
 
-#include "bitmap/Picture.h"
 #include "link/BoardSession.h"
 #include "link/Com.h"
 #include "link/Sweep.h"
@@ -13,7 +12,6 @@
 #include "survey/SiteData.h"
 #include "ui/DialogFolders.h"
 #include "ui/Info.h"
-#include "ui/PlanLoader.h"
 #include "ui/ScanList.h"
 #include "ui/SnapshotCommand.h"
 
@@ -52,71 +50,7 @@ void CSiteView::OnOpenProjection() {
         RedrawNow();
         return;
     }
-    OpenProjection(*path);
-}
-
-void CSiteView::OpenProjection(const std::string& strPath, std::function<void(bool)> onDone) {
-    // The plan shown before stays whole until the new one is ready; the busy cursor
-    // says that one is coming.
-    m_onPlanOpened = std::move(onDone);
-    viewport()->setCursor(Qt::BusyCursor);
-    m_pPlanLoader->Post(strPath);
-}
-
-bool CSiteView::PlanSettled() const {
-    return !m_pPlanLoader->Busy() && m_nPlanFilesDone >= m_nPlanShown;
-}
-
-void CSiteView::SettlePlan() {
-    m_pPlanLoader->Wait();
-    OnPlanReady();
-}
-
-void CSiteView::OnPlanReady() {
-    std::optional<PlanResult> result = m_pPlanLoader->Take();
-    if (!result)
-        return; // a newer open is under way, or this one was shown already
-    if (m_bDetailsMode)
-        viewport()->setCursor(Qt::WhatsThisCursor);
-    else
-        viewport()->unsetCursor();
-    const std::function<void(bool)> onDone = std::exchange(m_onPlanOpened, {});
-    if (!result->loaded) {
-        // The picture reader's faults carry their number; the file's own failures do not.
-        const Failure& failure = result->loaded.error();
-        ShowFailure(failure.code
-                        ? Verdict(failure.subject, PictureFaultText(failure), failure.code)
-                        : failure);
-        if (onDone)
-            onDone(false);
-        return;
-    }
-    g_projection.TakeLoaded(*result->pProjection);
-    m_nPlanShown = result->generation;
-    m_bmpPlan = std::move(result->plan);
-    InvalidatePlanLayer();
-    const int W = m_bmpPlan.width();
-    const int H = m_bmpPlan.height();
-    const QSize client = ClientSize();
-    g_plan.Reset(W, H, PlanRect{0, 0, client.width(), client.height()});
-    SetScrollRanges(W, H);
-    SetScrollPositions();
-    m_bProjectionLoaded = true;
-    m_sessionScale.reset(); // a scale set for the session was the previous plan's
-    SyncSiteWithOpenFiles();
-    UpdateCoverage();
-    RedrawNow();
-    if (const std::optional<double> share = g_projection.PictureReadPercent())
-        ShowStatus(QString::fromStdString(ShortPictureWarning(g_projection.FileName(), *share)));
-    if (onDone)
-        onDone(true);
-}
-
-void CSiteView::OnPlanWorkFiles(std::uint64_t nGeneration, const Status& written) {
-    m_nPlanFilesDone = std::max(m_nPlanFilesDone, nGeneration);
-    // A plan never shown (a newer open came first) leaves no message.
-    if (!written && nGeneration == m_nPlanShown)
-        ShowFailure(written.error());
+    m_session.Survey().OpenProjection(*path);
 }
 
 void CSiteView::OnOpenDataFile() {
@@ -135,29 +69,8 @@ void CSiteView::OnOpenDataFile() {
         viewport()->update();
         return;
     }
-    if (OpenDataFile(*path, bExisting))
-        OfferSurveyToFloor(); // a survey made while a project is open belongs to it
-}
-
-bool CSiteView::OpenDataFile(const std::string& strPath, bool bExisting) {
-    // The previous survey goes before the new file is tried. After a failure no survey
-    // is open, and the view, the map and the panels say so at once: a tap then asks
-    // for a data file instead of storing a point into nothing.
-    m_pSiteData.reset();
-    m_surveyBoards.clear();
-    m_pSiteData = std::make_unique<CSiteData>(strPath, bExisting);
-    const bool bOpened = !m_pSiteData->m_bOpenFailed;
-    if (!bOpened) {
-        ShowFailure(m_pSiteData->m_openStatus.error());
-        m_pSiteData.reset();
-    }
-    m_bDataFileOpen = bOpened;
-    InvalidatePlanLayer();
-    SyncSiteWithOpenFiles();
-    UpdateCoverage();
-    viewport()->update();
-    emit siteChanged();
-    return bOpened;
+    if (m_session.Survey().OpenDataFile(*path, bExisting))
+        m_session.Site().OfferSurveyToFloor(); // a survey made while a project is open belongs to it
 }
 
 void CSiteView::OnScanList() {
@@ -187,7 +100,7 @@ void CSiteView::OnZoomOut() {
 }
 
 void CSiteView::OnFitWholePlan() {
-    if (!m_bProjectionLoaded)
+    if (!m_session.Survey().ProjectionLoaded())
         return;
     const QSize client = ClientSize();
     g_plan.FitWhole(PlanRect{0, 0, client.width(), client.height()});
@@ -216,25 +129,26 @@ void CSiteView::mousePressEvent(QMouseEvent* pEvent) {
 }
 
 void CSiteView::OnLButtonDown(QPoint point) {
-    if (!m_bProjectionLoaded)
+    const CSurveySession& survey = m_session.Survey();
+    if (!survey.ProjectionLoaded())
         return;
     if (m_bScaleMode) {
         ScaleAtTap(point);
         return;
     }
     if (m_bInfoMode) {
-        if (!m_bDataFileOpen)
+        if (!survey.DataFileOpen())
             return; // the mode stays on until a data file is open
         m_bInfoMode = false;
         InspectAtTap(point);
         return;
     }
     if (m_bDetailsMode) {
-        if (m_bDataFileOpen)
+        if (survey.DataFileOpen())
             DetailsAtTap(point); // the mode stays on, hit or miss
         return;
     }
-    if (m_bDataFileOpen) {
+    if (survey.DataFileOpen()) {
         RecordAtTap(point);
         RedrawNow();
         return;
@@ -249,10 +163,7 @@ void CSiteView::RecordAtTap(QPoint point) {
     verticalScrollBar()->setValue(g_plan.CentreY());
     horizontalScrollBar()->setValue(g_plan.CentreX());
     RedrawNow();
-    if (m_pSiteData) {
-        m_pSiteData->m_nPointX = g_plan.CentreX();
-        m_pSiteData->m_nPointY = g_plan.CentreY();
-    }
+    m_session.Survey().SetRecordingPosition(g_plan.CentreX(), g_plan.CentreY());
     emit recordingPositionSet(g_plan.CentreX(), g_plan.CentreY());
     // The board hung up since the last sweep: open it again (it may have been plugged
     // back in) and run the handshake before asking for the sweep.
@@ -278,10 +189,10 @@ PlanPoint CSiteView::TapToPlan(QPoint point) const {
 }
 
 bool CSiteView::PointAtTap(QPoint point, _scandata& found) {
-    if (!m_pSiteData)
+    if (!m_session.Survey().DataFileOpen())
         return false;
     const PlanPoint plan = TapToPlan(point);
-    if (m_pSiteData->FindNearestPoint(plan.x, plan.y, found) != 0) {
+    if (!m_session.Survey().FindPoint(plan.x, plan.y, found)) {
         Prompts().MessageBox("No survey point within range.", MsgButtons::Ok);
         return false;
     }
@@ -293,16 +204,14 @@ void CSiteView::InspectAtTap(QPoint point) {
     if (!PointAtTap(point, found))
         return;
     // The file must still be there and valid before the point is shown.
-    if (Status valid = m_pSiteData->OpenAndValidate(); !valid) {
+    if (Status valid = m_session.Survey().CheckDataFile(); !valid) {
         ShowFailure(valid.error());
         return;
     }
-    m_pSiteData->CloseDataFile();
     CInfo dlg(found, this);
     if (dlg.exec() == CInfo::kDeleteResult) {
-        if (Status deleted = m_pSiteData->DeletePoint(); deleted) {
+        if (Status deleted = m_session.Survey().DeleteFoundPoint(); deleted) {
             Prompts().MessageBox("Deleted.", MsgButtons::Ok);
-            UpdateCoverage();
         } else {
             ShowFailure(deleted.error());
         }

@@ -40,16 +40,18 @@ void CSiteView::DetailsAtTap(QPoint point) {
     _scandata found;
     if (!PointAtTap(point, found))
         return;
+    const CSiteData& data = *m_session.Survey().Data();
     StoredPoint stored;
-    if (Status read = ReadStoredPoint(m_pSiteData->m_strPath, found.offset, stored); !read) {
+    if (Status read = ReadStoredPoint(data.m_strPath, found.offset, stored); !read) {
         ShowFailure(read.error());
         return;
     }
     // Along the survey in file order, as the path is drawn.
-    const int nIndex = m_pSiteData->m_nFoundIndex;
-    const std::optional<double> scale = MetresPerPixel();
+    const int nIndex = m_session.Survey().FoundIndex();
+    CSiteSession& site = m_session.Site();
+    const std::optional<double> scale = site.MetresPerPixel();
     const auto length = [&](int i) {
-        const _scandata& other = m_pSiteData->m_listPoints[static_cast<std::size_t>(i)];
+        const _scandata& other = data.m_listPoints[static_cast<std::size_t>(i)];
         const PlanPixel a{found.x, found.y}, b{other.x, other.y};
         return scale ? DistanceMetres(a, b, *scale) : PixelDistance(a, b);
     };
@@ -62,17 +64,16 @@ void CSiteView::DetailsAtTap(QPoint point) {
     pWindow->setAttribute(Qt::WA_DeleteOnClose);
     // The note is kept in the site project with the survey and the point's number; the
     // survey may have changed by the time it is saved, so it is named here.
-    if (const std::string survey = OpenSurveyInProject(); !survey.empty()) {
-        const SiteSurvey& entry = m_site->floors[static_cast<std::size_t>(m_nFloor)]
-                                      .surveys[static_cast<std::size_t>(m_nSurvey)];
-        pWindow->SetNote(PointNote(entry, nIndex), [this, survey, nIndex](const std::string& note) {
-            if (OpenSurveyInProject() != survey) {
+    if (const std::string survey = site.OpenSurveyInProject(); !survey.empty()) {
+        pWindow->SetNote(site.PointNoteOfOpenSurvey(nIndex), [&site, survey, nIndex](
+                                                                  const std::string& note) {
+            if (site.OpenSurveyInProject() != survey) {
                 Prompts().MessageBox("The survey of this point is no longer open in the site "
                                      "project; the note was not kept.",
                                      MsgButtons::Ok);
                 return false;
             }
-            return SetPointNoteOfOpenSurvey(nIndex, note);
+            return site.SetPointNoteOfOpenSurvey(nIndex, note);
         });
     }
     pWindow->show();

@@ -53,7 +53,7 @@ void CSiteView::PinchBy(double factor) {
 
 void CSiteView::wheelEvent(QWheelEvent* pEvent) {
     pEvent->accept();
-    if (!m_bProjectionLoaded)
+    if (!m_session.Survey().ProjectionLoaded())
         return;
     const QPoint delta = pEvent->angleDelta();
     if (pEvent->modifiers() & Qt::ControlModifier) {
@@ -79,7 +79,7 @@ bool CSiteView::viewportEvent(QEvent* pEvent) {
     switch (pEvent->type()) {
     case QEvent::NativeGesture: {
         auto* pGesture = static_cast<QNativeGestureEvent*>(pEvent);
-        if (pGesture->gestureType() == Qt::ZoomNativeGesture && m_bProjectionLoaded)
+        if (pGesture->gestureType() == Qt::ZoomNativeGesture && m_session.Survey().ProjectionLoaded())
             PinchBy(1 + pGesture->value());
         pEvent->accept();
         return true;
@@ -118,7 +118,7 @@ void CSiteView::OnTouch(QTouchEvent* pEvent) {
         if (!m_bTouchGesture) {
             // The second finger has come: from now on a drag or a pinch, never a tap.
             m_bTouchGesture = true;
-        } else if (m_bProjectionLoaded) {
+        } else if (m_session.Survey().ProjectionLoaded()) {
             if (m_touchSpan > 0 && span > 0)
                 PinchBy(span / m_touchSpan);
             // The plan follows the fingers: moving them right shows what lies left.

@@ -93,7 +93,7 @@ TEST_F(ExportReportTest, TheOpenProjectIsReportedWithoutAskingForItAgain) {
     const std::string project = WriteSite(m_dir.path().toStdString(), SiteShape{});
     m_prompts.m_files = {project};
     Command(ID_OPEN_SITE_PROJECT);
-    ASSERT_TRUE(Frame().SiteView()->Site());
+    ASSERT_TRUE(Frame().SiteView()->Session().Site().Project());
     const std::size_t nDialogs = m_prompts.m_dialogs.size();
     const QString pdf = m_dir.filePath(QStringLiteral("open.pdf"));
     m_prompts.m_files = {pdf.toStdString()};

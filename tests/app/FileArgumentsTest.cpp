@@ -34,9 +34,9 @@ TEST_F(FileArguments, AProjectionAndANewDataFileOpenOnTheSiteView) {
     EXPECT_TRUE(view.isVisible());
     EXPECT_FALSE(Frame().StartupView()->isVisible());
     EXPECT_TRUE(Frame().Command(ID_OPEN_PROJECTION)->isEnabled());
-    EXPECT_TRUE(view.m_bProjectionLoaded);
-    EXPECT_FALSE(view.m_bmpPlan.isNull());
-    EXPECT_TRUE(view.m_bDataFileOpen);
+    EXPECT_TRUE(view.Session().Survey().ProjectionLoaded());
+    EXPECT_FALSE(view.Session().Survey().Plan().isNull());
+    EXPECT_TRUE(view.Session().Survey().DataFileOpen());
     EXPECT_TRUE(QFile::exists(QString::fromStdString(data)));
     EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
     // No dialog was needed.
@@ -59,9 +59,9 @@ TEST_F(FileArguments, AnExistingDataFileKeepsItsPoints) {
     StartWith({data, SampleProjection()});
 
     CSiteView& view = *Frame().SiteView();
-    ASSERT_TRUE(view.m_bDataFileOpen);
-    EXPECT_EQ(view.m_pSiteData->GetPointCount(), 1);
-    EXPECT_TRUE(view.m_bProjectionLoaded);
+    ASSERT_TRUE(view.Session().Survey().DataFileOpen());
+    EXPECT_EQ(view.Session().Survey().Data()->GetPointCount(), 1);
+    EXPECT_TRUE(view.Session().Survey().ProjectionLoaded());
 }
 
 TEST_F(FileArguments, ASiteProjectOpensItsFirstFloorsProjectionAndItsAfterSurvey) {
@@ -83,14 +83,14 @@ TEST_F(FileArguments, ASiteProjectOpensItsFirstFloorsProjectionAndItsAfterSurvey
     ASSERT_EQ(m_prompts.m_messages.size(), 1u);
     EXPECT_EQ(m_prompts.m_messages[0].rfind("The plan of floor 'Ground' is '", 0), 0u)
         << m_prompts.m_messages[0];
-    EXPECT_TRUE(view.m_bProjectionLoaded);
+    EXPECT_TRUE(view.Session().Survey().ProjectionLoaded());
     EXPECT_EQ(g_projection.Path(), m_dir.filePath(QStringLiteral("sample.qpf")).toStdString());
-    EXPECT_TRUE(view.m_bDataFileOpen);
+    EXPECT_TRUE(view.Session().Survey().DataFileOpen());
     // The survey the report maps: the one labelled "after", created as it does not exist.
     EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("project/other.wsd"))));
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("project/ground.wsd"))));
-    EXPECT_EQ(view.FloorIndex(), 0);
-    EXPECT_EQ(view.SurveyIndex(), 1);
+    EXPECT_EQ(view.Session().Site().FloorIndex(), 0);
+    EXPECT_EQ(view.Session().Site().SurveyIndex(), 1);
 }
 
 TEST_F(FileArguments, FilesThatCannotBeUsedAreNamedAndTheRestStillOpens) {
@@ -109,7 +109,7 @@ TEST_F(FileArguments, FilesThatCannotBeUsedAreNamedAndTheRestStillOpens) {
                   "Cannot open '" + notes +
                       "': it is not a projection (.qpf), a data file (.wsd) or a site project "
                       "(.wabrin)."}));
-    EXPECT_TRUE(Frame().SiteView()->m_bProjectionLoaded);
+    EXPECT_TRUE(Frame().SiteView()->Session().Survey().ProjectionLoaded());
 }
 
 TEST_F(FileArguments, WithoutFilesTheStartupViewComesFirst) {

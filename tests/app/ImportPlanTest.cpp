@@ -35,11 +35,11 @@ TEST_F(ImportPlanTest, APdfOfSeveralPagesAsksForThePageAndResolutionThenOpensThe
     EXPECT_EQ(m_prompts.m_inputs[1].strText, "480"); // about 4000 pixels over 600 points
     EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
     EXPECT_TRUE(fs::exists(P("site plans.qpf")));
-    ASSERT_TRUE(view.m_bProjectionLoaded);
-    EXPECT_EQ(view.m_bmpPlan.size(), QSize(800, 600));
+    ASSERT_TRUE(view.Session().Survey().ProjectionLoaded());
+    EXPECT_EQ(view.Session().Survey().Plan().size(), QSize(800, 600));
     // Page 2 is the floor: its cupboard is black, the rooms white paper.
-    EXPECT_EQ(QColor(view.m_bmpPlan.pixel(400, 140)), QColor(Qt::black));
-    EXPECT_EQ(QColor(view.m_bmpPlan.pixel(100, 100)), QColor(Qt::white));
+    EXPECT_EQ(QColor(view.Session().Survey().Plan().pixel(400, 140)), QColor(Qt::black));
+    EXPECT_EQ(QColor(view.Session().Survey().Plan().pixel(100, 100)), QColor(Qt::white));
 }
 
 TEST_F(ImportPlanTest, APlanItCannotUseGetsAMessageNamingItAndNothingIsMade) {
@@ -58,7 +58,7 @@ TEST_F(ImportPlanTest, APlanItCannotUseGetsAMessageNamingItAndNothingIsMade) {
               "Cannot read '" + P("empty.pdf") + "': the PDF has no pages.");
     EXPECT_TRUE(m_prompts.m_inputs.empty());
     EXPECT_FALSE(fs::exists(P("locked.qpf")));
-    EXPECT_FALSE(Frame().SiteView()->m_bProjectionLoaded);
+    EXPECT_FALSE(Frame().SiteView()->Session().Survey().ProjectionLoaded());
 }
 
 TEST_F(ImportPlanTest, AnExistingProjectionIsReplacedOnlyWhenTheSurveyorSaysSo) {
@@ -74,10 +74,10 @@ TEST_F(ImportPlanTest, AnExistingProjectionIsReplacedOnlyWhenTheSurveyorSaysSo) 
 
     m_prompts.m_answers.push_back(MsgResult::Yes);
     CSiteView& view = Import(P("floor.svg"));
-    ASSERT_TRUE(view.m_bProjectionLoaded);
+    ASSERT_TRUE(view.Session().Survey().ProjectionLoaded());
     // An SVG asks nothing: about 4000 pixels on the long side.
     EXPECT_TRUE(m_prompts.m_inputs.empty());
-    EXPECT_EQ(view.m_bmpPlan.size(), QSize(4000, 3000));
+    EXPECT_EQ(view.Session().Survey().Plan().size(), QSize(4000, 3000));
 }
 
 TEST_F(ImportPlanTest, TheFloorOfASiteProjectNamesThePlanAndKeepsKeysItDoesNotKnow) {

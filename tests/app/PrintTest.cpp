@@ -115,7 +115,7 @@ TEST_F(PrintTest, CtrlPOnASiteViewWithAPlanPrintsTheWholePlanOnAPageThatSuitsIt)
     Start();
     CSiteView& view = TapToSiteView();
     OpenProjection(SampleProjection()); // 1400 x 1000: wider than high
-    ASSERT_TRUE(view.m_bProjectionLoaded);
+    ASSERT_TRUE(view.Session().Survey().ProjectionLoaded());
     Bytes survey = FileStart();
     AddPointWithPowers(survey, 500, 400, 1, 2, {-45 * 16, -50 * 16});
     AddPointWithPowers(survey, 900, 700, 1, 2, {-75 * 16, -80 * 16});
@@ -182,13 +182,13 @@ TEST_F(PrintTest, CtrlPOnASiteViewWithAPlanPrintsTheWholePlanOnAPageThatSuitsIt)
                            qRound(place.width() * scale), qRound(place.height() * scale));
         const QImage printed = rendered.copy(onPage.adjusted(2, 2, -2, -2));
         const QImage plan =
-            view.m_bmpPlan.scaled(onPage.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            view.Session().Survey().Plan().scaled(onPage.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .convertToFormat(QImage::Format_RGB32)
                 .copy(QRect(QPoint(2, 2), onPage.size() - QSize(4, 4)));
         EXPECT_LT(MeanDifference(printed, plan), bMap ? 40.0 : 12.0);
         // The view's crop instead of the whole plan would not match.
         const QImage crop =
-            view.m_bmpPlan.copy(QRect(0, 0, 700, 500))
+            view.Session().Survey().Plan().copy(QRect(0, 0, 700, 500))
                 .scaled(printed.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .convertToFormat(QImage::Format_RGB32);
         EXPECT_GT(MeanDifference(printed, crop), MeanDifference(printed, plan) + 5);

@@ -100,8 +100,8 @@ TEST_F(SiteProjectTest, ANewProjectTakesTheOpenFilesAndKeepsUnknownKeysThroughEv
     m_pApp.reset();
     ResetGlobals();
     CSiteView& view = OpenSite(path);
-    EXPECT_EQ(view.FloorIndex(), 0);
-    EXPECT_EQ(view.SurveyIndex(), 0);
+    EXPECT_EQ(view.Session().Site().FloorIndex(), 0);
+    EXPECT_EQ(view.Session().Site().SurveyIndex(), 0);
     EXPECT_TRUE(Frame().SiteDock()->isVisible());
 
     // The open survey gets its label; a floor is added, and shown with no survey open.
@@ -114,9 +114,9 @@ TEST_F(SiteProjectTest, ANewProjectTakesTheOpenFilesAndKeepsUnknownKeysThroughEv
     Command(ID_ADD_FLOOR);
 
     EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
-    EXPECT_EQ(view.FloorIndex(), 1);
+    EXPECT_EQ(view.Session().Site().FloorIndex(), 1);
     EXPECT_EQ(g_projection.Path(), first.toStdString());
-    EXPECT_FALSE(view.m_bDataFileOpen); // points of this floor go to no other floor's file
+    EXPECT_FALSE(view.Session().Survey().DataFileOpen()); // points of this floor go to no other floor's file
     const SiteProject written = Read(path);
     ASSERT_EQ(written.floors.size(), 2u);
     EXPECT_EQ(written.floors[0].surveys[0].label, "before");
@@ -138,9 +138,9 @@ TEST_F(SiteProjectTest, TheFloorSwitcherOpensEachFloorsProjectionAndChosenSurvey
     const auto expectShown = [&](const char* projection, const char* survey, const char* step) {
         ASSERT_TRUE(WaitForPlan()) << step; // a floor switch opens its plan off the UI thread
         EXPECT_EQ(FileOf(g_projection.Path()), projection) << step;
-        ASSERT_TRUE(view.m_bDataFileOpen) << step;
-        EXPECT_EQ(FileOf(view.m_pSiteData->m_strPath), survey) << step;
-        EXPECT_EQ(view.m_pSiteData->GetPointCount(), shape.points) << step;
+        ASSERT_TRUE(view.Session().Survey().DataFileOpen()) << step;
+        EXPECT_EQ(FileOf(view.Session().Survey().Data()->m_strPath), survey) << step;
+        EXPECT_EQ(view.Session().Survey().Data()->GetPointCount(), shape.points) << step;
         EXPECT_EQ(panel.m_pSurveys->currentText(),
                   QStringLiteral("%1 (%2)").arg(
                       QString::fromLatin1(survey).contains(QStringLiteral("after"))
@@ -179,7 +179,7 @@ TEST_F(SiteProjectTest, ASurveyMadeWhileAProjectIsOpenIsKeptOnItsFloor) {
     ASSERT_EQ(written.floors[0].surveys.size(), 3u);
     EXPECT_EQ(written.floors[0].surveys[2].path, "level0-walk2.wsd");
     EXPECT_EQ(written.floors[0].surveys[2].label, "after");
-    EXPECT_EQ(view.SurveyIndex(), 2);
+    EXPECT_EQ(view.Session().Site().SurveyIndex(), 2);
 
     // Kept out at first (the label cancelled), then added when leaving the floor.
     NewDataFile(DataPath("level0-walk3.wsd")); // no typed answer: cancel
@@ -194,7 +194,7 @@ TEST_F(SiteProjectTest, ASurveyMadeWhileAProjectIsOpenIsKeptOnItsFloor) {
     written = Read(project);
     ASSERT_EQ(written.floors[0].surveys.size(), 4u);
     EXPECT_EQ(written.floors[0].surveys[3].label, "retest");
-    EXPECT_EQ(view.FloorIndex(), 1);
+    EXPECT_EQ(view.Session().Site().FloorIndex(), 1);
 }
 
 // Its points fit this plan too, but the project knows it was walked on another floor.
@@ -209,13 +209,13 @@ TEST_F(SiteProjectTest, CompareWithASurveyOfAnotherFloorsPlanIsRefused) {
     EXPECT_EQ(m_prompts.m_messages,
               std::vector<std::string>{"Cannot compare with 'floor1-before.wsd': it was taken on "
                                        "floor 'Floor 1', another plan."});
-    EXPECT_TRUE(view.Coverage().ComparedWith().empty());
+    EXPECT_TRUE(view.Session().Coverage().ComparedWith().empty());
     // The floor's own before survey is what it is compared with.
     m_prompts.m_messages.clear();
     m_prompts.m_files.push_back(m_dir.filePath("floor0-before.wsd").toStdString());
     Command(ID_COMPARE_WITH);
     EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
-    EXPECT_FALSE(view.Coverage().ComparedWith().empty());
+    EXPECT_FALSE(view.Session().Coverage().ComparedWith().empty());
 }
 
 TEST_F(SiteProjectTest, AFloorCanBeRenamedAndTheNameIsKeptInTheProject) {
@@ -244,7 +244,7 @@ TEST_P(SetScale, TwoTapsAndADistanceGiveTheFloorsScaleInTheProjectFile) {
     shape.metresPerPixel.reset();
     const std::string path = WriteSite(Dir(), shape);
     CSiteView& view = OpenSite(path);
-    const int nPoints = view.m_pSiteData->GetPointCount();
+    const int nPoints = view.Session().Survey().Data()->GetPointCount();
     Command(ID_SET_SCALE);
     const QPoint a(view.ClientSize().width() / 2 - 100, view.ClientSize().height() / 2 - 30);
     const QPoint b = a + QPoint(180, 75);
@@ -263,9 +263,9 @@ TEST_P(SetScale, TwoTapsAndADistanceGiveTheFloorsScaleInTheProjectFile) {
     const SiteProject project = Read(path);
     ASSERT_TRUE(project.floors[0].metresPerPixel);
     EXPECT_NEAR(*project.floors[0].metresPerPixel, expected, expected * 1e-12);
-    EXPECT_NEAR(*view.MetresPerPixel(), expected, expected * 1e-12);
+    EXPECT_NEAR(*view.Session().Site().MetresPerPixel(), expected, expected * 1e-12);
     EXPECT_FALSE(view.ScaleMode());
-    EXPECT_EQ(view.m_pSiteData->GetPointCount(), nPoints); // the taps recorded nothing
+    EXPECT_EQ(view.Session().Survey().Data()->GetPointCount(), nPoints); // the taps recorded nothing
     EXPECT_TRUE(Status(Frame()).contains(QStringLiteral("kept in site.wabrin")))
         << Status(Frame()).toStdString();
     EXPECT_TRUE(m_prompts.m_messages.empty());
@@ -297,7 +297,7 @@ TEST_F(SiteProjectTest, APlanOutsideTheProjectsFolderIsOpenedOnlyWhenTheSurveyor
 
     CSiteView& view = OpenSite(path); // answered No: the scripted prompts' default
     EXPECT_EQ(m_prompts.m_messages, std::vector<std::string>{question});
-    EXPECT_FALSE(view.m_bProjectionLoaded);
+    EXPECT_FALSE(view.Session().Survey().ProjectionLoaded());
     EXPECT_FALSE(std::filesystem::exists(plan + "c"));
     EXPECT_FALSE(std::filesystem::exists(plan + "b"));
 
@@ -306,7 +306,7 @@ TEST_F(SiteProjectTest, APlanOutsideTheProjectsFolderIsOpenedOnlyWhenTheSurveyor
     m_prompts.m_files.push_back(path);
     Command(ID_OPEN_SITE_PROJECT);
     EXPECT_EQ(m_prompts.m_messages, std::vector<std::string>{question});
-    EXPECT_TRUE(view.m_bProjectionLoaded);
+    EXPECT_TRUE(view.Session().Survey().ProjectionLoaded());
     EXPECT_EQ(g_projection.Path(), plan);
     EXPECT_TRUE(std::filesystem::exists(plan + "c"));
 }
@@ -329,8 +329,8 @@ TEST_F(SiteProjectTest, ASurveyToBeCreatedOutsideTheProjectsFolderIsCreatedOnlyW
                                        "' of floor 'Hall', outside the site project's folder '" +
                                        site.string() +
                                        "'. It does not exist yet. Create it there?"});
-    EXPECT_TRUE(view.m_bProjectionLoaded); // the plan lies in the folder
-    EXPECT_FALSE(view.m_bDataFileOpen);
+    EXPECT_TRUE(view.Session().Survey().ProjectionLoaded()); // the plan lies in the folder
+    EXPECT_FALSE(view.Session().Survey().DataFileOpen());
     EXPECT_FALSE(std::filesystem::exists(survey));
 }
 
@@ -358,18 +358,18 @@ TEST_F(SiteProjectTest, WithoutAProjectTheScaleIsKeptForTheSessionAndABadDistanc
     EXPECT_EQ(m_prompts.m_messages,
               (std::vector<std::string>{
                   "The distance must be a number above 0, between two different points."}));
-    EXPECT_FALSE(view.MetresPerPixel());
+    EXPECT_FALSE(view.Session().Site().MetresPerPixel());
 
     Command(ID_SET_SCALE);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, a);
     m_prompts.m_typed.push_back(InputAnswer{"10", 0});
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, b);
-    ASSERT_TRUE(view.MetresPerPixel());
+    ASSERT_TRUE(view.Session().Site().MetresPerPixel());
     EXPECT_TRUE(Status(Frame()).contains(QStringLiteral("for this session only")));
     EXPECT_FALSE(QDir(m_dir.path()).entryList({QStringLiteral("*.wabrin")}).size());
     // Another plan: that scale was not its.
     OpenProjection(SampleProjection());
-    EXPECT_FALSE(view.MetresPerPixel());
+    EXPECT_FALSE(view.Session().Site().MetresPerPixel());
 }
 
 // A second tap on the first end is refused at that tap: nothing is asked, the mode
@@ -390,7 +390,7 @@ TEST_F(SiteProjectTest, SetScaleRefusesTheFirstEndAsTheSecondAtTheTap) {
     m_prompts.m_typed.push_back(InputAnswer{"10", 0});
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, b);
     EXPECT_EQ(m_prompts.m_inputs.size(), 1u);
-    EXPECT_TRUE(view.MetresPerPixel());
+    EXPECT_TRUE(view.Session().Site().MetresPerPixel());
 }
 
 // The bar's row: the length of the black run from the bar's left end.
@@ -410,7 +410,7 @@ TEST_F(SiteProjectTest, TheScaleBarShowsOnlyWhereItIsTrueAcrossAndDown) {
     Frame().resize(900, 500);
     QCoreApplication::processEvents();
     OpenProjection(SampleProjection());
-    view.SetScale(0.05);
+    view.Session().Site().SetScale(0.05);
     QImage shown = view.Render();
     ASSERT_NE(shown.width(), shown.height());
     EXPECT_EQ(BarPixels(shown, shown.height()), 0);
@@ -431,7 +431,7 @@ TEST_F(SiteProjectTest, TheScaleBarFollowsTheZoomAndChangesNothingElse) {
     OpenProjection(SampleProjection());
     const QImage plain = view.Render();
     const int W = plain.width(), H = plain.height();
-    view.SetScale(0.05);
+    view.Session().Site().SetScale(0.05);
     for (const char* step : {"at first", "zoomed in", "zoomed in again", "zoomed out"}) {
         if (std::string(step) == "zoomed in" || std::string(step) == "zoomed in again")
             view.OnZoomIn();
@@ -478,15 +478,15 @@ TEST_P(PointDistancesTest, PointDetailsShowTheDistancesToThePreviousAndFirstPoin
     shape.bBeforeAfter = false;
     CSiteView& view = OpenSite(WriteSite(Dir(), shape));
     const int i = GetParam().nPoint;
-    const _scandata point = view.m_pSiteData->GetPointAt(i);
+    const _scandata point = view.Session().Survey().Data()->GetPointAt(i);
     Command(ID_POINT_DETAILS);
     TapPlan(view, point.x, point.y);
     CPointDetails* pDetails = view.PointDetailsWindow();
     ASSERT_NE(pDetails, nullptr);
-    ASSERT_EQ(view.m_pSiteData->m_nFoundIndex, i);
+    ASSERT_EQ(view.Session().Survey().Data()->m_nFoundIndex, i);
 
     const auto length = [&](int j) {
-        const _scandata other = view.m_pSiteData->GetPointAt(j);
+        const _scandata other = view.Session().Survey().Data()->GetPointAt(j);
         const double pixels = std::hypot(other.x - point.x, other.y - point.y);
         return GetParam().metresPerPixel
                    ? QString::number(pixels * *GetParam().metresPerPixel, 'f', 2) + " m"
@@ -518,7 +518,7 @@ TEST_F(SiteProjectTest, TheCoveredAreaIsTheReportsFigureForTheSameMap) {
     // The project's scale puts the radius and the cell in metres.
     EXPECT_TRUE(panel.m_pRadiusMetres->isVisibleTo(&panel));
     EXPECT_FALSE(panel.m_pRadius->isVisibleTo(&panel));
-    EXPECT_EQ(Frame().SiteView()->Coverage().Settings().RadiusPixels(), 100); // 5 m at 5 cm
+    EXPECT_EQ(Frame().SiteView()->Session().Coverage().Settings().RadiusPixels(), 100); // 5 m at 5 cm
     const QRegularExpression covered(QStringLiteral(
         R"(^Covered: (\d+) m² of the (\d+) m² mapped \(([\d.]+) %\) at or above -50 dBm; plan (\d+) m²$)"));
     const QRegularExpressionMatch shown = covered.match(panel.CoveredText());
@@ -540,7 +540,7 @@ TEST_F(SiteProjectTest, TheCoveredAreaIsTheReportsFigureForTheSameMap) {
     EXPECT_EQ(shown.captured(1), row.captured(2));
 
     // Without a scale, the share alone.
-    panel.ShowCovered(&Frame().SiteView()->Coverage(), Frame().SiteView()->m_bmpPlan.size(),
+    panel.ShowCovered(&Frame().SiteView()->Session().Coverage(), Frame().SiteView()->Session().Survey().Plan().size(),
                       std::nullopt);
     EXPECT_TRUE(panel.CoveredText().startsWith(
         QStringLiteral("Covered: %1 % of the area mapped at or above -50 dBm; mapped ")
@@ -587,7 +587,7 @@ TEST_F(SiteProjectTest, DetailsPointNotesAndTheBoardAreKeptInTheProjectNotTheDat
     SelectChannels({0, 5, 10});
     const std::string project = WriteSite(Dir(), SiteShape{});
     CSiteView& view = OpenSite(project);
-    ASSERT_EQ(view.SurveyIndex(), 1); // "after"
+    ASSERT_EQ(view.Session().Site().SurveyIndex(), 1); // "after"
     m_prompts.m_messages.clear();
 
     QTimer::singleShot(0, [] {
@@ -617,7 +617,7 @@ TEST_F(SiteProjectTest, DetailsPointNotesAndTheBoardAreKeptInTheProjectNotTheDat
     // A note on point 3 of the open survey.
     const std::string survey = (std::filesystem::path(Dir()) / "floor0-after.wsd").string();
     const std::string before = FileBytes(survey);
-    const _scandata point = view.m_pSiteData->GetPointAt(3);
+    const _scandata point = view.Session().Survey().Data()->GetPointAt(3);
     Command(ID_POINT_DETAILS);
     TapPlan(view, point.x, point.y);
     CPointDetails* pDetails = view.PointDetailsWindow();
@@ -643,9 +643,9 @@ TEST_F(SiteProjectTest, DetailsPointNotesAndTheBoardAreKeptInTheProjectNotTheDat
     // A point stored with the simulated board records the board with the survey.
     EXPECT_TRUE(written.floors[0].surveys[1].equipment.empty());
     ASSERT_TRUE(WaitUntil([] { return HandshakeDone(g_receiverState.Readout()); }));
-    const int nPoints = view.m_pSiteData->GetPointCount();
+    const int nPoints = view.Session().Survey().Data()->GetPointCount();
     TapPlan(view, 200, 150);
-    ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == nPoints + 1; }))
+    ASSERT_TRUE(WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == nPoints + 1; }))
         << (m_prompts.m_messages.empty() ? "" : m_prompts.m_messages.back());
     written = Read(project);
     ASSERT_EQ(written.floors[0].surveys[1].equipment.size(), 1u);
@@ -664,9 +664,9 @@ TEST_F(SiteProjectTest, PointDetailsOfASurveyOutsideTheProjectOffersNoNote) {
     m_prompts.m_answers.push_back(MsgResult::Yes);
     m_prompts.m_files.push_back(copy);
     Command(ID_OPEN_DATA_FILE);
-    ASSERT_TRUE(view.m_bDataFileOpen);
-    ASSERT_EQ(view.SurveyIndex(), -1);
-    const _scandata point = view.m_pSiteData->GetPointAt(0);
+    ASSERT_TRUE(view.Session().Survey().DataFileOpen());
+    ASSERT_EQ(view.Session().Site().SurveyIndex(), -1);
+    const _scandata point = view.Session().Survey().Data()->GetPointAt(0);
     Command(ID_POINT_DETAILS);
     TapPlan(view, point.x, point.y);
     ASSERT_NE(view.PointDetailsWindow(), nullptr);

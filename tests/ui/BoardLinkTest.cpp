@@ -53,7 +53,7 @@ TEST_F(BoardLinkTest, EndMessagesWithoutASweepAskedForStoreNoPoint) {
     CSiteView& view = TapToSiteView();
     OpenProjection(SampleProjection());
     NewDataFile(DataPath());
-    ASSERT_TRUE(view.m_bDataFileOpen);
+    ASSERT_TRUE(view.Session().Survey().DataFileOpen());
     // Nothing asked for: two hundred ends, with and without a start before them.
     for (int i = 0; i < 100; ++i) {
         FromBoard(12, {0, 0, 0, 0});
@@ -61,16 +61,16 @@ TEST_F(BoardLinkTest, EndMessagesWithoutASweepAskedForStoreNoPoint) {
         FromBoard(12, {0, 0, 0, 0});
     }
     QCoreApplication::processEvents();
-    EXPECT_EQ(view.m_pSiteData->GetPointCount(), 0);
+    EXPECT_EQ(view.Session().Survey().Data()->GetPointCount(), 0);
 
     // A tap's sweep is stored once, however many ends follow it.
     SelectChannels({0});
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(120, 140));
-    ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == 1; }));
     for (int i = 0; i < 50; ++i)
         FromBoard(12, {0, 0, 0, 0});
     QCoreApplication::processEvents();
-    EXPECT_EQ(view.m_pSiteData->GetPointCount(), 1);
+    EXPECT_EQ(view.Session().Survey().Data()->GetPointCount(), 1);
 }
 
 TEST_F(BoardLinkTest, ABoardThatHangsUpIsReportedAndReopenedByTheNextTap) {
@@ -82,7 +82,7 @@ TEST_F(BoardLinkTest, ABoardThatHangsUpIsReportedAndReopenedByTheNextTap) {
     OpenProjection(SampleProjection());
     NewDataFile(DataPath());
     SelectChannels({0});
-    ASSERT_TRUE(view.m_bDataFileOpen);
+    ASSERT_TRUE(view.Session().Survey().DataFileOpen());
     m_prompts.m_messages.clear(); // the data file's question
 
     // Unplugged in the middle of a sweep of channel 11.
@@ -106,12 +106,12 @@ TEST_F(BoardLinkTest, ABoardThatHangsUpIsReportedAndReopenedByTheNextTap) {
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(100, 100));
     EXPECT_EQ(m_prompts.m_messages, std::vector<std::string>{"Cannot Open Connection To Board."});
     QTest::qWait(100);
-    EXPECT_EQ(view.m_pSiteData->GetPointCount(), 0);
+    EXPECT_EQ(view.Session().Survey().Data()->GetPointCount(), 0);
 
     // Plugged in again: the next tap opens it, runs the handshake and records.
     PlugIn();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(100, 100));
-    ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == 1; }));
     EXPECT_TRUE(HandshakeDone(g_receiverState.Readout()));
     EXPECT_GE(m_pBoard->ReceivedBytes().size(), 1u);
     EXPECT_EQ(StatusText(), QStringLiteral("Connection to board restored."));

@@ -106,14 +106,14 @@ protected:
         Frame().Command(nId)->trigger();
         EXPECT_TRUE(WaitForPlan());
         const CSiteView* pView = Frame().SiteView();
-        EXPECT_TRUE(!pView || WaitUntil([&] { return pView->ComparisonSettled(); }));
+        EXPECT_TRUE(!pView || WaitUntil([&] { return pView->Session().Coverage().ComparisonSettled(); }));
     }
 
     // Until no projection is being opened (it is read off the UI thread) and the work
     // files of the one shown are written.
     bool WaitForPlan() {
         const CSiteView* pView = Frame().SiteView();
-        return !pView || WaitUntil([&] { return pView->PlanSettled(); });
+        return !pView || WaitUntil([&] { return pView->Session().Survey().PlanSettled(); });
     }
 
     // The sample projection, copied so that its work files land in the test's folder.
@@ -150,7 +150,7 @@ protected:
     // Until the coverage layer shows the grid of the survey as it is now (a full
     // recompute runs on a worker thread; its grid comes with an event).
     static bool WaitForMap(const CSiteView& view) {
-        return WaitUntil([&] { return view.Coverage().Settled(); });
+        return WaitUntil([&] { return view.Session().Coverage().Settled(); });
     }
 
     // What the view shows, through its own paint.

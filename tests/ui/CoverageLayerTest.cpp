@@ -4,6 +4,7 @@
 #include "ui/CollectorFixture.h"
 
 #include "plan/SitePlan.h"
+#include "session/CoverageJob.h"
 #include "survey/BoardRecord.h"
 #include "survey/CompletedSweep.h"
 #include "survey/SiteData.h"
@@ -57,7 +58,7 @@ protected:
         m_prompts.m_answers.push_back(MsgResult::Yes);
         m_prompts.m_files.push_back(DataPath());
         Command(ID_OPEN_DATA_FILE);
-        EXPECT_TRUE(view.m_bDataFileOpen);
+        EXPECT_TRUE(view.Session().Survey().DataFileOpen());
         EXPECT_EQ(m_prompts.m_messages.size(), 1u) << m_prompts.m_messages.back(); // the question
         return view;
     }
@@ -72,16 +73,33 @@ protected:
 
     // The grid a full recompute over the view's survey and plan gives.
     static std::vector<double> FullRecompute(const CSiteView& view) {
-        CCoverageLayer layer;
-        layer.SetSettings(view.Coverage().Settings());
-        layer.Sync(view.m_pSiteData.get(), view.m_bmpPlan.size(), view.m_bmpPlan.cacheKey());
-        layer.Settle();
-        return layer.Grid() ? layer.Grid()->Values() : std::vector<double>();
+        const CSurveySession& survey = view.Session().Survey();
+        if (!survey.Data())
+            return {};
+        return GridOf(survey.Data()->m_strPath, survey.Plan().size(),
+                      view.Session().Coverage().Settings());
+    }
+
+    // The grid the worker computes for the survey at strPath, read afresh.
+    static std::vector<double> GridOf(const std::string& strPath, QSize plan,
+                                      const MapSettings& settings) {
+        const CSiteData data(strPath, true);
+        MapRequest request;
+        request.strPath = strPath;
+        request.settings = settings;
+        request.planWidth = plan.width();
+        request.planHeight = plan.height();
+        for (const _scandata& point : data.m_listPoints) {
+            request.offsets.push_back(point.offset);
+            request.deleted.push_back(point.deleted != 0);
+        }
+        const MapResult result = ComputeMap(request, nullptr);
+        return result.pGrid ? result.pGrid->Values() : std::vector<double>();
     }
 
     static const std::vector<double>& Values(const CSiteView& view) {
         static const std::vector<double> none;
-        return view.Coverage().Grid() ? view.Coverage().Grid()->Values() : none;
+        return view.Session().Coverage().Grid() ? view.Session().Coverage().Grid()->Values() : none;
     }
 
     // The client pixel of a plan point.
@@ -100,15 +118,15 @@ TEST_F(CoverageLayerTest, OffTheLayerLeavesEveryPixelOfTheViewAsItWas) {
     AddPointWithPowers(survey, 120, 200, 1, 2, {Dbm(-45), Dbm(-50)});
     AddPointWithPowers(survey, 260, 150, 1, 2, {Dbm(-80), Dbm(-82)});
     CSiteView& view = ViewWithSurvey(survey);
-    EXPECT_FALSE(view.CoverageEnabled());
+    EXPECT_FALSE(view.Session().Coverage().Enabled());
     EXPECT_FALSE(Frame().CoverageDock()->isVisible());
     const QImage before = view.Render().copy();
 
     SetCoverageMap(true);
-    EXPECT_TRUE(view.CoverageEnabled());
+    EXPECT_TRUE(view.Session().Coverage().Enabled());
     EXPECT_TRUE(Frame().CoverageDock()->isVisible());
-    ASSERT_NE(view.Coverage().Grid(), nullptr);
-    EXPECT_EQ(view.Coverage().Grid()->LiveSampleCount(), 2);
+    ASSERT_NE(view.Session().Coverage().Grid(), nullptr);
+    EXPECT_EQ(view.Session().Coverage().Grid()->LiveSampleCount(), 2);
 
     SetCoverageMap(false);
     EXPECT_FALSE(Frame().CoverageDock()->isVisible());
@@ -138,9 +156,9 @@ TEST_F(CoverageLayerTest, NearAPointTheScaleColourOverThePlanFarFromEveryPointTh
     Panel().m_pRadius->setValue(60);
     ASSERT_TRUE(WaitForMap(view));
     const QImage off = [&] {
-        view.SetCoverageEnabled(false);
+        view.Session().Coverage().SetEnabled(false);
         QImage image = view.Render().copy();
-        view.SetCoverageEnabled(true);
+        view.Session().Coverage().SetEnabled(true);
         return image;
     }();
     const QImage on = view.Render();
@@ -149,7 +167,7 @@ TEST_F(CoverageLayerTest, NearAPointTheScaleColourOverThePlanFarFromEveryPointTh
     // Within the radius every node takes the one point's peak, -40 dBm: the scale's colour
     // at the panel's opacity over the plan. Beside the circle (radius 10 client pixels).
     const QPoint at = ToClient(view, px, py);
-    const std::uint32_t colour = view.Coverage().Scale().Colour(-40.0);
+    const std::uint32_t colour = view.Session().Coverage().Scale().Colour(-40.0);
     const int alpha = static_cast<int>(colour >> 24);
     EXPECT_EQ(alpha, 153); // 60 %
     for (const QPoint near : {at + QPoint(15, 0), at + QPoint(0, -16), at + QPoint(-14, 9)}) {
@@ -179,9 +197,9 @@ TEST_F(CoverageLayerTest, AStoredSweepIsAddedToTheGridAloneAndEqualsAFullRecompu
         QCoreApplication::processEvents();
         view.Render();
         const int nBefore = view.PlanLayerBuilds();
-        const int nPoints = view.m_pSiteData->GetPointCount();
+        const int nPoints = view.Session().Survey().Data()->GetPointCount();
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, ToClient(view, x, y));
-        EXPECT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == nPoints + 1; }));
+        EXPECT_TRUE(WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == nPoints + 1; }));
         QCoreApplication::processEvents();
         view.Render();
         return view.PlanLayerBuilds() - nBefore;
@@ -193,21 +211,21 @@ TEST_F(CoverageLayerTest, AStoredSweepIsAddedToTheGridAloneAndEqualsAFullRecompu
     Panel().m_pMethod->setCurrentIndex(1 + static_cast<int>(MapMethod::Shepard));
     // The method's recompute runs off the window's thread; the tap comes after it has landed.
     ASSERT_TRUE(WaitForMap(view));
-    const int nFull = view.Coverage().FullRecomputes();
-    const int nUpdates = view.Coverage().PointUpdates();
-    ASSERT_EQ(view.Coverage().Grid()->LiveSampleCount(), 3);
+    const int nFull = view.Session().Coverage().FullRecomputes();
+    const int nUpdates = view.Session().Coverage().PointUpdates();
+    ASSERT_EQ(view.Session().Coverage().Grid()->LiveSampleCount(), 3);
 
     // A tap beside the first point: the new point shares nodes with it. It draws the plan
     // no more often than with the layer off.
     EXPECT_EQ(layerBuildsOfATap(160, 130), nBuildsOff);
-    ASSERT_EQ(view.m_pSiteData->GetPointCount(), 4);
-    EXPECT_EQ(view.Coverage().FullRecomputes(), nFull);
-    EXPECT_EQ(view.Coverage().PointUpdates(), nUpdates + 1);
-    EXPECT_EQ(view.Coverage().Grid()->LiveSampleCount(), 4);
+    ASSERT_EQ(view.Session().Survey().Data()->GetPointCount(), 4);
+    EXPECT_EQ(view.Session().Coverage().FullRecomputes(), nFull);
+    EXPECT_EQ(view.Session().Coverage().PointUpdates(), nUpdates + 1);
+    EXPECT_EQ(view.Session().Coverage().Grid()->LiveSampleCount(), 4);
     EXPECT_TRUE(SameValues(Values(view), FullRecompute(view)));
     // The new point's own node holds its peak.
-    const _scandata point = view.m_pSiteData->GetPointAt(3);
-    const CMapModel& grid = *view.Coverage().Grid();
+    const _scandata point = view.Session().Survey().Data()->GetPointAt(3);
+    const CMapModel& grid = *view.Session().Coverage().Grid();
     if (point.x % grid.Size().cell == 0 && point.y % grid.Size().cell == 0) {
         EXPECT_DOUBLE_EQ(grid.Value(point.x / grid.Size().cell, point.y / grid.Size().cell),
                          point.maxPower / 16.0);
@@ -226,8 +244,8 @@ TEST_F(CoverageLayerTest, ADeletedPointLeavesTheGridAsIfItHadNeverBeenThere) {
     WriteBytes(withoutPath, without);
     CSiteView& view = ViewWithSurvey(survey);
     SetCoverageMap(true);
-    const int nFull = view.Coverage().FullRecomputes();
-    const CMapModel& grid = *view.Coverage().Grid();
+    const int nFull = view.Session().Coverage().FullRecomputes();
+    const CMapModel& grid = *view.Session().Coverage().Grid();
     const int cell = grid.Size().cell;
     ASSERT_EQ(grid.Value(400 / cell, 300 / cell), -65.0);
     const std::vector<double> before = Values(view);
@@ -243,19 +261,15 @@ TEST_F(CoverageLayerTest, ADeletedPointLeavesTheGridAsIfItHadNeverBeenThere) {
     });
     Command(ID_INFO_MODE);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, ToClient(view, 400, 300));
-    ASSERT_EQ(view.m_pSiteData->GetPointAt(2).deleted, 1);
+    ASSERT_EQ(view.Session().Survey().Data()->GetPointAt(2).deleted, 1);
 
-    EXPECT_EQ(view.Coverage().FullRecomputes(), nFull);
-    EXPECT_EQ(view.Coverage().Grid()->LiveSampleCount(), 2);
+    EXPECT_EQ(view.Session().Coverage().FullRecomputes(), nFull);
+    EXPECT_EQ(view.Session().Coverage().Grid()->LiveSampleCount(), 2);
     EXPECT_TRUE(std::isnan(grid.Value(400 / cell, 300 / cell)));
     EXPECT_FALSE(SameValues(Values(view), before));
     // The grid of a survey that never had the point.
-    CSiteData other(withoutPath, true);
-    CCoverageLayer layer;
-    layer.SetSettings(view.Coverage().Settings());
-    layer.Sync(&other, view.m_bmpPlan.size(), view.m_bmpPlan.cacheKey());
-    layer.Settle();
-    EXPECT_TRUE(SameValues(Values(view), layer.Grid()->Values()));
+    EXPECT_TRUE(SameValues(Values(view), GridOf(withoutPath, view.Session().Survey().Plan().size(),
+                                                 view.Session().Coverage().Settings())));
 }
 
 // Two sweeps at (100,100) are one position whose readings are pooled: deleting one of
@@ -267,8 +281,8 @@ TEST_F(CoverageLayerTest, DeletingOneOfTwoSweepsAtAPositionLeavesTheOthersReadin
     AddPointWithPowers(survey, 300, 200, 1, 1, {Dbm(-65)});
     CSiteView& view = ViewWithSurvey(survey);
     SetCoverageMap(true);
-    const int cell = view.Coverage().Grid()->Size().cell;
-    ASSERT_EQ(view.Coverage().Grid()->Value(100 / cell, 100 / cell), -50.0) << "the pooled peak";
+    const int cell = view.Session().Coverage().Grid()->Size().cell;
+    ASSERT_EQ(view.Session().Coverage().Grid()->Value(100 / cell, 100 / cell), -50.0) << "the pooled peak";
 
     g_plan.SetCentreX(100);
     g_plan.SetCentreY(100);
@@ -279,12 +293,12 @@ TEST_F(CoverageLayerTest, DeletingOneOfTwoSweepsAtAPositionLeavesTheOthersReadin
     });
     Command(ID_INFO_MODE);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, ToClient(view, 100, 100));
-    const _scandata first = view.m_pSiteData->GetPointAt(0);
-    const _scandata second = view.m_pSiteData->GetPointAt(1);
+    const _scandata first = view.Session().Survey().Data()->GetPointAt(0);
+    const _scandata second = view.Session().Survey().Data()->GetPointAt(1);
     ASSERT_EQ(first.deleted + second.deleted, 1);
     ASSERT_TRUE(WaitForMap(view)); // the position's readings are pooled again
     const double left = (first.deleted ? second : first).maxPower / 16.0;
-    EXPECT_EQ(view.Coverage().Grid()->Value(100 / cell, 100 / cell), left);
+    EXPECT_EQ(view.Session().Coverage().Grid()->Value(100 / cell, 100 / cell), left);
     EXPECT_TRUE(SameValues(Values(view), FullRecompute(view)));
 }
 
@@ -299,7 +313,7 @@ TEST_F(CoverageLayerTest, ARecomputeRunsOffTheWindowsThreadWhileTheLastMapStaysS
     CSiteView& view = ViewWithSurvey(survey);
     SetCoverageMap(true);
     const std::vector<double> shown = Values(view);
-    const int nFull = view.Coverage().FullRecomputes();
+    const int nFull = view.Session().Coverage().FullRecomputes();
 
     CJobGate gate;
     Panel().m_pRadius->setValue(60);
@@ -307,22 +321,22 @@ TEST_F(CoverageLayerTest, ARecomputeRunsOffTheWindowsThreadWhileTheLastMapStaysS
     bool bHandled = false;
     QTimer::singleShot(0, [&] { bHandled = true; });
     EXPECT_TRUE(WaitUntil([&] { return bHandled; }));
-    EXPECT_FALSE(view.Coverage().Settled());
+    EXPECT_FALSE(view.Session().Coverage().Settled());
     EXPECT_TRUE(SameValues(Values(view), shown)) << "the last map stays shown";
     view.Render();
 
     // A sweep stored meanwhile, and a newer radius.
-    const int nPoints = view.m_pSiteData->GetPointCount();
+    const int nPoints = view.Session().Survey().Data()->GetPointCount();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, ToClient(view, 160, 130));
-    ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == nPoints + 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == nPoints + 1; }));
     Panel().m_pRadius->setValue(80);
-    EXPECT_FALSE(view.Coverage().Settled());
+    EXPECT_FALSE(view.Session().Coverage().Settled());
 
     gate.Open();
     ASSERT_TRUE(WaitForMap(view));
-    EXPECT_EQ(view.Coverage().FullRecomputes(), nFull + 2);
-    EXPECT_EQ(view.Coverage().Grid()->Radius(), 80);
-    EXPECT_EQ(view.Coverage().Grid()->LiveSampleCount(), 3);
+    EXPECT_EQ(view.Session().Coverage().FullRecomputes(), nFull + 2);
+    EXPECT_EQ(view.Session().Coverage().Grid()->Radius(), 80);
+    EXPECT_EQ(view.Session().Coverage().Grid()->LiveSampleCount(), 3);
     EXPECT_TRUE(SameValues(Values(view), FullRecompute(view)));
 }
 
@@ -344,46 +358,46 @@ TEST_F(CoverageLayerTest, PanelChangesRecomputeTheGridOrRecolourIt) {
         const char* name;
         std::function<void()> change;
         bool bRecomputes;
-        std::function<void(const CCoverageLayer&)> check;
+        std::function<void(const CCoverageModel&)> check;
     };
     const Case cases[] = {
         {"metric mean", [&] { panel.m_pMetric->setCurrentIndex(int(Metric::Mean)); }, true,
-         [](const CCoverageLayer& l) { EXPECT_EQ(l.Settings().metric, Metric::Mean); }},
+         [](const CCoverageModel& l) { EXPECT_EQ(l.Settings().metric, Metric::Mean); }},
         {"channel 6", [&] { panel.m_pChannels->setCurrentIndex(channelItem("Channel 6")); }, true,
-         [](const CCoverageLayer& l) {
+         [](const CCoverageModel& l) {
              // Point 2 has no reading on channel 6.
              EXPECT_EQ(l.Grid()->LiveSampleCount(), 1);
          }},
         {"radius", [&] { panel.m_pRadius->setValue(60); }, true,
-         [](const CCoverageLayer& l) { EXPECT_EQ(l.Grid()->Radius(), 60); }},
+         [](const CCoverageModel& l) { EXPECT_EQ(l.Grid()->Radius(), 60); }},
         {"occupancy", [&] { panel.m_pMetric->setCurrentIndex(int(Metric::Occupancy)); }, true,
-         [&](const CCoverageLayer& l) {
+         [&](const CCoverageModel& l) {
              EXPECT_TRUE(panel.m_pThreshold->isEnabled());
              EXPECT_EQ(l.Grid()->Value(25, 25), 50.0); // -70 at or above -85, -90 below
          }},
         {"threshold", [&] { panel.m_pThreshold->setValue(-95); }, true,
-         [](const CCoverageLayer& l) { EXPECT_EQ(l.Grid()->Value(25, 25), 100.0); }},
+         [](const CCoverageModel& l) { EXPECT_EQ(l.Grid()->Value(25, 25), 100.0); }},
         {"automatic scale", [&] { panel.m_pScale->setCurrentIndex(1); }, false,
-         [](const CCoverageLayer& l) { EXPECT_EQ(l.Scale().Min(), 99.5); }}, // around 100 %
+         [](const CCoverageModel& l) { EXPECT_EQ(l.Scale().Min(), 99.5); }}, // around 100 %
         {"bands", [&] { panel.m_pColours->setCurrentIndex(1); }, false,
-         [](const CCoverageLayer& l) {
+         [](const CCoverageModel& l) {
              // Of occupancy: its own bands, not the power's.
              EXPECT_EQ(l.Scale().GetKind(), CColourScale::Kind::OccupancyBands);
          }},
         {"opacity", [&] { panel.m_pOpacity->setValue(25); }, false,
-         [](const CCoverageLayer& l) { EXPECT_DOUBLE_EQ(l.Scale().Opacity(), 0.25); }},
+         [](const CCoverageModel& l) { EXPECT_DOUBLE_EQ(l.Scale().Opacity(), 0.25); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int nFull = view.Coverage().FullRecomputes();
+        const int nFull = view.Session().Coverage().FullRecomputes();
         const QImage before = view.Render().copy();
         c.change();
         ASSERT_TRUE(WaitForMap(view));
-        EXPECT_EQ(view.Coverage().FullRecomputes(), nFull + (c.bRecomputes ? 1 : 0));
+        EXPECT_EQ(view.Session().Coverage().FullRecomputes(), nFull + (c.bRecomputes ? 1 : 0));
         EXPECT_TRUE(SameValues(Values(view), FullRecompute(view)));
-        c.check(view.Coverage());
+        c.check(view.Session().Coverage());
         EXPECT_NE(view.Render(), before);
-        EXPECT_EQ(panel.Legend()->Title(), MapTitle(view.Coverage().Settings()));
+        EXPECT_EQ(panel.Legend()->Title(), MapTitle(view.Session().Coverage().Settings()));
     }
     EXPECT_EQ(panel.Legend()->Title(), "occupancy, channel 6");
 }
@@ -417,8 +431,8 @@ TEST_F(CoverageLayerTest, MarkersFollowTheMapsMetricChannelAndScale) {
     ASSERT_TRUE(Panel().m_pMarkersFollow->isChecked()) << "on by default with the map";
     Panel().m_pChannels->setCurrentIndex(Panel().m_pChannels->findText("Channel 6"));
     ASSERT_TRUE(WaitForMap(view));
-    ASSERT_EQ(view.Coverage().Settings().nChannel, 6);
-    const CColourScale& scale = view.Coverage().Scale();
+    ASSERT_EQ(view.Session().Coverage().Settings().nChannel, 6);
+    const CColourScale& scale = view.Session().Coverage().Scale();
     EXPECT_EQ(centre(a), scale.OpaqueColour(-80.0));
     // Hollow: inside the dashed ring the picture under it shows, as it does beside it.
     const QPoint inB = ToClient(view, b.x(), b.y());
@@ -462,22 +476,18 @@ TEST_F(CoverageLayerTest, TheChannelListShowsTheMeasuredChannelsFirst) {
     // Choosing an unmeasured channel maps it (and says it was not measured).
     list.setCurrentIndex(list.findText("Channel 2 (not measured)"));
     ASSERT_TRUE(WaitForMap(view));
-    EXPECT_EQ(view.Coverage().Settings().nChannel, 2);
+    EXPECT_EQ(view.Session().Coverage().Settings().nChannel, 2);
     EXPECT_EQ(list.currentText(), "Channel 2 (not measured)");
 
     // A sweep of channel 2 stored: the list follows, the choice stays.
-    CSiteData& data = *view.m_pSiteData;
     CompletedSweep sweep;
     sweep.channelCount = 1;
     sweep.recordsPerChannel = 1;
     sweep.frequencyList[0] = 48340;
     sweep.records.resize(1);
     SetTotalPower(sweep.records[0].data(), Dbm(-66));
-    data.m_nPointX = 200;
-    data.m_nPointY = 150;
-    ASSERT_TRUE(data.StoreSweep(sweep));
-    view.SetCoverageSettings(Panel().Settings()); // the layer takes the stored point in
-    ASSERT_TRUE(WaitForMap(view));
+    view.Session().Survey().SetRecordingPosition(200, 150);
+    ASSERT_TRUE(view.Session().Survey().StoreSweep(sweep)); // the map takes the point in
     EXPECT_EQ(list.currentText(), "Channel 2");
     EXPECT_EQ(list.itemText(4), "Channel 2");
 }

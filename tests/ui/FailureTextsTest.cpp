@@ -45,26 +45,26 @@ TEST_F(FailureTexts, EachFailureIsShownOnceInTheCollectorsWords) {
         std::string text;
     };
     const Case cases[] = {
-        {"an existing survey that is not there", [&] { view.OpenDataFile(missing, true); },
+        {"an existing survey that is not there", [&] { view.Session().Survey().OpenDataFile(missing, true); },
          "Cannot open '" + missing + "': No such file or directory."},
-        {"a file that is no survey", [&] { view.OpenDataFile(invalid, true); },
+        {"a file that is no survey", [&] { view.Session().Survey().OpenDataFile(invalid, true); },
          "This is not a valid data file."},
-        {"a FIFO as survey", [&] { view.OpenDataFile(pipe, true); },
+        {"a FIFO as survey", [&] { view.Session().Survey().OpenDataFile(pipe, true); },
          "Cannot open '" + pipe + "': not a regular file."},
-        {"a folder as new survey", [&] { view.OpenDataFile(folder, false); },
+        {"a folder as new survey", [&] { view.Session().Survey().OpenDataFile(folder, false); },
          "Cannot open '" + folder + "': Is a directory."},
         {"a projection that is not there",
          [&] {
-             view.OpenProjection(noProjection);
+             view.Session().Survey().OpenProjection(noProjection);
              ASSERT_TRUE(WaitForPlan());
          },
          "Cannot open '" + noProjection + "': No such file or directory."},
         {"a store into a survey spoilt meanwhile",
          [&] {
-             view.OpenProjection(SampleProjection());
+             view.Session().Survey().OpenProjection(SampleProjection());
              ASSERT_TRUE(WaitForPlan());
-             ASSERT_TRUE(view.m_bProjectionLoaded);
-             ASSERT_TRUE(view.OpenDataFile(survey, false));
+             ASSERT_TRUE(view.Session().Survey().ProjectionLoaded());
+             ASSERT_TRUE(view.Session().Survey().OpenDataFile(survey, false));
              WriteJunk(survey);
              tap();
              ASSERT_TRUE(WaitUntil([&] { return !m_prompts.m_messages.empty(); }));
@@ -72,9 +72,9 @@ TEST_F(FailureTexts, EachFailureIsShownOnceInTheCollectorsWords) {
          "This is not a valid data file."},
         {"inspecting a point whose survey has gone",
          [&] {
-             ASSERT_TRUE(view.OpenDataFile(survey, false));
+             ASSERT_TRUE(view.Session().Survey().OpenDataFile(survey, false));
              tap();
-             ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == 1; }));
+             ASSERT_TRUE(WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == 1; }));
              ASSERT_TRUE(QFile::remove(QString::fromStdString(survey)));
              m_prompts.m_messages.clear();
              view.m_bInfoMode = true;

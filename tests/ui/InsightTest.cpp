@@ -61,7 +61,7 @@ protected:
 
 TEST_F(InsightTest, PointDetailsShowsThePointsStoredValuesNotTheReceivers) {
     CSiteView& view = ViewWithHandMadeSurvey();
-    ASSERT_TRUE(view.m_bDataFileOpen);
+    ASSERT_TRUE(view.Session().Survey().DataFileOpen());
     // The receiver's most recent sweep is of another channel with other powers.
     g_receiverState.WithLock([](ReceiverState& s) {
         s.channelCount = 1;
@@ -101,7 +101,7 @@ TEST_F(InsightTest, PointDetailsShowsThePointsStoredValuesNotTheReceivers) {
     EXPECT_EQ(pDetails->Chart()->HighDbm(), -50);
     // The point is shown, not changed, and Location Information is untouched.
     EXPECT_FALSE(view.m_bInfoMode);
-    EXPECT_EQ(view.m_pSiteData->GetPointAt(1).deleted, 1);
+    EXPECT_EQ(view.Session().Survey().Data()->GetPointAt(1).deleted, 1);
 }
 
 TEST_F(InsightTest, PointDetailsAwayFromEveryPointSaysSoAndOpensNothing) {
@@ -120,7 +120,7 @@ TEST_F(InsightTest, PointDetailsStaysOnAfterAMissUntilTheSurveyorLeavesIt) {
     CSiteView& view = ViewWithHandMadeSurvey();
     QAction* pItem = Frame().Command(ID_POINT_DETAILS);
     ASSERT_NE(pItem, nullptr);
-    const int nPoints = view.m_pSiteData->GetPointCount();
+    const int nPoints = view.Session().Survey().Data()->GetPointCount();
     Command(ID_POINT_DETAILS);
     EXPECT_TRUE(pItem->isChecked());
     EXPECT_TRUE(Frame().statusBar()->currentMessage().startsWith(QStringLiteral("Point Details")));
@@ -132,7 +132,7 @@ TEST_F(InsightTest, PointDetailsStaysOnAfterAMissUntilTheSurveyorLeavesIt) {
         EXPECT_EQ(m_prompts.m_messages, std::vector<std::string>{"No survey point within range."});
         EXPECT_TRUE(view.m_bDetailsMode);
     }
-    EXPECT_EQ(view.m_pSiteData->GetPointCount(), nPoints); // nothing recorded
+    EXPECT_EQ(view.Session().Survey().Data()->GetPointCount(), nPoints); // nothing recorded
 
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_FALSE(view.m_bDetailsMode);
@@ -229,7 +229,7 @@ TEST_F(InsightTest, CompareWithMapsTheDifferenceAndPutsTheSummaryInTheStatusBar)
     m_prompts.m_answers.push_back(MsgResult::Yes);
     m_prompts.m_files.push_back(after);
     Command(ID_OPEN_DATA_FILE);
-    ASSERT_TRUE(view.m_bDataFileOpen);
+    ASSERT_TRUE(view.Session().Survey().DataFileOpen());
 
     struct Case {
         std::string other;
@@ -262,20 +262,20 @@ TEST_F(InsightTest, CompareWithMapsTheDifferenceAndPutsTheSummaryInTheStatusBar)
             EXPECT_EQ(hatchedPixels(), 0);
         }
         // The difference is shown in the coverage layer, which Compare With turns on.
-        EXPECT_EQ(view.Coverage().ComparedWith(), c.other);
-        EXPECT_TRUE(view.CoverageEnabled());
+        EXPECT_EQ(view.Session().Coverage().ComparedWith(), c.other);
+        EXPECT_TRUE(view.Session().Coverage().Enabled());
         EXPECT_TRUE(Frame().CoverageDock()->isVisible());
     }
     EXPECT_EQ(Frame().CoveragePanel()->Legend()->Title(), "peak, all channels, after minus before");
     // The map of the last comparison: +3 dB (better, blue) beside the point at the centre,
     // the plan itself far from every point.
     const QImage on = view.Render().copy();
-    view.SetCoverageEnabled(false);
+    view.Session().Coverage().SetEnabled(false);
     const QImage off = view.Render().copy();
-    view.SetCoverageEnabled(true);
+    view.Session().Coverage().SetEnabled(true);
     const QSize client = view.ClientSize();
     const QPoint beside(client.width() / 2 + 20, client.height() / 2 - 22); // off the path
-    const std::uint32_t colour = view.Coverage().Scale().Colour(3.0);
+    const std::uint32_t colour = view.Session().Coverage().Scale().Colour(3.0);
     const int alpha = static_cast<int>(colour >> 24);
     auto blend = [&](int shift, int plan) {
         return (static_cast<int>((colour >> shift) & 0xff) * alpha + plan * (255 - alpha)) / 255;
@@ -289,12 +289,12 @@ TEST_F(InsightTest, CompareWithMapsTheDifferenceAndPutsTheSummaryInTheStatusBar)
     ASSERT_GT(
         g_plan.CentreX() -
             g_plan.ScreenToPlan({0, 0, client.width(), client.height()}, {far.x(), far.y()}).x,
-        view.Coverage().Settings().RadiusPixels() + 4);
+        view.Session().Coverage().Settings().RadiusPixels() + 4);
     EXPECT_EQ(on.pixel(far), off.pixel(far));
 
     // Turning the map off ends the comparison and clears its summary.
     Frame().Command(ID_VIEW_COVERAGE_MAP)->setChecked(false);
-    EXPECT_TRUE(view.Coverage().ComparedWith().empty());
+    EXPECT_TRUE(view.Session().Coverage().ComparedWith().empty());
     EXPECT_TRUE(Frame().CompareSummary().isEmpty());
 }
 
@@ -310,7 +310,7 @@ TEST_F(InsightTest, CompareWithReadsTheBeforeSurveyOffTheWindowsThread) {
     m_prompts.m_answers.push_back(MsgResult::Yes);
     m_prompts.m_files.push_back(after);
     Command(ID_OPEN_DATA_FILE);
-    ASSERT_TRUE(view.m_bDataFileOpen);
+    ASSERT_TRUE(view.Session().Survey().DataFileOpen());
 
     CHeldGate gate(&CCoverageWorker::SetJobGate);
     m_prompts.m_files.push_back(before);
@@ -319,15 +319,15 @@ TEST_F(InsightTest, CompareWithReadsTheBeforeSurveyOffTheWindowsThread) {
     bool bHandled = false;
     QTimer::singleShot(0, [&] { bHandled = true; });
     EXPECT_TRUE(WaitUntil([&] { return bHandled; }));
-    EXPECT_FALSE(view.ComparisonSettled());
-    EXPECT_TRUE(view.Coverage().ComparedWith().empty());
+    EXPECT_FALSE(view.Session().Coverage().ComparisonSettled());
+    EXPECT_TRUE(view.Session().Coverage().ComparedWith().empty());
     EXPECT_TRUE(Frame().CompareSummary().isEmpty());
     view.Render();
 
     gate.Open();
-    ASSERT_TRUE(WaitUntil([&] { return view.ComparisonSettled(); }));
-    EXPECT_EQ(view.Coverage().ComparedWith(), before);
-    EXPECT_TRUE(view.CoverageEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return view.Session().Coverage().ComparisonSettled(); }));
+    EXPECT_EQ(view.Session().Coverage().ComparedWith(), before);
+    EXPECT_TRUE(view.Session().Coverage().Enabled());
     EXPECT_EQ(Frame().CompareSummary().toStdString(),
               "median 3.0 dB; better by >=3 dB 100.0 %; worse by >=3 dB 0.0 %; "
               "no significant change 0.0 %");
@@ -353,8 +353,8 @@ TEST_F(InsightTest, CompareWithTheOpenSurveyItselfIsRefused) {
         m_prompts.m_messages,
         std::vector<std::string>{
             "Cannot compare with 'Data.wsd': it is the open survey; choose the BEFORE survey."});
-    EXPECT_TRUE(view.Coverage().ComparedWith().empty());
-    EXPECT_FALSE(view.CoverageEnabled());
+    EXPECT_TRUE(view.Session().Coverage().ComparedWith().empty());
+    EXPECT_FALSE(view.Session().Coverage().Enabled());
 }
 
 TEST_F(InsightTest, CompareWithASurveyOffThePlanIsRefused) {
@@ -363,7 +363,7 @@ TEST_F(InsightTest, CompareWithASurveyOffThePlanIsRefused) {
     OpenProjection(SampleProjection());
     WriteSurvey(DataPath(), 0);
     Bytes b = FileStart();
-    AddPointWithPowers(b, view.m_bmpPlan.width() + 5, 10, 1, 1, {-50 * 16});
+    AddPointWithPowers(b, view.Session().Survey().Plan().width() + 5, 10, 1, 1, {-50 * 16});
     WriteBytes(DataPath("Elsewhere.wsd"), b);
     m_prompts.m_answers.push_back(MsgResult::Yes);
     m_prompts.m_files.push_back(DataPath());
@@ -372,8 +372,8 @@ TEST_F(InsightTest, CompareWithASurveyOffThePlanIsRefused) {
     m_prompts.m_files.push_back(DataPath("Elsewhere.wsd"));
     Command(ID_COMPARE_WITH);
     EXPECT_TRUE(Contains(m_prompts.m_messages, "The survey does not lie on this projection."));
-    EXPECT_TRUE(view.Coverage().ComparedWith().empty());
-    EXPECT_FALSE(view.CoverageEnabled());
+    EXPECT_TRUE(view.Session().Coverage().ComparedWith().empty());
+    EXPECT_FALSE(view.Session().Coverage().Enabled());
     EXPECT_TRUE(Frame().CompareSummary().isEmpty());
 }
 

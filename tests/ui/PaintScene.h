@@ -79,13 +79,13 @@ inline QImage FullRender(CSiteView& view) {
     PlanRect source{};
     g_plan.ClipToPicture(dest, source);
     dc.drawImage(
-        QRect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top), view.m_bmpPlan,
+        QRect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top), view.Session().Survey().Plan(),
         QRect(source.left, source.top, source.right - source.left, source.bottom - source.top));
     dc.setPen(DashPen());
     dc.setBackgroundMode(Qt::OpaqueMode);
     dc.setBackground(Qt::white);
-    CSiteData& data = *view.m_pSiteData;
-    if (view.m_bDataFileOpen)
+    const CSiteData& data = *view.Session().Survey().Data();
+    if (view.Session().Survey().DataFileOpen())
         CMarkerPainter::DrawDirect(dc,
                                    PlanWindow{g_plan.ViewLeft(), g_plan.ViewRight(),
                                               g_plan.ViewTop(), g_plan.ViewBottom()},
@@ -96,7 +96,7 @@ inline QImage FullRender(CSiteView& view) {
     dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
     PanelValues values;
     values.readout = g_receiverState.Readout();
-    values.bDataFileOpen = view.m_bDataFileOpen;
+    values.bDataFileOpen = view.Session().Survey().DataFileOpen();
     values.nPointCount = data.GetPointCount();
     values.strDataFileName = data.m_strFileName;
     values.nDataFileLength = data.m_nFileLength;

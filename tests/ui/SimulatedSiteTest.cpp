@@ -35,7 +35,7 @@ TEST_F(SimulatedSiteTest, EachRecordTapSweepsTheSiteWhereTheSurveyorStands) {
     CSiteView& view = TapToSiteView();
     OpenProjection(SampleProjection());
     NewDataFile(DataPath());
-    ASSERT_TRUE(view.m_bDataFileOpen);
+    ASSERT_TRUE(view.Session().Survey().DataFileOpen());
 
     const Result<SiteModel> model = ParseSiteModel(kSite, "site");
     ASSERT_TRUE(model.ok());
@@ -44,10 +44,10 @@ TEST_F(SimulatedSiteTest, EachRecordTapSweepsTheSiteWhereTheSurveyorStands) {
     // Two taps: the first near the access point, the second beyond the wall.
     for (const QPoint tap : {QPoint(client.width() / 2 - 40, client.height() / 2 - 30),
                              QPoint(client.width() / 2 + 60, client.height() / 2 + 80)}) {
-        const int before = view.m_pSiteData->GetPointCount();
+        const int before = view.Session().Survey().Data()->GetPointCount();
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, tap);
-        ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == before + 1; }));
-        const _scandata point = view.m_pSiteData->GetPointAt(static_cast<std::uint16_t>(before));
+        ASSERT_TRUE(WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == before + 1; }));
+        const _scandata point = view.Session().Survey().Data()->GetPointAt(static_cast<std::uint16_t>(before));
         const std::vector<CSiteField::Contribution> at = field.Contributions(
             field.ReceivedMw(field.Metres(point.x), field.Metres(point.y)), 48240);
         ASSERT_EQ(at.size(), 1u);
@@ -55,8 +55,8 @@ TEST_F(SimulatedSiteTest, EachRecordTapSweepsTheSiteWhereTheSurveyorStands) {
         EXPECT_NEAR(point.maxPower / 16.0, expected, 1.0 / 16) << point.x << "," << point.y;
     }
     // The two points differ by what the site says, the wall included.
-    const _scandata nearPoint = view.m_pSiteData->GetPointAt(0);
-    const _scandata farPoint = view.m_pSiteData->GetPointAt(1);
+    const _scandata nearPoint = view.Session().Survey().Data()->GetPointAt(0);
+    const _scandata farPoint = view.Session().Survey().Data()->GetPointAt(1);
     EXPECT_NE(nearPoint.maxPower, farPoint.maxPower);
 }
 

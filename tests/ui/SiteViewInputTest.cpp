@@ -24,8 +24,8 @@ protected:
         CSiteView& view = TapToSiteView();
         OpenProjection(SampleProjection());
         // Somewhere inside the plan, so that a step in any direction moves it.
-        view.OnHScroll(5, view.m_bmpPlan.width() / 2);
-        view.OnVScroll(5, view.m_bmpPlan.height() / 2);
+        view.OnHScroll(5, view.Session().Survey().Plan().width() / 2);
+        view.OnVScroll(5, view.Session().Survey().Plan().height() / 2);
         return view;
     }
 

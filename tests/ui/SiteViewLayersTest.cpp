@@ -49,14 +49,14 @@ protected:
         OpenProjection(SampleProjection());
         NewDataFile(DataPath());
         m_prompts.m_messages.clear();
-        CSiteData& data = *view.m_pSiteData;
-        int x = view.m_bmpPlan.width() / 2, y = view.m_bmpPlan.height() / 2;
+        CSiteData& data = *view.Session().Survey().DataInMemory();
+        int x = view.Session().Survey().Plan().width() / 2, y = view.Session().Survey().Plan().height() / 2;
         for (int i = 0; i < 300; ++i) {
             _scandata point{};
             x += (i * 7919) % 41 - 20;
             y += (i * 104729) % 37 - 18;
-            point.x = static_cast<std::uint16_t>(std::clamp(x, 0, view.m_bmpPlan.width()));
-            point.y = static_cast<std::uint16_t>(std::clamp(y, 0, view.m_bmpPlan.height()));
+            point.x = static_cast<std::uint16_t>(std::clamp(x, 0, view.Session().Survey().Plan().width()));
+            point.y = static_cast<std::uint16_t>(std::clamp(y, 0, view.Session().Survey().Plan().height()));
             point.maxPower = static_cast<std::int16_t>(-16 * (20 + (i * 13) % 90));
             data.AppendPoint(point);
         }
@@ -92,10 +92,10 @@ TEST_F(SiteViewLayers, TheKeptLayerShowsWhatAFullRenderShowsThroughEveryChange) 
              point.x = static_cast<std::uint16_t>(g_plan.CentreX());
              point.y = static_cast<std::uint16_t>(g_plan.CentreY());
              point.maxPower = -25 * 16;
-             view.m_pSiteData->AppendPoint(point);
+             view.Session().Survey().DataInMemory()->AppendPoint(point);
          },
          false},
-        {"a deleted point", [&] { view.m_pSiteData->m_listPoints[150].deleted = 1; }, false},
+        {"a deleted point", [&] { view.Session().Survey().DataInMemory()->m_listPoints[150].deleted = 1; }, false},
         {"zoom in", [&] { view.OnZoomIn(); }, false},
         {"scroll right", [&] { view.OnHScroll(5, g_plan.CentreX() + 37); }, false},
         {"scroll down", [&] { view.OnVScroll(5, g_plan.CentreY() + 23); }, false},
@@ -171,7 +171,7 @@ TEST_F(SiteViewLayers, ARefusedPictureLeavesThePlanAndTheStatusBandAsTheyWere) {
     CSiteView& view = ViewWithPoints();
     const QImage before = view.Render();
     const std::vector<std::string> texts = view.m_panelTexts;
-    const qint64 planKey = view.m_bmpPlan.cacheKey();
+    const qint64 planKey = view.Session().Survey().Plan().cacheKey();
     for (const Case& c : cases) {
         const std::string path = DataPath("refused.qpf");
         const Bytes file = ProjectionOf(c.bitmap);
@@ -180,7 +180,7 @@ TEST_F(SiteViewLayers, ARefusedPictureLeavesThePlanAndTheStatusBandAsTheyWere) {
         m_prompts.m_messages.clear();
         OpenProjection(path);
         EXPECT_EQ(m_prompts.m_messages, std::vector<std::string>{c.message}) << c.name;
-        EXPECT_EQ(view.m_bmpPlan.cacheKey(), planKey) << c.name;
+        EXPECT_EQ(view.Session().Survey().Plan().cacheKey(), planKey) << c.name;
         EXPECT_EQ(g_projection.FileName(), "sample.qpf") << c.name;
         EXPECT_EQ(DifferingPixels(view.Render(), before), 0) << c.name;
         EXPECT_EQ(view.m_panelTexts, texts) << c.name;

@@ -39,8 +39,8 @@ protected:
 TEST_F(SiteViewTest, TheSampleProjectionIsDrawnOverBlackAtZoom100) {
     CSiteView& view = SiteViewWithPlan();
     ASSERT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
-    ASSERT_TRUE(view.m_bProjectionLoaded);
-    const QImage& plan = view.m_bmpPlan;
+    ASSERT_TRUE(view.Session().Survey().ProjectionLoaded());
+    const QImage& plan = view.Session().Survey().Plan();
     ASSERT_FALSE(plan.isNull());
     const QSize client = view.ClientSize();
     const int W = client.width(), H = client.height();
@@ -86,7 +86,7 @@ TEST_F(SiteViewTest, APlanWhosePictureEndsEarlyOpensAndTheStatusBarSaysHowMuchWa
     Start();
     CSiteView& view = TapToSiteView();
     OpenProjection(cut);
-    ASSERT_TRUE(view.m_bProjectionLoaded);
+    ASSERT_TRUE(view.Session().Survey().ProjectionLoaded());
     EXPECT_TRUE(m_prompts.m_messages.empty());
     const QString status = Frame().statusBar()->currentMessage();
     EXPECT_TRUE(status.startsWith("Only ")) << status.toStdString();
@@ -102,7 +102,7 @@ TEST_F(SiteViewTest, ANewDataFileIs33BytesLong) {
     CSiteView& view = SiteViewWithPlan();
     NewDataFile(DataPath());
     Grab(view);
-    EXPECT_TRUE(view.m_bDataFileOpen);
+    EXPECT_TRUE(view.Session().Survey().DataFileOpen());
     EXPECT_EQ(FileSize(DataPath()), 33);
     EXPECT_TRUE(Contains(view.m_panelTexts, "Log = Data.wsd (33 bytes)"));
     EXPECT_TRUE(Contains(view.m_panelTexts, "Scans = 0"));
@@ -111,7 +111,7 @@ TEST_F(SiteViewTest, ANewDataFileIs33BytesLong) {
 // Whatever way a scroll bar's value changes, the plan follows: the box shows the centre.
 TEST_F(SiteViewTest, EveryChangeOfAScrollBarMovesThePlanToTheBox) {
     CSiteView& view = SiteViewWithPlan();
-    ASSERT_TRUE(view.m_bProjectionLoaded);
+    ASSERT_TRUE(view.Session().Survey().ProjectionLoaded());
     const struct {
         const char* name;
         std::function<void(QScrollBar&)> change;
@@ -133,8 +133,8 @@ TEST_F(SiteViewTest, EveryChangeOfAScrollBarMovesThePlanToTheBox) {
             const bool bHorizontal = pBar == view.horizontalScrollBar();
             SCOPED_TRACE(std::string(way.name) + (bHorizontal ? ", horizontal" : ", vertical"));
             const auto centre = [&] { return bHorizontal ? g_plan.CentreX() : g_plan.CentreY(); };
-            view.OnHScroll(5, view.m_bmpPlan.width() / 2);
-            view.OnVScroll(5, view.m_bmpPlan.height() / 2);
+            view.OnHScroll(5, view.Session().Survey().Plan().width() / 2);
+            view.OnVScroll(5, view.Session().Survey().Plan().height() / 2);
             const int before = centre();
             way.change(*pBar);
             QCoreApplication::processEvents();
@@ -151,11 +151,11 @@ TEST_F(SiteViewTest, NamesTypedWithoutAnExtensionGetTheLowerCaseOne) {
     std::string projection = SampleProjection();
     projection.resize(projection.size() - 4); // "sample", as the surveyor types it
     OpenProjection(projection);
-    EXPECT_TRUE(view.m_bProjectionLoaded);
+    EXPECT_TRUE(view.Session().Survey().ProjectionLoaded());
     EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
 
     NewDataFile(DataPath("Survey"));
-    EXPECT_TRUE(view.m_bDataFileOpen);
+    EXPECT_TRUE(view.Session().Survey().DataFileOpen());
     EXPECT_EQ(FileSize(DataPath("Survey.wsd")), 33);
 }
 
@@ -163,7 +163,7 @@ TEST_F(SiteViewTest, ARecordTapCentresSweepsAndStoresAPointDrawnInItsCoverageCol
     SelectChannels({0, 10}); // channel 1 and channel 11
     CSiteView& view = SiteViewWithPlan();
     NewDataFile(DataPath());
-    ASSERT_TRUE(view.m_bDataFileOpen);
+    ASSERT_TRUE(view.Session().Survey().DataFileOpen());
     const QSize client = view.ClientSize();
     const QPoint tap(client.width() / 3, client.height() / 2 + 30);
     const auto [px, py] =
@@ -177,11 +177,11 @@ TEST_F(SiteViewTest, ARecordTapCentresSweepsAndStoresAPointDrawnInItsCoverageCol
     // Command 13 went out with the two selected channels; the board sweeps them.
     EXPECT_EQ(g_receiverState.Readout().channelCount, 2);
     EXPECT_TRUE(WaitUntil([&] { return CommandsSent(13) == 1; }));
-    ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == 1; }));
 
     const ReceiverReadout done = g_receiverState.Readout();
     EXPECT_EQ(FileSize(DataPath()), 33 + 45 + 37 * 2 * done.recordsPerChannel);
-    const _scandata point = view.m_pSiteData->GetPointAt(0);
+    const _scandata point = view.Session().Survey().Data()->GetPointAt(0);
     EXPECT_EQ(point.x, px);
     EXPECT_EQ(point.y, py);
     EXPECT_EQ(point.maxPower, done.sweepMaxPower);
@@ -215,7 +215,7 @@ TEST_F(SiteViewTest, InspectModeFindsTheNearestPointAndDeletesIt) {
     const QSize client = view.ClientSize();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
                       QPoint(client.width() / 2, client.height() / 2));
-    ASSERT_TRUE(WaitUntil([&] { return view.m_pSiteData->GetPointCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == 1; }));
     const qint64 nLength = FileSize(DataPath());
     m_prompts.m_messages.clear();
 
@@ -237,7 +237,7 @@ TEST_F(SiteViewTest, InspectModeFindsTheNearestPointAndDeletesIt) {
     EXPECT_TRUE(bDialogSeen);
     EXPECT_FALSE(view.m_bInfoMode);
     EXPECT_TRUE(Contains(m_prompts.m_messages, "Deleted."));
-    EXPECT_EQ(view.m_pSiteData->GetPointAt(0).deleted, 1);
+    EXPECT_EQ(view.Session().Survey().Data()->GetPointAt(0).deleted, 1);
     EXPECT_EQ(FileSize(DataPath()), nLength);
     QFile file(QString::fromStdString(DataPath()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -278,7 +278,7 @@ TEST_F(SiteViewTest, TapsBeforeAProjectionDoNothing) {
     QTest::qWait(200);
     EXPECT_EQ(g_receiverState.Readout().channelCount, nChannels);
     EXPECT_EQ(CommandsSent(13), 0);
-    EXPECT_EQ(view.m_pSiteData->m_nPointX, 0);
+    EXPECT_EQ(view.Session().Survey().Data()->m_nPointX, 0);
     const QImage shown = Grab(view);
     EXPECT_EQ(shown.pixel(view.ClientSize().width() / 2, view.ClientSize().height() / 2 + 40),
               qRgb(0, 0, 0));
@@ -290,7 +290,7 @@ TEST_F(SiteViewTest, EachTapSituationHasItsEffect) {
     SelectChannels({});
     CSiteView& view = SiteViewWithPlan();
     NewDataFile(DataPath());
-    ASSERT_TRUE(view.m_pSiteData && !view.m_pSiteData->m_bOpenFailed);
+    ASSERT_TRUE(view.Session().Survey().Data() && !view.Session().Survey().Data()->m_bOpenFailed);
     struct Case {
         bool bInfoMode, bDataFileOpen;
         std::vector<std::string> messages;
@@ -307,18 +307,26 @@ TEST_F(SiteViewTest, EachTapSituationHasItsEffect) {
     int nCase = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(nCase++);
+        CSurveySession& survey = view.Session().Survey();
+        if (c.bDataFileOpen) {
+            if (!survey.DataFileOpen())
+                ASSERT_TRUE(survey.OpenDataFile(DataPath(), true));
+            survey.SetRecordingPosition(-1, -1);
+        } else {
+            survey.CloseDataFile();
+        }
         m_prompts.m_messages.clear();
         view.m_bInfoMode = c.bInfoMode;
-        view.m_bDataFileOpen = c.bDataFileOpen;
-        view.m_pSiteData->m_nPointX = view.m_pSiteData->m_nPointY = -1;
         const QPoint tap(client.width() / 2 + 40, client.height() / 2 + 40);
         const auto [px, py] = g_plan.ScreenToPlan(PlanRect{0, 0, client.width(), client.height()},
                                                   {tap.x(), tap.y()});
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, tap);
         EXPECT_EQ(m_prompts.m_messages, c.messages);
         EXPECT_EQ(view.m_bInfoMode, c.bInfoModeAfter);
-        EXPECT_EQ(view.m_pSiteData->m_nPointX, c.bRecords ? px : -1);
-        EXPECT_EQ(view.m_pSiteData->m_nPointY, c.bRecords ? py : -1);
+        if (c.bDataFileOpen) {
+            EXPECT_EQ(survey.Data()->m_nPointX, c.bRecords ? px : -1);
+            EXPECT_EQ(survey.Data()->m_nPointY, c.bRecords ? py : -1);
+        }
     }
 }
 
@@ -326,7 +334,7 @@ TEST_F(SiteViewTest, EachTapSituationHasItsEffect) {
 // below 100 %, and the toolbar's Zoom In brings back the 100 % view.
 TEST_F(SiteViewTest, FitWholePlanShowsEveryCornerOfTheSample) {
     CSiteView& view = SiteViewWithPlan();
-    ASSERT_EQ(view.m_bmpPlan.size(), QSize(1400, 1000));
+    ASSERT_EQ(view.Session().Survey().Plan().size(), QSize(1400, 1000));
     Command(ID_FIT_WHOLE_PLAN);
     view.Render();
     const QSize client = view.ClientSize();

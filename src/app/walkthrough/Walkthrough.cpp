@@ -52,8 +52,8 @@ bool CWalkthrough::OpenSample() {
     QFile::copy(sample, plan);
     m_prompts.m_files.push_back(plan.toStdString());
     Frame().Command(ID_OPEN_PROJECTION)->trigger();
-    WaitUntil([&] { return m_pView->PlanSettled(); });
-    if (!m_pView->m_bProjectionLoaded)
+    WaitUntil([&] { return m_pView->Session().Survey().PlanSettled(); });
+    if (!m_pView->Session().Survey().ProjectionLoaded())
         return Fail("the sample projection could not be opened"), false;
     return true;
 }

@@ -37,13 +37,13 @@ int main(int argc, char** argv) {
         prompts.m_answers.push_back(MsgResult::No);
         prompts.m_files.push_back(walk.WorkPath(QString::fromLatin1(name)).toStdString());
         frame.Command(ID_OPEN_DATA_FILE)->trigger();
-        if (!pView->m_bProjectionLoaded || !pView->m_pSiteData || pView->m_pSiteData->m_bOpenFailed)
+        if (!pView->Session().Survey().ProjectionLoaded() || !pView->Session().Survey().Data() || pView->Session().Survey().Data()->m_bOpenFailed)
             return walk.Fail("the sample projection or a data file could not be opened");
         int nPoints = 0;
         for (const auto& [x, y] : kSampleRooms) {
             walk.TapPlan(x, y);
             ++nPoints;
-            if (!WaitUntil([&] { return pView->m_pSiteData->GetPointCount() == nPoints; }, 60000))
+            if (!WaitUntil([&] { return pView->Session().Survey().Data()->GetPointCount() == nPoints; }, 60000))
                 return walk.Fail("a sweep did not end");
         }
     }
@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
     // Compare With the "before" survey.
     prompts.m_files.push_back(walk.WorkPath(QStringLiteral("Before.wsd")).toStdString());
     frame.Command(ID_COMPARE_WITH)->trigger();
-    WaitUntil([&] { return pView->ComparisonSettled(); }, 60000);
-    if (pView->Coverage().ComparedWith().empty())
+    WaitUntil([&] { return pView->Session().Coverage().ComparisonSettled(); }, 60000);
+    if (pView->Session().Coverage().ComparedWith().empty())
         return walk.Fail("no comparison");
     WaitUntil([] { return false; }, 200);
     if (!frame.grab().save(output.filePath("compare.png")))

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     walk.Prompts().m_answers.push_back(MsgResult::No);
     walk.Prompts().m_files.push_back(walk.WorkPath(QStringLiteral("Data.wsd")).toStdString());
     frame.Command(ID_OPEN_DATA_FILE)->trigger();
-    if (!pView->m_pSiteData || pView->m_pSiteData->m_bOpenFailed)
+    if (!pView->Session().Survey().Data() || pView->Session().Survey().Data()->m_bOpenFailed)
         return walk.Fail("the data file could not be opened");
 
     // Four taps around the middle of the view (each centres the plan on itself), each waiting for
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     for (const QPoint& at : taps) {
         CWalkthrough::Tap(pView->viewport(), at);
         ++nPoints;
-        if (!WaitUntil([&] { return pView->m_pSiteData->GetPointCount() == nPoints; }, 60000))
+        if (!WaitUntil([&] { return pView->Session().Survey().Data()->GetPointCount() == nPoints; }, 60000))
             return walk.Fail("a sweep did not end");
     }
     // One more sweep, caught half-way, so the live readouts show.
@@ -61,11 +61,11 @@ int main(int argc, char** argv) {
 
     // The coverage map of the five points of the sample site, on the fixed scale, with a
     // radius that joins the rooms.
-    if (!WaitUntil([&] { return pView->m_pSiteData->GetPointCount() == nPoints + 1; }, 60000))
+    if (!WaitUntil([&] { return pView->Session().Survey().Data()->GetPointCount() == nPoints + 1; }, 60000))
         return walk.Fail("a sweep did not end");
     frame.Command(ID_VIEW_COVERAGE_MAP)->setChecked(true);
     frame.CoveragePanel()->m_pRadius->setValue(250);
-    if (!WaitUntil([&] { return pView->Coverage().Settled(); }, 60000))
+    if (!WaitUntil([&] { return pView->Session().Coverage().Settled(); }, 60000))
         return walk.Fail("the coverage map was not drawn");
     WaitUntil([] { return false; }, 300);
     const QString coverage = QString::fromLocal8Bit(argv[2]);

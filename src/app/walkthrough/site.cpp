@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     prompts.m_files.push_back(walk.WorkPath(QStringLiteral("site.wabrin")).toStdString());
     prompts.m_typed.push_back(InputAnswer{"Head office", 0});
     frame.Command(ID_NEW_SITE_PROJECT)->trigger();
-    if (!view.Site() || !view.m_pSiteData || view.m_pSiteData->m_bOpenFailed)
+    if (!view.Session().Site().Project() || !view.Session().Survey().Data() || view.Session().Survey().Data()->m_bOpenFailed)
         return walk.Fail("the site project or the data file could not be made");
 
     // Set Scale: the left and right rooms of the top row, taken as 24 m apart.
@@ -47,14 +47,14 @@ int main(int argc, char** argv) {
     walk.TapPlan(kSampleRooms[0][0], kSampleRooms[0][1]);
     prompts.m_typed.push_back(InputAnswer{"24", 0});
     walk.TapPlan(kSampleRooms[2][0], kSampleRooms[2][1]);
-    if (!view.MetresPerPixel())
+    if (!view.Session().Site().MetresPerPixel())
         return walk.Fail("no scale");
 
     int nPoints = 0;
     for (const auto& [x, y] : kSampleRooms) {
         walk.TapPlan(x, y);
         ++nPoints;
-        if (!WaitUntil([&] { return view.m_pSiteData->GetPointCount() == nPoints; }, 60000))
+        if (!WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == nPoints; }, 60000))
             return walk.Fail("a sweep did not end");
     }
     prompts.m_typed.push_back(InputAnswer{"after", 0});
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     frame.Command(ID_VIEW_COVERAGE_MAP)->setChecked(true);
     frame.CoveragePanel()->m_pRadius->setValue(250);
     frame.CoveragePanel()->m_pCoveredLevel->setValue(-60);
-    if (!WaitUntil([&] { return view.Coverage().Settled(); }, 60000))
+    if (!WaitUntil([&] { return view.Session().Coverage().Settled(); }, 60000))
         return walk.Fail("the coverage map was not drawn");
     frame.Command(ID_FIT_WHOLE_PLAN)->trigger();
     view.viewport()->update();

@@ -1,4 +1,4 @@
-#include "ui/CoverageJob.h"
+#include "session/CoverageJob.h"
 
 #include "coverage/MapArea.h"
 #include "coverage/SurveyPoints.h"

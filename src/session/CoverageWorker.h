@@ -2,8 +2,8 @@
 // goes on painting and taking taps meanwhile; only the newest request matters.
 #pragma once
 
-#include "ui/CoverageJob.h"
-#include "ui/LatestWorker.h"
+#include "session/CoverageJob.h"
+#include "session/LatestWorker.h"
 
 #include <functional>
 

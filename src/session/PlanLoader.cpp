@@ -1,7 +1,7 @@
-#include "ui/PlanLoader.h"
+#include "session/PlanLoader.h"
 
 #include "platform/ReplaceFile.h"
-#include "ui/WorkGate.h"
+#include "session/WorkGate.h"
 
 namespace wabrin {
 namespace {

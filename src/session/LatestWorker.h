@@ -5,7 +5,7 @@
 // generation and bStopped (a newer request stopped it).
 #pragma once
 
-#include "ui/WorkGate.h"
+#include "session/WorkGate.h"
 
 #include <atomic>
 #include <condition_variable>

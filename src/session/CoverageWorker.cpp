@@ -1,4 +1,4 @@
-#include "ui/CoverageWorker.h"
+#include "session/CoverageWorker.h"
 
 namespace wabrin {
 namespace {

@@ -8,7 +8,7 @@
 #include "plan/SiteProjection.h"
 #include "platform/Result.h"
 #include "report/PlanImage.h"
-#include "ui/LatestWorker.h"
+#include "session/LatestWorker.h"
 
 #include <QImage>
 #include <functional>
