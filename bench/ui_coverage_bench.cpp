@@ -7,16 +7,20 @@
 // and shown, and while Compare With reads and maps a BEFORE survey of the same size, with
 // the work on the layer's worker beside the same work on the UI thread.
 #include "BenchSurvey.h"
+#include "FloorPlan.h"
 #include "QtBenchmarkMain.h"
 #include "SurveyStats.h"
 #include "UiGapMeter.h"
+#include "bitmap/BitmapFile.h"
+#include "plan/Encoder.h"
 #include "platform/Prompts.h"
 #include "platform/SettingsProfile.h"
 #include "report/Report.h"
 #include "report/SiteFixture.h"
+#include "session/CollectorSession.h"
+#include "session/CoverageJob.h"
 #include "survey/BoardRecord.h"
 #include "survey/SiteData.h"
-#include "session/CoverageJob.h"
 #include "ui/CoverageLayer.h"
 #include "ui/Markers.h"
 #include "ui/ReportCommand.h"
@@ -28,6 +32,7 @@
 #include <QTimer>
 #include <chrono>
 #include <ctime>
+#include <fstream>
 
 using namespace wabrin;
 using wabrin::bench::CUiGapMeter;
@@ -64,6 +69,35 @@ const std::string& BeforePath() {
     return path;
 }
 
+// The floor plan the surveys lie on, as a projection.
+const std::string& PlanPath() {
+    static const std::string path = [] {
+        const std::string file = bench::TempDir() + "/map.qpf";
+        const auto pixels = bench::FloorPlan(kPlanWidth, kPlanHeight);
+        const auto bitmap = MakeBitmap24(kPlanWidth, kPlanHeight, pixels.data());
+        const auto projection = MakeProjectionFile({}, EncodeStream(bitmap).value());
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(projection.data()),
+                   static_cast<std::streamsize>(projection.size()));
+        return file;
+    }();
+    return path;
+}
+
+// The collector's session with the plan and the survey open, as the map's model sees them.
+struct MapScene {
+    CCollectorSession session;
+    bool bReady = false;
+    MapScene() {
+        CSurveySession& survey = session.Survey();
+        survey.OpenProjection(PlanPath());
+        survey.SettlePlan();
+        bReady = survey.ProjectionLoaded() &&
+                 survey.Plan().size() == QSize(kPlanWidth, kPlanHeight) &&
+                 survey.OpenDataFile(SurveyPath(), true);
+    }
+};
+
 double ProcessCpuMs() {
     timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -77,21 +111,13 @@ template <class F> Cost Measure(F f) {
     const double cpu = ProcessCpuMs();
     const auto start = std::chrono::steady_clock::now();
     f();
-    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count(),
-            ProcessCpuMs() - cpu};
+    return {
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+        ProcessCpuMs() - cpu};
 }
 
 MapRequest Request(const CSiteData& data) {
-    MapRequest request;
-    request.strPath = data.m_strPath;
-    request.planWidth = kPlanWidth;
-    request.planHeight = kPlanHeight;
-    for (const _scandata& point : data.m_listPoints) {
-        request.offsets.push_back(point.offset);
-        request.deleted.push_back(point.deleted != 0);
-    }
-    return request;
+    return MapRequestOf(data, MapSettings{}, kPlanWidth, kPlanHeight);
 }
 
 // The recompute as the worker runs it (reading the survey, the grid) beside the pass of
@@ -107,7 +133,8 @@ void BM_RecomputeBesideStatsPass(benchmark::State& state) {
     argv.push_back(nullptr);
     Cost stats, map;
     for (auto _ : state) {
-        const Cost s = Measure([&] { tool::RunSurveyStats(static_cast<int>(args.size()), argv.data()); });
+        const Cost s =
+            Measure([&] { tool::RunSurveyStats(static_cast<int>(args.size()), argv.data()); });
         const Cost m = Measure([&] {
             MapResult result = ComputeMap(request, nullptr);
             benchmark::DoNotOptimize(result.pGrid.get());
@@ -130,55 +157,51 @@ BENCHMARK(BM_RecomputeBesideStatsPass)->Unit(benchmark::kMillisecond)->UseManual
 
 // A 1 ms timer ticks on the UI thread from the request until the new map is coloured into
 // a 1920 x 1080 view; the longest gap between two ticks is the longest the window would
-// not answer. range(0): 0 the layer (recompute on its worker), 1 the same recompute run
-// on the UI thread, as the layer did it before.
+// not answer. range(0): 0 the collector's coverage model (recompute on its worker), 1 the
+// same recompute run on the UI thread, as the layer did it before.
 void BM_LongestUiGapDuringRecompute(benchmark::State& state) {
     const bool bOnUiThread = state.range(0) != 0;
-    CSiteData data(SurveyPath(), true);
-    const QSize plan(kPlanWidth, kPlanHeight);
+    MapScene scene;
+    if (!scene.bReady) {
+        state.SkipWithError("the plan or the survey did not open");
+        return;
+    }
+    CCoverageModel& model = scene.session.Coverage();
+    const CSiteData& data = *scene.session.Survey().Data();
+    CCoverageLayer layer;
     QImage view(1920, 1080, QImage::Format_RGB32);
     const PlanWindow window{0, kPlanWidth, 0, kPlanHeight * 1080 / 1920};
-    double longest = 0, total = 0, shown = 0, coloured = 0;
+    double longest = 0, total = 0, coloured = 0;
     int nRadius = 150;
     QEventLoop* pLoop = nullptr;
-    CCoverageLayer layer([&] {
-        QMetaObject::invokeMethod(
-            qApp,
-            [&] {
-                QElapsedTimer sync;
-                sync.start();
-                layer.Sync(&data, plan, 1);
-                shown = std::max(shown, sync.nsecsElapsed() / 1e6);
-                if (pLoop)
-                    pLoop->quit();
-            },
-            Qt::QueuedConnection);
+    QObject::connect(&model, &CCoverageModel::changed, [&] {
+        if (pLoop && model.Settled())
+            pLoop->quit();
     });
+    model.SetEnabled(true);
+    model.Settle();
     for (auto _ : state) {
         MapSettings settings;
         settings.radius = MapLength{static_cast<double>(nRadius += 10)};
         QEventLoop loop;
         pLoop = &loop;
         CUiGapMeter meter;
-        if (bOnUiThread) {
-            QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            if (bOnUiThread) {
                 MapRequest request = Request(data);
                 request.settings = settings;
                 MapResult result = ComputeMap(request, nullptr);
                 benchmark::DoNotOptimize(result.pGrid.get());
                 loop.quit();
-            });
-        } else {
-            QTimer::singleShot(0, [&] {
-                layer.SetSettings(settings);
-                layer.Sync(&data, plan, 1);
-            });
-        }
+            } else {
+                model.SetSettings(settings);
+            }
+        });
         loop.exec();
         pLoop = nullptr;
         QPainter dc(&view);
         const double colour0 = meter.ElapsedMs();
-        layer.Draw(dc, window, view.size());
+        layer.Draw(dc, model, window, view.size());
         dc.end();
         coloured = std::max(coloured, meter.ElapsedMs() - colour0);
         longest = std::max(longest, meter.Finish(colour0));
@@ -187,8 +210,7 @@ void BM_LongestUiGapDuringRecompute(benchmark::State& state) {
     }
     state.counters["longestGapMs"] = longest;
     state.counters["recomputeMs"] = total / static_cast<double>(state.iterations());
-    state.counters["showMs"] = shown;       // the UI thread's Sync that shows the new grid
-    state.counters["colourMs"] = coloured; // colouring the view from it
+    state.counters["colourMs"] = coloured; // colouring the view from the new grid
 }
 BENCHMARK(BM_LongestUiGapDuringRecompute)
     ->ArgName("onUiThread")
@@ -200,33 +222,28 @@ BENCHMARK(BM_LongestUiGapDuringRecompute)
 
 // Compare With on the 3-million-node map of 10,000 points: a 1 ms timer ticks on the UI
 // thread from the request until the comparison is shown and coloured into a 1920 x 1080
-// view. range(0): 0 the layer (both surveys read and mapped on its worker), 1 the same
-// work on the UI thread, as the command waited for it before.
+// view. range(0): 0 the collector's coverage model (both surveys read and mapped on its
+// worker), 1 the same work on the UI thread, as the command waited for it before.
 void BM_LongestUiGapDuringComparison(benchmark::State& state) {
     const bool bOnUiThread = state.range(0) != 0;
-    CSiteData data(SurveyPath(), true);
-    const QSize plan(kPlanWidth, kPlanHeight);
+    MapScene scene;
+    if (!scene.bReady) {
+        state.SkipWithError("the plan or the survey did not open");
+        return;
+    }
+    CCoverageModel& model = scene.session.Coverage();
+    const CSiteData& data = *scene.session.Survey().Data();
+    CCoverageLayer layer;
     QImage view(1920, 1080, QImage::Format_RGB32);
     const PlanWindow window{0, kPlanWidth, 0, kPlanHeight * 1080 / 1920};
     double longest = 0, total = 0;
-    QEventLoop* pLoop = nullptr;
-    CCoverageLayer layer([&] {
-        QMetaObject::invokeMethod(
-            qApp,
-            [&] {
-                layer.Sync(&data, plan, 1);
-                if (pLoop && layer.Settled())
-                    pLoop->quit();
-            },
-            Qt::QueuedConnection);
-    });
-    layer.Sync(&data, plan, 1);
-    layer.Settle();
+    bool bShown = true;
+    model.SetEnabled(true);
+    model.Settle();
     for (auto _ : state) {
-        layer.SetComparison(std::string()); // the open survey's map alone again
-        layer.Settle();
+        model.CompareWith(std::string()); // the open survey's map alone again
+        model.Settle();
         QEventLoop loop;
-        pLoop = &loop;
         CUiGapMeter meter;
         QTimer::singleShot(0, [&] {
             if (bOnUiThread) {
@@ -235,21 +252,24 @@ void BM_LongestUiGapDuringComparison(benchmark::State& state) {
                 MapResult result = ComputeMap(request, nullptr);
                 benchmark::DoNotOptimize(result.pBefore.get());
                 loop.quit();
-            } else {
-                layer.SetComparison(BeforePath());
+            } else if (!model.CompareWith(BeforePath(), [&](bool b) {
+                           bShown = bShown && b;
+                           loop.quit();
+                       })) {
+                bShown = false;
+                loop.quit();
             }
         });
         loop.exec();
-        pLoop = nullptr;
         QPainter dc(&view);
         const double colour0 = meter.ElapsedMs();
-        layer.Draw(dc, window, view.size());
+        layer.Draw(dc, model, window, view.size());
         dc.end();
         longest = std::max(longest, meter.Finish(colour0));
         total += meter.ElapsedMs();
         state.SetIterationTime(meter.ElapsedMs() / 1e3);
     }
-    if (!bOnUiThread && layer.ComparedWith() != BeforePath())
+    if (!bOnUiThread && (!bShown || model.ComparedWith() != BeforePath()))
         state.SkipWithError("no comparison shown");
     state.counters["longestGapMs"] = longest;
     state.counters["compareMs"] = total / static_cast<double>(state.iterations());

@@ -10,6 +10,7 @@
 #include "plan/SitePlan.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
+#include "session/CollectorSession.h"
 #include "survey/SiteData.h"
 #include "ui/Markers.h"
 #include "ui/PaintScene.h"
@@ -37,22 +38,24 @@ constexpr int kSteps[3] = {12, 40, 120};
 struct PaintScene {
     QTemporaryDir dir;
     CScriptedPrompts prompts;
+    CCollectorSession session; // before the view, which shows it
     std::unique_ptr<CSiteView> pView;
-    std::unique_ptr<CSiteData> surveys[3]; // one walk per step size
+    std::string surveys[3]; // one walk per step size
     bool bReady = false;
 
-    // Shows the walk of the given step size.
+    // Shows the walk of the given step size (none: no survey open).
     void Select(int nStep) {
+        session.Survey().CloseDataFile();
         for (int i = 0; i < 3; ++i)
-            if (kSteps[i] == nStep && surveys[i])
-                std::swap(pView->Session().Survey().Data(), surveys[i]);
+            if (kSteps[i] == nStep)
+                session.Survey().OpenDataFile(surveys[i], true);
         pView->InvalidatePlanLayer();
     }
-    void Deselect(int nStep) { Select(nStep); }
+    void Deselect(int) { Select(0); }
 
     PaintScene() {
         SetPrompts(&prompts);
-        pView = std::make_unique<CSiteView>();
+        pView = std::make_unique<CSiteView>(session);
         pView->resize(kClientW, kClientH);
         pView->show();
         const QSize frame = pView->size() - pView->viewport()->size();
@@ -62,18 +65,19 @@ struct PaintScene {
         QFile::copy(QStringLiteral(WABRIN_SOURCE_DIR "/res/sample.qpf"), plan);
         prompts.m_files.push_back(plan.toStdString());
         pView->OnOpenProjection();
-        pView->Session().Survey().SettlePlan(); // the plan is read on a thread of its own
-        if (!pView->Session().Survey().ProjectionLoaded() || pView->ClientSize() != QSize(kClientW, kClientH))
+        session.Survey().SettlePlan(); // the plan is read on a thread of its own
+        if (!session.Survey().ProjectionLoaded() ||
+            pView->ClientSize() != QSize(kClientW, kClientH))
             return;
         bReady = true;
+        const QImage& picture = session.Survey().Plan();
         for (int i = 0; i < 3; ++i) {
             const QString data = dir.filePath(QStringLiteral("walk%1.wsd").arg(kSteps[i]));
-            test::WriteWalkedSurvey(data, pView->Session().Survey().Plan().width(), pView->Session().Survey().Plan().height(),
-                                    kSteps[i]);
-            surveys[i] = std::make_unique<CSiteData>(data.toStdString(), true);
-            bReady = bReady && !surveys[i]->m_bOpenFailed && surveys[i]->GetPointCount() == kPoints;
+            test::WriteWalkedSurvey(data, picture.width(), picture.height(), kSteps[i]);
+            surveys[i] = data.toStdString();
+            const CSiteData walk(surveys[i], true);
+            bReady = bReady && !walk.m_bOpenFailed && walk.GetPointCount() == kPoints;
         }
-        pView->Session().Survey().DataFileOpen() = true;
     }
 };
 
@@ -157,12 +161,10 @@ void BM_SiteViewPaintPlanOnly(benchmark::State& state) {
     if (!pScene)
         return;
     PaintScene& scene = *pScene;
-    scene.pView->Session().Survey().DataFileOpen() = false;
     for (auto _ : state) {
         scene.pView->InvalidatePlanLayer();
         benchmark::DoNotOptimize(scene.pView->Render().constBits());
     }
-    scene.pView->Session().Survey().DataFileOpen() = true;
 }
 BENCHMARK(BM_SiteViewPaintPlanOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -206,8 +208,7 @@ BENCHMARK(BM_StartToPaintedStartupView)->Unit(benchmark::kMillisecond)->Iteratio
 int main(int argc, char** argv) {
     return bench::RunQtBenchmarks(argc, argv, {}, [] {
         Scene().pView.reset();
-        for (auto& survey : Scene().surveys)
-            survey.reset();
+        Scene().session.Survey().CloseDataFile();
         SetPrompts(nullptr);
     });
 }

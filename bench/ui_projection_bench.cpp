@@ -18,6 +18,7 @@
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
 #include "report/PlanImage.h"
+#include "session/CollectorSession.h"
 #include "survey/BoardRecord.h"
 #include "ui/SiteView.h"
 
@@ -154,7 +155,8 @@ template <class F> Cost Measure(F work) {
 // plan painted, and on to its work files written.
 void BM_OpenBesideDecode(benchmark::State& state) {
     Prompted p;
-    CSiteView view;
+    CCollectorSession session;
+    CSiteView view(session);
     view.resize(800, 600);
     Cost decode, open, settled;
     for (auto _ : state) {
@@ -166,8 +168,8 @@ void BM_OpenBesideDecode(benchmark::State& state) {
             OpenToPainted(view, p);
             s = Measure([&] { WaitForWorkFiles(view); });
         });
-        if (!bLoaded || !view.Session().Survey().ProjectionLoaded() || view.Session().Survey().Plan().width() != kWidth ||
-            !p.prompts.m_messages.empty()) {
+        if (!bLoaded || !view.Session().Survey().ProjectionLoaded() ||
+            view.Session().Survey().Plan().width() != kWidth || !p.prompts.m_messages.empty()) {
             state.SkipWithError("open failed");
             return;
         }
@@ -200,7 +202,8 @@ void BM_OpenPeakMemory(benchmark::State& state) {
     const double picture = double(Scene().nPictureBytes);
     double first = 0, again = 0;
     for (auto _ : state) {
-        CSiteView view;
+        CCollectorSession session;
+        CSiteView view(session);
         view.resize(800, 600);
         for (double* growth : {&first, &again}) {
             if (!ResetPeak()) {
@@ -227,7 +230,8 @@ BENCHMARK(BM_OpenPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_LongestUiGapDuringOpen(benchmark::State& state) {
     const bool bOnUiThread = state.range(0) != 0;
     Prompted p;
-    CSiteView view;
+    CCollectorSession session;
+    CSiteView view(session);
     view.resize(800, 600);
     double longest = 0, paintMs = 0, paintCpuMs = 0;
     for (auto _ : state) {
@@ -314,9 +318,8 @@ void BM_MapToolBesideDecodeGridSave(benchmark::State& state) {
             Result<QImage> plan = ReadPlan(Scene().path);
             const MapSettings settings;
             std::vector<PointSample> samples;
-            benchmark::DoNotOptimize(ReadPointSamples(Scene().survey, settings.metric,
-                                                      settings.selection, settings.threshold,
-                                                      samples));
+            benchmark::DoNotOptimize(ReadPointSamples(
+                Scene().survey, settings.metric, settings.selection, settings.threshold, samples));
             const CMapModel model = MapGridOnPlan(samples, settings, kWidth, kHeight);
             benchmark::DoNotOptimize(&model);
             QBuffer png;

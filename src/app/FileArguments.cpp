@@ -1,8 +1,8 @@
 #include "app/FileArguments.h"
 
 #include "platform/Prompts.h"
-#include "site/SiteProject.h"
 #include "session/CollectorSession.h"
+#include "site/SiteProject.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,12 +2,12 @@
 
 #include "coverage/MapArea.h"
 
+#include "session/CollectorSession.h"
 #include "ui/CommandIds.h"
 #include "ui/CoveragePanel.h"
 #include "ui/PrintCommand.h"
 #include "ui/ReportCommand.h"
 #include "ui/Resources.h"
-#include "session/CollectorSession.h"
 #include "ui/SiteView.h"
 #include "ui/WabrinView.h"
 
@@ -300,9 +300,10 @@ void CMainFrame::OnCoverageChanged() {
     const CCoverageModel& layer = m_session.Coverage();
     m_pCoveragePanel->ShowLegend(layer.Scale(), layer.Title(), layer.Unit());
     m_pCoveragePanel->ShowMeasuredChannels(layer.SweptFrequencies());
-    m_pCoveragePanel->ShowMethod(layer.Grid() && layer.Grid()->LiveSampleCount() > 0
-                                     ? MethodLine(*layer.Grid(), DifferenceUnitOf(layer.Settings().metric).unit)
-                                     : std::string());
+    m_pCoveragePanel->ShowMethod(
+        layer.Grid() && layer.Grid()->LiveSampleCount() > 0
+            ? MethodLine(*layer.Grid(), DifferenceUnitOf(layer.Settings().metric).unit)
+            : std::string());
     const std::string& before = layer.ComparedWith();
     m_pCoveragePanel->ShowComparison(
         before.empty() ? QString()

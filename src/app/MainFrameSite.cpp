@@ -95,8 +95,8 @@ void CMainFrame::ShowCoveredArea() {
     const std::optional<double> scale = m_session.Site().MetresPerPixel();
     const CSurveySession& survey = m_session.Survey();
     m_pCoveragePanel->SetPlanScale(scale);
-    m_pCoveragePanel->ShowCovered(&m_session.Coverage(),
-                                  survey.ProjectionLoaded() ? survey.Plan().size() : QSize(), scale);
+    m_pCoveragePanel->ShowCovered(
+        &m_session.Coverage(), survey.ProjectionLoaded() ? survey.Plan().size() : QSize(), scale);
 }
 
 } // namespace wabrin

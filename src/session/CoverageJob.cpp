@@ -2,6 +2,7 @@
 
 #include "coverage/MapArea.h"
 #include "coverage/SurveyPoints.h"
+#include "survey/SiteData.h"
 
 #include <unordered_map>
 
@@ -36,6 +37,21 @@ std::unique_ptr<CCoverageGrid> ShepardGridOf(const std::vector<GridSample>& samp
     if (!pGrid->SetSamples(samples, pStop))
         return nullptr;
     return pGrid;
+}
+
+MapRequest MapRequestOf(const CSiteData& data, const MapSettings& settings, int width, int height) {
+    MapRequest request;
+    request.strPath = data.m_strPath;
+    request.settings = settings;
+    request.planWidth = width;
+    request.planHeight = height;
+    request.offsets.reserve(data.m_listPoints.size());
+    request.deleted.reserve(data.m_listPoints.size());
+    for (const _scandata& point : data.m_listPoints) {
+        request.offsets.push_back(point.offset);
+        request.deleted.push_back(point.deleted != 0);
+    }
+    return request;
 }
 
 MapResult ComputeMap(const MapRequest& request, const std::atomic<bool>* pStop) {

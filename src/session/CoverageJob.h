@@ -19,6 +19,8 @@
 
 namespace wabrin {
 
+class CSiteData;
+
 struct MapRequest {
     std::uint64_t generation = 0; // the worker's count of requests
     std::string strPath;          // the survey file
@@ -37,10 +39,10 @@ struct MapResult {
     bool bStopped = false; // a newer request stopped it: nothing else holds
     Status read;           // the survey's; on a failure there is no grid
     std::unique_ptr<CMapModel> pGrid;
-    std::vector<int> sampleIds; // per point of the request's list: its sample, -1 for none
+    std::vector<int> sampleIds;       // per point of the request's list: its sample, -1 for none
     std::vector<PointSample> samples; // by the grid's sample id, with their errors
-    std::vector<bool> deleted;  // the request's
-    int nSwept = 0;             // live positions that swept the selection
+    std::vector<bool> deleted;        // the request's
+    int nSwept = 0;                   // live positions that swept the selection
     std::vector<std::uint32_t> sweptFrequencies; // the channels the live points swept, sorted
     // The comparison's, when the request names one: its failure to read, whether a
     // point lies off the plan, else its grid.
@@ -53,6 +55,10 @@ struct MapResult {
     // window's thread.
     std::optional<GridComparison> comparison;
 };
+
+// The request for a full recompute of the survey as data holds it (its points, deleted or
+// not), with the settings, on a plan of width x height.
+MapRequest MapRequestOf(const CSiteData& data, const MapSettings& settings, int width, int height);
 
 // The map of the settings over the samples on a plan of width x height: the one place the
 // layer's maps are computed (a comparison's by local Shepard, whose weights its

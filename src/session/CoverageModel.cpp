@@ -39,14 +39,23 @@ bool ChangesAPooledPosition(const std::vector<_scandata>& points, const std::vec
 CCoverageModel::CCoverageModel(CSurveySession& survey, const CSiteSession& site)
     : m_survey(survey), m_site(site) {
     m_worker.SetOnReady([this] {
-        QMetaObject::invokeMethod(this, [this] { OnRecomputed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { OnRecomputed(); }, Qt::QueuedConnection);
     });
     const auto newSource = [this] {
         m_bNewSource = true;
         if (m_bEnabled && Refresh())
             emit changed();
     };
-    connect(&m_survey, &CSurveySession::planShown, this, newSource);
+    connect(&m_survey, &CSurveySession::planShown, this, [this, newSource] {
+        // A BEFORE survey is one of the plan shown before: the comparison ends with it.
+        m_strBeforeWanted.clear();
+        m_strBefore.clear();
+        m_pBefore.reset();
+        m_beforeSamples.clear();
+        newSource();
+        ComparisonDone();
+    });
     connect(&m_survey, &CSurveySession::surveyChanged, this, newSource);
     connect(&m_survey, &CSurveySession::pointStored, this, &CCoverageModel::OnPointStored);
     connect(&m_survey, &CSurveySession::pointDeleted, this, [this] { OnPointChanged(); });
@@ -225,17 +234,7 @@ void CCoverageModel::ComparisonDone() {
 void CCoverageModel::StartRecompute(const CSiteData& data) {
     ++m_nFullRecomputes;
     m_arrived.clear(); // the request reads them from the file
-    MapRequest request;
-    request.strPath = m_strPath;
-    request.settings = m_settings;
-    request.planWidth = m_planSize.width();
-    request.planHeight = m_planSize.height();
-    request.offsets.reserve(data.m_listPoints.size());
-    request.deleted.reserve(data.m_listPoints.size());
-    for (const _scandata& point : data.m_listPoints) {
-        request.offsets.push_back(point.offset);
-        request.deleted.push_back(point.deleted != 0);
-    }
+    MapRequest request = MapRequestOf(data, m_settings, m_planSize.width(), m_planSize.height());
     request.strBefore = m_strBeforeWanted;
     m_worker.Post(std::move(request));
 }

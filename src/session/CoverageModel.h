@@ -75,8 +75,7 @@ public:
     // The colour scale the layer draws with (the automatic one spans the grid's values).
     const CColourScale& Scale() const { return m_scale; }
     const char* Unit() const {
-        return m_strBefore.empty() ? MapUnit(m_settings)
-                                   : DifferenceUnitOf(m_settings.metric).unit;
+        return m_strBefore.empty() ? MapUnit(m_settings) : DifferenceUnitOf(m_settings.metric).unit;
     }
     // The legend's title: MapTitle, and ", after minus before" when comparing.
     std::string Title() const;
@@ -147,8 +146,8 @@ private:
     std::string m_strComparison;
     std::unique_ptr<CMapModel> m_pGrid;
     std::optional<GridSample> m_next;
-    std::vector<int> m_sampleIds; // per point of the survey's list: its sample, -1 for none
-    std::vector<bool> m_deleted;  // per point: deleted when last seen
+    std::vector<int> m_sampleIds;  // per point of the survey's list: its sample, -1 for none
+    std::vector<bool> m_deleted;   // per point: deleted when last seen
     std::string m_strBefore;       // the comparison shown
     std::string m_strBeforeWanted; // the comparison asked for
     std::unique_ptr<CCoverageGrid> m_pBefore;

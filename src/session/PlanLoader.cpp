@@ -17,8 +17,9 @@ void CPlanLoader::SetJobGate(std::function<void()> gate) {
 CPlanLoader::CPlanLoader(std::function<void()> onReady,
                          std::function<void(std::uint64_t, Status)> onWorkFiles)
     : m_onWorkFiles(std::move(onWorkFiles)),
-      m_worker([this](const PlanRequest& request, const std::atomic<bool>*) { return Load(request); },
-               g_gate) {
+      m_worker(
+          [this](const PlanRequest& request, const std::atomic<bool>*) { return Load(request); },
+          g_gate) {
     m_worker.SetOnReady(std::move(onReady));
     m_worker.SetAfterReady([this] { WriteWorkFiles(); });
 }
@@ -58,9 +59,10 @@ PlanResult CPlanLoader::Load(const PlanRequest& request) {
 void CPlanLoader::WriteWorkFiles() {
     if (!m_loaded)
         return;
-    const Status written = CSiteProjection::WriteWorkFiles(
-        m_strLoadedPath,
-        [this](CFileReplacement& picture) { return WritePlanPicture(*m_loaded, picture); });
+    const Status written =
+        CSiteProjection::WriteWorkFiles(m_strLoadedPath, [this](CFileReplacement& picture) {
+            return WritePlanPicture(*m_loaded, picture);
+        });
     m_loaded.reset(); // the picture's bytes now live only as long as the plan shown
     if (m_onWorkFiles)
         m_onWorkFiles(m_nLoaded, written);

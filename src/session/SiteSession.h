@@ -97,7 +97,7 @@ private:
     std::string m_strSitePath;
     int m_nFloor = -1;
     int m_nSurvey = -1;
-    std::optional<double> m_sessionScale; // Set Scale without a project floor shown
+    std::optional<double> m_sessionScale;      // Set Scale without a project floor shown
     std::vector<SiteEquipment> m_surveyBoards; // that stored points of the open survey
     // The plans this session's projections were imported from, by projection path.
     std::map<std::string, std::string> m_planOfProjection;

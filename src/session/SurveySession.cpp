@@ -13,7 +13,8 @@ namespace wabrin {
 CSurveySession::CSurveySession()
     : m_pPlanLoader(std::make_unique<CPlanLoader>(
           [this] {
-              QMetaObject::invokeMethod(this, [this] { OnPlanReady(); }, Qt::QueuedConnection);
+              QMetaObject::invokeMethod(
+                  this, [this] { OnPlanReady(); }, Qt::QueuedConnection);
           },
           [this](std::uint64_t nGeneration, Status written) {
               QMetaObject::invokeMethod(
@@ -54,9 +55,8 @@ void CSurveySession::OnPlanReady() {
     if (!result->loaded) {
         // The picture reader's faults carry their number; the file's own failures do not.
         const Failure& failure = result->loaded.error();
-        ShowFailure(failure.code
-                        ? Verdict(failure.subject, PictureFaultText(failure), failure.code)
-                        : failure);
+        ShowFailure(failure.code ? Verdict(failure.subject, PictureFaultText(failure), failure.code)
+                                 : failure);
         if (onDone)
             onDone(false);
         return;

@@ -95,8 +95,8 @@ private:
     QImage m_plan;
     std::unique_ptr<CSiteData> m_pData;
     std::function<void(bool)> m_onPlanOpened;
-    std::uint64_t m_nPlanShown = 0;     // the generation of the plan shown
-    std::uint64_t m_nPlanFilesDone = 0; // the last whose work files are written
+    std::uint64_t m_nPlanShown = 0;             // the generation of the plan shown
+    std::uint64_t m_nPlanFilesDone = 0;         // the last whose work files are written
     std::unique_ptr<CPlanLoader> m_pPlanLoader; // last: its thread stops first
 };
 

@@ -300,7 +300,8 @@ Status CSiteData::AppendSweep(const CompletedSweep& sweep, StoredPoint* pStored)
         pStored->offset = p;
         pStored->record = record;
         pStored->scanRecordSize = static_cast<std::uint32_t>(scanSize);
-        pStored->scanBytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(pointSize), bytes.end());
+        pStored->scanBytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(pointSize),
+                                  bytes.end());
     }
     return {};
 }

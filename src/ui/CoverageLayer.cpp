@@ -35,8 +35,7 @@ void CCoverageLayer::Draw(QPainter& dc, const CCoverageModel& model, const PlanW
     view.planPerPixelY = stepY;
     view.width = client.width();
     view.height = client.height();
-    if (!settings.fadeAboveDb || bComparing ||
-        pGrid->Uncertainty().size() != values.size()) {
+    if (!settings.fadeAboveDb || bComparing || pGrid->Uncertainty().size() != values.size()) {
         static const std::vector<std::uint8_t> none;
         PaintMap(dc, values, pGrid->Size(), model.Scale(), view, QPoint(0, 0), m_image,
                  bComparing ? model.Unchanged() : none);

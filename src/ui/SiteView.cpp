@@ -41,8 +41,7 @@ CSiteView::CSiteView(CCollectorSession& session, QWidget* pParent)
     });
     connect(&survey, &CSurveySession::statusMessage, this, &CSiteView::ShowStatus);
     connect(&m_session.Site(), &CSiteSession::statusMessage, this, &CSiteView::ShowStatus);
-    connect(&m_session.Site(), &CSiteSession::siteChanged, this,
-            [this] { viewport()->update(); });
+    connect(&m_session.Site(), &CSiteSession::siteChanged, this, [this] { viewport()->update(); });
     connect(&m_session.Coverage(), &CCoverageModel::changed, this, [this] {
         InvalidatePlanLayer();
         viewport()->update();

@@ -6,7 +6,6 @@
 // methods.
 #pragma once
 
-#include "platform/Result.h"
 #include "session/CollectorSession.h"
 #include "site/SiteScale.h"
 #include "ui/CoverageLayer.h"
@@ -14,14 +13,9 @@
 #include "ui/PlanPrintout.h"
 
 #include <QAbstractScrollArea>
-#include <QBrush>
 #include <QImage>
-#include <QPen>
 #include <QPointF>
 #include <QPointer>
-#include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,8 +51,8 @@ public:
     // is kept between paints and drawn again only when the client size, the geometry, the
     // projection or the points have changed; the panels are drawn at every paint.
     QImage Render();
-    // The next Render draws the plan layer again (after the points or the plan changed in
-    // a way its own checks cannot see, such as a new survey object).
+    // The next Render draws the plan layer again (after the points, the plan or the map
+    // changed in a way its own checks cannot see).
     void InvalidatePlanLayer() { m_bLayerStale = true; }
     // How often the plan layer has been drawn.
     int PlanLayerBuilds() const { return m_nLayerBuilds; }
@@ -215,7 +209,7 @@ private:
     bool m_bTouchGesture = false;
     QPointer<CPointDetails> m_pPointDetails; // the last Point Details window opened
     bool m_bScaleMode = false;
-    bool m_bBoardLost = false; // since "Connection to board lost.", until it answers again
+    bool m_bBoardLost = false;          // since "Connection to board lost.", until it answers again
     std::vector<PlanPixel> m_scaleTaps; // plan pixels tapped in Set Scale
 };
 

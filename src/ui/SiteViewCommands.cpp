@@ -70,7 +70,8 @@ void CSiteView::OnOpenDataFile() {
         return;
     }
     if (m_session.Survey().OpenDataFile(*path, bExisting))
-        m_session.Site().OfferSurveyToFloor(); // a survey made while a project is open belongs to it
+        m_session.Site()
+            .OfferSurveyToFloor(); // a survey made while a project is open belongs to it
 }
 
 void CSiteView::OnScanList() {
@@ -172,8 +173,7 @@ void CSiteView::RecordAtTap(QPoint point) {
         const Status reopened = g_board.Reopen(std::chrono::milliseconds(kBoardAnswerMs));
         if (reopened.ok()) {
             BoardRestored();
-        } else if (const Failure verdict = PortVerdict(reopened.error());
-                   verdict.action.empty()) {
+        } else if (const Failure verdict = PortVerdict(reopened.error()); verdict.action.empty()) {
             ShowFailure(verdict); // the port itself could not be used: nothing to ask
             return;
         }

@@ -65,16 +65,16 @@ void CSiteView::DetailsAtTap(QPoint point) {
     // The note is kept in the site project with the survey and the point's number; the
     // survey may have changed by the time it is saved, so it is named here.
     if (const std::string survey = site.OpenSurveyInProject(); !survey.empty()) {
-        pWindow->SetNote(site.PointNoteOfOpenSurvey(nIndex), [&site, survey, nIndex](
-                                                                  const std::string& note) {
-            if (site.OpenSurveyInProject() != survey) {
-                Prompts().MessageBox("The survey of this point is no longer open in the site "
-                                     "project; the note was not kept.",
-                                     MsgButtons::Ok);
-                return false;
-            }
-            return site.SetPointNoteOfOpenSurvey(nIndex, note);
-        });
+        pWindow->SetNote(
+            site.PointNoteOfOpenSurvey(nIndex), [&site, survey, nIndex](const std::string& note) {
+                if (site.OpenSurveyInProject() != survey) {
+                    Prompts().MessageBox("The survey of this point is no longer open in the site "
+                                         "project; the note was not kept.",
+                                         MsgButtons::Ok);
+                    return false;
+                }
+                return site.SetPointNoteOfOpenSurvey(nIndex, note);
+            });
     }
     pWindow->show();
     m_pPointDetails = pWindow;

@@ -96,15 +96,19 @@ void CSiteView::OnAddFloor() {
         Prompts().MessageBox("Please open a site project.", MsgButtons::Ok);
         return;
     }
-    const std::optional<InputAnswer> name = Prompts().Input(
-        {"Add Floor", "Floor name:", "Floor " + std::to_string(site.Project()->floors.size() + 1), {}});
+    const std::optional<InputAnswer> name =
+        Prompts().Input({"Add Floor",
+                         "Floor name:",
+                         "Floor " + std::to_string(site.Project()->floors.size() + 1),
+                         {}});
     if (!name)
         return;
     FileDialogRequest request;
     request.strTitle = "Add Floor: Choose the Floor's Projection";
     request.nFlags = kOfnFileMustExist;
-    const std::optional<std::string> path = AskForFile(
-        FileKind::Projection, request, std::filesystem::path(site.ProjectPath()).parent_path().string());
+    const std::optional<std::string> path =
+        AskForFile(FileKind::Projection, request,
+                   std::filesystem::path(site.ProjectPath()).parent_path().string());
     if (!path)
         return;
     site.AddFloor(name->strText, *path);

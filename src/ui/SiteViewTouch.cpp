@@ -79,7 +79,8 @@ bool CSiteView::viewportEvent(QEvent* pEvent) {
     switch (pEvent->type()) {
     case QEvent::NativeGesture: {
         auto* pGesture = static_cast<QNativeGestureEvent*>(pEvent);
-        if (pGesture->gestureType() == Qt::ZoomNativeGesture && m_session.Survey().ProjectionLoaded())
+        if (pGesture->gestureType() == Qt::ZoomNativeGesture &&
+            m_session.Survey().ProjectionLoaded())
             PinchBy(1 + pGesture->value());
         pEvent->accept();
         return true;

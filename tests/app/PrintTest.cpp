@@ -9,9 +9,9 @@
 
 #include <QApplication>
 #include <QPageSetupDialog>
+#include <QPointF>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QPointF>
 #include <QPrinter>
 #include <QRectF>
 #include <QRegularExpression>
@@ -142,9 +142,9 @@ TEST_F(PrintTest, CtrlPOnASiteViewWithAPlanPrintsTheWholePlanOnAPageThatSuitsIt)
         QStringList words;
         for (const PdfWord& word : boxes) {
             words.push_back(word.text);
-            EXPECT_TRUE(printable.adjusted(-1, -1, 1, 1)
-                            .contains(QRectF(QPointF(word.xMin, word.yMin),
-                                             QPointF(word.xMax, word.yMax))))
+            EXPECT_TRUE(
+                printable.adjusted(-1, -1, 1, 1)
+                    .contains(QRectF(QPointF(word.xMin, word.yMin), QPointF(word.xMax, word.yMax))))
                 << word.text.toStdString();
         }
         const QString text = words.join(' ');
@@ -182,13 +182,19 @@ TEST_F(PrintTest, CtrlPOnASiteViewWithAPlanPrintsTheWholePlanOnAPageThatSuitsIt)
                            qRound(place.width() * scale), qRound(place.height() * scale));
         const QImage printed = rendered.copy(onPage.adjusted(2, 2, -2, -2));
         const QImage plan =
-            view.Session().Survey().Plan().scaled(onPage.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            view.Session()
+                .Survey()
+                .Plan()
+                .scaled(onPage.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .convertToFormat(QImage::Format_RGB32)
                 .copy(QRect(QPoint(2, 2), onPage.size() - QSize(4, 4)));
         EXPECT_LT(MeanDifference(printed, plan), bMap ? 40.0 : 12.0);
         // The view's crop instead of the whole plan would not match.
         const QImage crop =
-            view.Session().Survey().Plan().copy(QRect(0, 0, 700, 500))
+            view.Session()
+                .Survey()
+                .Plan()
+                .copy(QRect(0, 0, 700, 500))
                 .scaled(printed.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .convertToFormat(QImage::Format_RGB32);
         EXPECT_GT(MeanDifference(printed, crop), MeanDifference(printed, plan) + 5);

@@ -116,7 +116,8 @@ TEST_F(SiteProjectTest, ANewProjectTakesTheOpenFilesAndKeepsUnknownKeysThroughEv
     EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
     EXPECT_EQ(view.Session().Site().FloorIndex(), 1);
     EXPECT_EQ(g_projection.Path(), first.toStdString());
-    EXPECT_FALSE(view.Session().Survey().DataFileOpen()); // points of this floor go to no other floor's file
+    EXPECT_FALSE(
+        view.Session().Survey().DataFileOpen()); // points of this floor go to no other floor's file
     const SiteProject written = Read(path);
     ASSERT_EQ(written.floors.size(), 2u);
     EXPECT_EQ(written.floors[0].surveys[0].label, "before");
@@ -265,7 +266,8 @@ TEST_P(SetScale, TwoTapsAndADistanceGiveTheFloorsScaleInTheProjectFile) {
     EXPECT_NEAR(*project.floors[0].metresPerPixel, expected, expected * 1e-12);
     EXPECT_NEAR(*view.Session().Site().MetresPerPixel(), expected, expected * 1e-12);
     EXPECT_FALSE(view.ScaleMode());
-    EXPECT_EQ(view.Session().Survey().Data()->GetPointCount(), nPoints); // the taps recorded nothing
+    EXPECT_EQ(view.Session().Survey().Data()->GetPointCount(),
+              nPoints); // the taps recorded nothing
     EXPECT_TRUE(Status(Frame()).contains(QStringLiteral("kept in site.wabrin")))
         << Status(Frame()).toStdString();
     EXPECT_TRUE(m_prompts.m_messages.empty());
@@ -518,7 +520,8 @@ TEST_F(SiteProjectTest, TheCoveredAreaIsTheReportsFigureForTheSameMap) {
     // The project's scale puts the radius and the cell in metres.
     EXPECT_TRUE(panel.m_pRadiusMetres->isVisibleTo(&panel));
     EXPECT_FALSE(panel.m_pRadius->isVisibleTo(&panel));
-    EXPECT_EQ(Frame().SiteView()->Session().Coverage().Settings().RadiusPixels(), 100); // 5 m at 5 cm
+    EXPECT_EQ(Frame().SiteView()->Session().Coverage().Settings().RadiusPixels(),
+              100); // 5 m at 5 cm
     const QRegularExpression covered(QStringLiteral(
         R"(^Covered: (\d+) m² of the (\d+) m² mapped \(([\d.]+) %\) at or above -50 dBm; plan (\d+) m²$)"));
     const QRegularExpressionMatch shown = covered.match(panel.CoveredText());
@@ -540,8 +543,8 @@ TEST_F(SiteProjectTest, TheCoveredAreaIsTheReportsFigureForTheSameMap) {
     EXPECT_EQ(shown.captured(1), row.captured(2));
 
     // Without a scale, the share alone.
-    panel.ShowCovered(&Frame().SiteView()->Session().Coverage(), Frame().SiteView()->Session().Survey().Plan().size(),
-                      std::nullopt);
+    panel.ShowCovered(&Frame().SiteView()->Session().Coverage(),
+                      Frame().SiteView()->Session().Survey().Plan().size(), std::nullopt);
     EXPECT_TRUE(panel.CoveredText().startsWith(
         QStringLiteral("Covered: %1 % of the area mapped at or above -50 dBm; mapped ")
             .arg(row.captured(1))))
@@ -645,8 +648,9 @@ TEST_F(SiteProjectTest, DetailsPointNotesAndTheBoardAreKeptInTheProjectNotTheDat
     ASSERT_TRUE(WaitUntil([] { return HandshakeDone(g_receiverState.Readout()); }));
     const int nPoints = view.Session().Survey().Data()->GetPointCount();
     TapPlan(view, 200, 150);
-    ASSERT_TRUE(WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == nPoints + 1; }))
-        << (m_prompts.m_messages.empty() ? "" : m_prompts.m_messages.back());
+    ASSERT_TRUE(WaitUntil([&] {
+        return view.Session().Survey().Data()->GetPointCount() == nPoints + 1;
+    })) << (m_prompts.m_messages.empty() ? "" : m_prompts.m_messages.back());
     written = Read(project);
     ASSERT_EQ(written.floors[0].surveys[1].equipment.size(), 1u);
     EXPECT_EQ(written.floors[0].surveys[1].equipment[0], (SiteEquipment{"2.41", "WB104729"}));

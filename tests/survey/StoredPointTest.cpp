@@ -76,5 +76,30 @@ TEST_F(StoredPointRead, AMissingFileGivesTheSystemsReason) {
     EXPECT_TRUE(m_prompts.m_messages.empty());
 }
 
+// What a store hands over is what a reader finds there afterwards, so that nobody needs to
+// read back the point just written; a file with larger records included.
+TEST_F(StoredPointRead, AStoreHandsOverThePointAsTheFileHoldsIt) {
+    for (const std::uint32_t scanSize : {37u, 41u}) {
+        SCOPED_TRACE(scanSize);
+        Bytes b = FileStart(45, scanSize);
+        WriteBytes(m_path, b);
+        CSiteData data(m_path, true, [] { return std::int64_t{1'780'000'000}; });
+        ASSERT_FALSE(data.m_bOpenFailed);
+        data.m_nPointX = 321;
+        data.m_nPointY = 54;
+        StoredPoint stored;
+        ASSERT_TRUE(data.StoreSweep(test::MakeSweep(2, 3), &stored));
+        StoredPoint read;
+        ASSERT_TRUE(ReadStoredPoint(m_path, data.GetPointAt(0).offset, read));
+        EXPECT_EQ(stored.offset, read.offset);
+        EXPECT_EQ(stored.record.x, 321);
+        EXPECT_EQ(stored.record.y, read.record.y);
+        EXPECT_EQ(stored.record.time.FullYear(), read.record.time.FullYear());
+        EXPECT_EQ(stored.record.ScanRecordCount(), read.record.ScanRecordCount());
+        EXPECT_EQ(stored.scanRecordSize, read.scanRecordSize);
+        EXPECT_EQ(stored.scanBytes, read.scanBytes);
+    }
+}
+
 } // namespace
 } // namespace wabrin

@@ -106,7 +106,8 @@ protected:
         Frame().Command(nId)->trigger();
         EXPECT_TRUE(WaitForPlan());
         const CSiteView* pView = Frame().SiteView();
-        EXPECT_TRUE(!pView || WaitUntil([&] { return pView->Session().Coverage().ComparisonSettled(); }));
+        EXPECT_TRUE(!pView ||
+                    WaitUntil([&] { return pView->Session().Coverage().ComparisonSettled(); }));
     }
 
     // Until no projection is being opened (it is read off the UI thread) and the work

@@ -83,17 +83,8 @@ protected:
     // The grid the worker computes for the survey at strPath, read afresh.
     static std::vector<double> GridOf(const std::string& strPath, QSize plan,
                                       const MapSettings& settings) {
-        const CSiteData data(strPath, true);
-        MapRequest request;
-        request.strPath = strPath;
-        request.settings = settings;
-        request.planWidth = plan.width();
-        request.planHeight = plan.height();
-        for (const _scandata& point : data.m_listPoints) {
-            request.offsets.push_back(point.offset);
-            request.deleted.push_back(point.deleted != 0);
-        }
-        const MapResult result = ComputeMap(request, nullptr);
+        const MapResult result = ComputeMap(
+            MapRequestOf(CSiteData(strPath, true), settings, plan.width(), plan.height()), nullptr);
         return result.pGrid ? result.pGrid->Values() : std::vector<double>();
     }
 
@@ -199,7 +190,8 @@ TEST_F(CoverageLayerTest, AStoredSweepIsAddedToTheGridAloneAndEqualsAFullRecompu
         const int nBefore = view.PlanLayerBuilds();
         const int nPoints = view.Session().Survey().Data()->GetPointCount();
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, ToClient(view, x, y));
-        EXPECT_TRUE(WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == nPoints + 1; }));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return view.Session().Survey().Data()->GetPointCount() == nPoints + 1; }));
         QCoreApplication::processEvents();
         view.Render();
         return view.PlanLayerBuilds() - nBefore;
@@ -269,7 +261,7 @@ TEST_F(CoverageLayerTest, ADeletedPointLeavesTheGridAsIfItHadNeverBeenThere) {
     EXPECT_FALSE(SameValues(Values(view), before));
     // The grid of a survey that never had the point.
     EXPECT_TRUE(SameValues(Values(view), GridOf(withoutPath, view.Session().Survey().Plan().size(),
-                                                 view.Session().Coverage().Settings())));
+                                                view.Session().Coverage().Settings())));
 }
 
 // Two sweeps at (100,100) are one position whose readings are pooled: deleting one of
@@ -282,7 +274,8 @@ TEST_F(CoverageLayerTest, DeletingOneOfTwoSweepsAtAPositionLeavesTheOthersReadin
     CSiteView& view = ViewWithSurvey(survey);
     SetCoverageMap(true);
     const int cell = view.Session().Coverage().Grid()->Size().cell;
-    ASSERT_EQ(view.Session().Coverage().Grid()->Value(100 / cell, 100 / cell), -50.0) << "the pooled peak";
+    ASSERT_EQ(view.Session().Coverage().Grid()->Value(100 / cell, 100 / cell), -50.0)
+        << "the pooled peak";
 
     g_plan.SetCentreX(100);
     g_plan.SetCentreY(100);
@@ -328,7 +321,8 @@ TEST_F(CoverageLayerTest, ARecomputeRunsOffTheWindowsThreadWhileTheLastMapStaysS
     // A sweep stored meanwhile, and a newer radius.
     const int nPoints = view.Session().Survey().Data()->GetPointCount();
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, ToClient(view, 160, 130));
-    ASSERT_TRUE(WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == nPoints + 1; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == nPoints + 1; }));
     Panel().m_pRadius->setValue(80);
     EXPECT_FALSE(view.Session().Coverage().Settled());
 

@@ -45,7 +45,8 @@ TEST_F(FailureTexts, EachFailureIsShownOnceInTheCollectorsWords) {
         std::string text;
     };
     const Case cases[] = {
-        {"an existing survey that is not there", [&] { view.Session().Survey().OpenDataFile(missing, true); },
+        {"an existing survey that is not there",
+         [&] { view.Session().Survey().OpenDataFile(missing, true); },
          "Cannot open '" + missing + "': No such file or directory."},
         {"a file that is no survey", [&] { view.Session().Survey().OpenDataFile(invalid, true); },
          "This is not a valid data file."},
@@ -74,7 +75,8 @@ TEST_F(FailureTexts, EachFailureIsShownOnceInTheCollectorsWords) {
          [&] {
              ASSERT_TRUE(view.Session().Survey().OpenDataFile(survey, false));
              tap();
-             ASSERT_TRUE(WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == 1; }));
+             ASSERT_TRUE(
+                 WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == 1; }));
              ASSERT_TRUE(QFile::remove(QString::fromStdString(survey)));
              m_prompts.m_messages.clear();
              view.m_bInfoMode = true;

@@ -79,7 +79,8 @@ inline QImage FullRender(CSiteView& view) {
     PlanRect source{};
     g_plan.ClipToPicture(dest, source);
     dc.drawImage(
-        QRect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top), view.Session().Survey().Plan(),
+        QRect(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top),
+        view.Session().Survey().Plan(),
         QRect(source.left, source.top, source.right - source.left, source.bottom - source.top));
     dc.setPen(DashPen());
     dc.setBackgroundMode(Qt::OpaqueMode);

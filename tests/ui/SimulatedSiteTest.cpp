@@ -46,8 +46,10 @@ TEST_F(SimulatedSiteTest, EachRecordTapSweepsTheSiteWhereTheSurveyorStands) {
                              QPoint(client.width() / 2 + 60, client.height() / 2 + 80)}) {
         const int before = view.Session().Survey().Data()->GetPointCount();
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, tap);
-        ASSERT_TRUE(WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == before + 1; }));
-        const _scandata point = view.Session().Survey().Data()->GetPointAt(static_cast<std::uint16_t>(before));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return view.Session().Survey().Data()->GetPointCount() == before + 1; }));
+        const _scandata point =
+            view.Session().Survey().Data()->GetPointAt(static_cast<std::uint16_t>(before));
         const std::vector<CSiteField::Contribution> at = field.Contributions(
             field.ReceivedMw(field.Metres(point.x), field.Metres(point.y)), 48240);
         ASSERT_EQ(at.size(), 1u);

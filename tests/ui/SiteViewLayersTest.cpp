@@ -50,13 +50,16 @@ protected:
         NewDataFile(DataPath());
         m_prompts.m_messages.clear();
         CSiteData& data = *view.Session().Survey().DataInMemory();
-        int x = view.Session().Survey().Plan().width() / 2, y = view.Session().Survey().Plan().height() / 2;
+        int x = view.Session().Survey().Plan().width() / 2,
+            y = view.Session().Survey().Plan().height() / 2;
         for (int i = 0; i < 300; ++i) {
             _scandata point{};
             x += (i * 7919) % 41 - 20;
             y += (i * 104729) % 37 - 18;
-            point.x = static_cast<std::uint16_t>(std::clamp(x, 0, view.Session().Survey().Plan().width()));
-            point.y = static_cast<std::uint16_t>(std::clamp(y, 0, view.Session().Survey().Plan().height()));
+            point.x = static_cast<std::uint16_t>(
+                std::clamp(x, 0, view.Session().Survey().Plan().width()));
+            point.y = static_cast<std::uint16_t>(
+                std::clamp(y, 0, view.Session().Survey().Plan().height()));
             point.maxPower = static_cast<std::int16_t>(-16 * (20 + (i * 13) % 90));
             data.AppendPoint(point);
         }
@@ -95,7 +98,8 @@ TEST_F(SiteViewLayers, TheKeptLayerShowsWhatAFullRenderShowsThroughEveryChange) 
              view.Session().Survey().DataInMemory()->AppendPoint(point);
          },
          false},
-        {"a deleted point", [&] { view.Session().Survey().DataInMemory()->m_listPoints[150].deleted = 1; }, false},
+        {"a deleted point",
+         [&] { view.Session().Survey().DataInMemory()->m_listPoints[150].deleted = 1; }, false},
         {"zoom in", [&] { view.OnZoomIn(); }, false},
         {"scroll right", [&] { view.OnHScroll(5, g_plan.CentreX() + 37); }, false},
         {"scroll down", [&] { view.OnVScroll(5, g_plan.CentreY() + 23); }, false},

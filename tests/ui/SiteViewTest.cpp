@@ -339,8 +339,8 @@ TEST_F(SiteViewTest, FitWholePlanShowsEveryCornerOfTheSample) {
     view.Render();
     const QSize client = view.ClientSize();
     const PlanRect rect{0, 0, client.width(), client.height()};
-    for (const PlanPoint corner : {PlanPoint{0, 0}, PlanPoint{1400, 0}, PlanPoint{0, 1000},
-                                   PlanPoint{1400, 1000}}) {
+    for (const PlanPoint corner :
+         {PlanPoint{0, 0}, PlanPoint{1400, 0}, PlanPoint{0, 1000}, PlanPoint{1400, 1000}}) {
         PlanPoint screen;
         EXPECT_TRUE(g_plan.PlanToScreen(corner, rect, screen)) << corner.x << "," << corner.y;
     }

@@ -37,13 +37,16 @@ int main(int argc, char** argv) {
         prompts.m_answers.push_back(MsgResult::No);
         prompts.m_files.push_back(walk.WorkPath(QString::fromLatin1(name)).toStdString());
         frame.Command(ID_OPEN_DATA_FILE)->trigger();
-        if (!pView->Session().Survey().ProjectionLoaded() || !pView->Session().Survey().Data() || pView->Session().Survey().Data()->m_bOpenFailed)
+        if (!pView->Session().Survey().ProjectionLoaded() || !pView->Session().Survey().Data() ||
+            pView->Session().Survey().Data()->m_bOpenFailed)
             return walk.Fail("the sample projection or a data file could not be opened");
         int nPoints = 0;
         for (const auto& [x, y] : kSampleRooms) {
             walk.TapPlan(x, y);
             ++nPoints;
-            if (!WaitUntil([&] { return pView->Session().Survey().Data()->GetPointCount() == nPoints; }, 60000))
+            if (!WaitUntil(
+                    [&] { return pView->Session().Survey().Data()->GetPointCount() == nPoints; },
+                    60000))
                 return walk.Fail("a sweep did not end");
         }
     }

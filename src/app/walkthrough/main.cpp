@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     for (const QPoint& at : taps) {
         CWalkthrough::Tap(pView->viewport(), at);
         ++nPoints;
-        if (!WaitUntil([&] { return pView->Session().Survey().Data()->GetPointCount() == nPoints; }, 60000))
+        if (!WaitUntil([&] { return pView->Session().Survey().Data()->GetPointCount() == nPoints; },
+                       60000))
             return walk.Fail("a sweep did not end");
     }
     // One more sweep, caught half-way, so the live readouts show.
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
 
     // The coverage map of the five points of the sample site, on the fixed scale, with a
     // radius that joins the rooms.
-    if (!WaitUntil([&] { return pView->Session().Survey().Data()->GetPointCount() == nPoints + 1; }, 60000))
+    if (!WaitUntil([&] { return pView->Session().Survey().Data()->GetPointCount() == nPoints + 1; },
+                   60000))
         return walk.Fail("a sweep did not end");
     frame.Command(ID_VIEW_COVERAGE_MAP)->setChecked(true);
     frame.CoveragePanel()->m_pRadius->setValue(250);

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     prompts.m_files.push_back(walk.WorkPath(QStringLiteral("site.wabrin")).toStdString());
     prompts.m_typed.push_back(InputAnswer{"Head office", 0});
     frame.Command(ID_NEW_SITE_PROJECT)->trigger();
-    if (!view.Session().Site().Project() || !view.Session().Survey().Data() || view.Session().Survey().Data()->m_bOpenFailed)
+    if (!view.Session().Site().Project() || !view.Session().Survey().Data() ||
+        view.Session().Survey().Data()->m_bOpenFailed)
         return walk.Fail("the site project or the data file could not be made");
 
     // Set Scale: the left and right rooms of the top row, taken as 24 m apart.
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
     for (const auto& [x, y] : kSampleRooms) {
         walk.TapPlan(x, y);
         ++nPoints;
-        if (!WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == nPoints; }, 60000))
+        if (!WaitUntil([&] { return view.Session().Survey().Data()->GetPointCount() == nPoints; },
+                       60000))
             return walk.Fail("a sweep did not end");
     }
     prompts.m_typed.push_back(InputAnswer{"after", 0});

@@ -1,0 +1,160 @@
+// The collector's sessions without a widget: a site project's floors opened, points
+// recorded and deleted, a comparison, another floor and back. After every step the coverage
+// model's grid is the one a full recompute over the files as they now are gives.
+#include "platform/Prompts.h"
+#include "report/SiteFixture.h"
+#include "session/CollectorSession.h"
+#include "session/CoverageJob.h"
+#include "survey/SiteData.h"
+#include "survey/SurveyFixtures.h"
+#include "ui/WaitForEvents.h"
+
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace wabrin {
+namespace {
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        test::SiteShape shape;
+        shape.floors = 2;
+        m_project = test::WriteSite(m_dir.path().toStdString(), shape);
+    }
+
+    std::string InDir(const std::string& name) const {
+        return m_dir.filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    // Until the plan opening is shown and every recompute has landed.
+    bool Settle() {
+        return WaitUntil([&] {
+            return m_session.Survey().PlanSettled() && m_session.Coverage().Settled() &&
+                   m_session.Coverage().ComparisonSettled();
+        });
+    }
+
+    // The grid a full recompute over the open survey, read afresh from its file, gives.
+    std::vector<double> FullRecompute() const {
+        const CSurveySession& survey = m_session.Survey();
+        if (!survey.Data() || !survey.ProjectionLoaded())
+            return {};
+        const MapResult result = ComputeMap(
+            MapRequestOf(CSiteData(survey.Data()->m_strPath, true), m_session.Coverage().Settings(),
+                         survey.Plan().width(), survey.Plan().height()),
+            nullptr);
+        return result.pGrid ? result.pGrid->Values() : std::vector<double>();
+    }
+
+    std::vector<double> Shown() const {
+        const CMapModel* pGrid = m_session.Coverage().Grid();
+        return pGrid ? pGrid->Values() : std::vector<double>();
+    }
+
+    static bool SameValues(const std::vector<double>& a, const std::vector<double>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t k = 0; k < a.size(); ++k)
+            if (!(a[k] == b[k] || (std::isnan(a[k]) && std::isnan(b[k]))))
+                return false;
+        return true;
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_project;
+    CScriptedPrompts m_prompts;
+    CPromptsScope m_scope{m_prompts};
+    CCollectorSession m_session;
+};
+
+TEST_F(SessionTest, RecordDeleteCompareSwitchFloorAndReopenKeepTheGridEqualToAFullRecompute) {
+    CSurveySession& survey = m_session.Survey();
+    CSiteSession& site = m_session.Site();
+    CCoverageModel& coverage = m_session.Coverage();
+    // Local Shepard, whose update in place is its full recompute bit for bit (the other
+    // methods keep the variogram and the method of the last full computation).
+    MapSettings settings;
+    settings.method = MapMethod::Shepard;
+    coverage.SetSettings(settings);
+    coverage.SetEnabled(true);
+
+    // Open: the first floor's plan and its "after" survey.
+    ASSERT_TRUE(site.OpenSiteProject(m_project));
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(site.FloorIndex(), 0);
+    ASSERT_TRUE(survey.Data());
+    EXPECT_EQ(survey.Data()->m_strPath, InDir("floor0-after.wsd"));
+    ASSERT_FALSE(FullRecompute().empty());
+    EXPECT_TRUE(SameValues(Shown(), FullRecompute()));
+    const int nPoints = survey.Data()->GetPointCount();
+
+    // Record: the point is added in place, with no full recompute.
+    int nFull = coverage.FullRecomputes();
+    survey.SetRecordingPosition(200, 150);
+    ASSERT_TRUE(survey.StoreSweep(test::MakeSweep(3, 4)));
+    EXPECT_EQ(survey.Data()->GetPointCount(), nPoints + 1);
+    EXPECT_EQ(coverage.FullRecomputes(), nFull);
+    EXPECT_TRUE(SameValues(Shown(), FullRecompute()));
+
+    // Delete another point: taken out in place.
+    const _scandata third = survey.Data()->GetPointAt(3);
+    _scandata found;
+    ASSERT_TRUE(survey.FindPoint(third.x, third.y, found));
+    ASSERT_EQ(survey.FoundIndex(), 3);
+    ASSERT_TRUE(survey.DeleteFoundPoint());
+    EXPECT_EQ(coverage.FullRecomputes(), nFull);
+    EXPECT_TRUE(SameValues(Shown(), FullRecompute()));
+
+    // Compare with the floor's "before", then record while comparing.
+    bool bShown = false;
+    ASSERT_TRUE(coverage.CompareWith(InDir("floor0-before.wsd"), [&](bool b) { bShown = b; }));
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(bShown);
+    EXPECT_EQ(coverage.ComparedWith(), InDir("floor0-before.wsd"));
+    EXPECT_GT(coverage.Summary().nodes, 0);
+    EXPECT_TRUE(SameValues(Shown(), FullRecompute()));
+    nFull = coverage.FullRecomputes();
+    survey.SetRecordingPosition(260, 60);
+    ASSERT_TRUE(survey.StoreSweep(test::MakeSweep(3, 4)));
+    EXPECT_EQ(coverage.FullRecomputes(), nFull);
+    EXPECT_TRUE(SameValues(Shown(), FullRecompute()));
+
+    // Another floor: its plan and survey, and the comparison (of the other plan) ends.
+    ASSERT_TRUE(site.OpenFloor(1));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(site.FloorIndex(), 1);
+    ASSERT_TRUE(survey.Data());
+    EXPECT_EQ(survey.Data()->m_strPath, InDir("floor1-after.wsd"));
+    EXPECT_EQ(coverage.ComparedWith(), "");
+    EXPECT_TRUE(SameValues(Shown(), FullRecompute()));
+
+    // Back: the first floor's survey as the file now holds it.
+    ASSERT_TRUE(site.OpenFloor(0));
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(survey.Data());
+    EXPECT_EQ(survey.Data()->GetPointCount(), nPoints + 2);
+    EXPECT_EQ(survey.Data()->GetPointAt(3).deleted, 1);
+    EXPECT_TRUE(SameValues(Shown(), FullRecompute()));
+    EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
+}
+
+// Off, the map computes nothing; turned on, it catches up with the points stored meanwhile.
+TEST_F(SessionTest, AMapTurnedOnLaterShowsThePointsStoredWhileItWasOff) {
+    CSurveySession& survey = m_session.Survey();
+    CCoverageModel& coverage = m_session.Coverage();
+    ASSERT_TRUE(m_session.Site().OpenSiteProject(m_project));
+    ASSERT_TRUE(Settle());
+    survey.SetRecordingPosition(120, 80);
+    ASSERT_TRUE(survey.StoreSweep(test::MakeSweep(3, 4)));
+    EXPECT_EQ(coverage.FullRecomputes(), 0);
+    EXPECT_EQ(coverage.Grid(), nullptr);
+    coverage.SetEnabled(true);
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(SameValues(Shown(), FullRecompute()));
+}
+
+} // namespace
+} // namespace wabrin
