@@ -1,9 +1,11 @@
 // Coverage maps: a full map of 2000 points on a 4000 x 3000 plan (cell 4, so 1000 x 750
 // nodes; radius 200) beside the straightforward radius-limited map (each point adds to the
 // nodes within its radius), the grid's memory per node, adding and removing one point,
-// and colouring a 1920 x 1080 view from the grid.
+// a comparison brought up to date after a point is added (the nodes near it compared again
+// beside the whole comparison made again), and colouring a 1920 x 1080 view from the grid.
 #include "coverage/ColourView.h"
 #include "coverage/Grid.h"
+#include "coverage/Significance.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -134,6 +136,50 @@ void BM_RemoveOnePoint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RemoveOnePoint)->Unit(benchmark::kMicrosecond);
+
+// A point stored during Compare With: range(0) 0 the comparison updated near the point
+// (UpdateComparison over NodesNear), 1 the whole comparison made again (CompareGrids), as
+// the collector did before. Both surveys of 2000 points, each with a standard error.
+void BM_PointAddedDuringComparison(benchmark::State& state) {
+    const bool bWhole = state.range(0) != 0;
+    const auto pointsOf = [](const std::vector<GridSample>& samples) {
+        std::vector<PointSample> points;
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            PointSample p{samples[k].x, samples[k].y, samples[k].value};
+            p.standardError = 0.5 + static_cast<double>(k % 7) * 0.25;
+            points.push_back(p);
+        }
+        return points;
+    };
+    const std::vector<GridSample> afterSamples = Samples(kPoints),
+                                  beforeSamples = Samples(kPoints, 3);
+    std::vector<PointSample> after = pointsOf(afterSamples);
+    const std::vector<PointSample> before = pointsOf(beforeSamples);
+    CCoverageGrid afterGrid(kSize, kRadius), beforeGrid(kSize, kRadius);
+    afterGrid.SetSamples(afterSamples);
+    beforeGrid.SetSamples(beforeSamples);
+    GridComparison c = CompareGrids(afterGrid, after, beforeGrid, before, {});
+    const std::vector<PointSample> more = pointsOf(Samples(4096, 2));
+    std::size_t k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const PointSample& p = more[k++ % more.size()];
+        after.push_back(p);
+        afterGrid.AddSample({p.x, p.y, *p.value});
+        state.ResumeTiming();
+        if (bWhole)
+            c = CompareGrids(afterGrid, after, beforeGrid, before, {});
+        else
+            UpdateComparison(c, afterGrid, after, beforeGrid, {}, NodesNear(afterGrid, p.x, p.y));
+        benchmark::DoNotOptimize(c.summary.median);
+    }
+}
+BENCHMARK(BM_PointAddedDuringComparison)
+    ->ArgName("whole")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // range(0): plan pixels per view pixel, in hundredths (100 = 1:1, 208 = the whole plan).
 void BM_ColourView1920x1080(benchmark::State& state) {

@@ -20,12 +20,16 @@ Span Near(int c, int radius, int cell, int n) {
 
 } // namespace
 
-std::vector<double> NodeStandardErrors(const CCoverageGrid& grid,
-                                       const std::vector<PointSample>& points) {
+namespace {
+
+// NodeStandardErrors of the nodes of window, row by row within it.
+std::vector<double> ErrorsIn(const CCoverageGrid& grid, const std::vector<PointSample>& points,
+                             const NodeWindow& w) {
     const GridSize& size = grid.Size();
     const int radius = grid.Radius();
     const std::int64_t radius2 = std::int64_t{radius} * radius;
-    const std::size_t nodes = static_cast<std::size_t>(size.columns) * size.rows;
+    const int width = std::max(w.columnEnd - w.columnBegin, 0);
+    const std::size_t nodes = static_cast<std::size_t>(width) * std::max(w.rowEnd - w.rowBegin, 0);
     // As the grid: samples exactly on a node alone decide it, the others by weight.
     std::vector<double> sumW(nodes), sumW2V(nodes), exactV(nodes);
     std::vector<int> exactCount(nodes);
@@ -35,22 +39,24 @@ std::vector<double> NodeStandardErrors(const CCoverageGrid& grid,
         const double variance = p.standardError * p.standardError;
         const Span rows = Near(p.y, radius, size.cell, size.rows);
         const Span columns = Near(p.x, radius, size.cell, size.columns);
-        for (int j = rows.begin; j < rows.end; ++j)
-            for (int i = columns.begin; i < columns.end; ++i) {
+        for (int j = std::max(rows.begin, w.rowBegin); j < std::min(rows.end, w.rowEnd); ++j)
+            for (int i = std::max(columns.begin, w.columnBegin);
+                 i < std::min(columns.end, w.columnEnd); ++i) {
                 const std::int64_t dx = std::int64_t{i} * size.cell - p.x;
                 const std::int64_t dy = std::int64_t{j} * size.cell - p.y;
                 const std::int64_t d2 = dx * dx + dy * dy;
                 if (d2 >= radius2)
                     continue;
-                const std::size_t k = static_cast<std::size_t>(j) * size.columns + i;
+                const std::size_t k =
+                    static_cast<std::size_t>(j - w.rowBegin) * width + (i - w.columnBegin);
                 if (d2 == 0) {
                     exactV[k] += variance;
                     ++exactCount[k];
                     continue;
                 }
-                const double w = grid.Weight(d2);
-                sumW[k] += w;
-                sumW2V[k] += w * w * variance;
+                const double w2 = grid.Weight(d2);
+                sumW[k] += w2;
+                sumW2V[k] += w2 * w2 * variance;
             }
     }
     std::vector<double> errors(nodes, kNoValue);
@@ -61,6 +67,20 @@ std::vector<double> NodeStandardErrors(const CCoverageGrid& grid,
             errors[k] = std::sqrt(sumW2V[k]) / sumW[k];
     }
     return errors;
+}
+
+} // namespace
+
+std::vector<double> NodeStandardErrors(const CCoverageGrid& grid,
+                                       const std::vector<PointSample>& points) {
+    return ErrorsIn(grid, points, {0, grid.Size().columns, 0, grid.Size().rows});
+}
+
+NodeWindow NodesNear(const CCoverageGrid& grid, int x, int y) {
+    const GridSize& size = grid.Size();
+    const Span rows = Near(y, grid.Radius(), size.cell, size.rows);
+    const Span columns = Near(x, grid.Radius(), size.cell, size.columns);
+    return {columns.begin, columns.end, rows.begin, rows.end};
 }
 
 std::vector<double> SignificanceMargins(const std::vector<double>& afterErrors,
@@ -76,11 +96,32 @@ GridComparison CompareGrids(const CCoverageGrid& after, const std::vector<PointS
                             const std::vector<PointSample>& beforePoints, DifferenceUnit unit) {
     GridComparison c;
     c.difference = Difference(after.Values(), before.Values());
-    c.margin = SignificanceMargins(NodeStandardErrors(after, afterPoints),
-                                   NodeStandardErrors(before, beforePoints));
+    c.beforeErrors = NodeStandardErrors(before, beforePoints);
+    c.margin = SignificanceMargins(NodeStandardErrors(after, afterPoints), c.beforeErrors);
     c.summary = Summarise(c.difference, unit, c.margin);
     c.unchanged = UnchangedNodes(c.difference, c.margin);
     return c;
+}
+
+void UpdateComparison(GridComparison& c, const CCoverageGrid& after,
+                      const std::vector<PointSample>& afterPoints, const CCoverageGrid& before,
+                      DifferenceUnit unit, const NodeWindow& window) {
+    const std::vector<double> afterErrors = ErrorsIn(after, afterPoints, window);
+    const std::vector<double>& a = after.Values();
+    const std::vector<double>& b = before.Values();
+    const int columns = after.Size().columns;
+    std::size_t local = 0;
+    for (int j = window.rowBegin; j < window.rowEnd; ++j)
+        for (int i = window.columnBegin; i < window.columnEnd; ++i, ++local) {
+            const std::size_t k = static_cast<std::size_t>(j) * columns + i;
+            if (k >= c.difference.size())
+                continue;
+            c.difference[k] = a[k] == a[k] && b[k] == b[k] ? a[k] - b[k] : NAN;
+            c.margin[k] = kZ95 * std::hypot(afterErrors[local], c.beforeErrors[k]);
+            c.unchanged[k] =
+                c.difference[k] == c.difference[k] && !Significant(c.difference[k], c.margin[k]);
+        }
+    c.summary = Summarise(c.difference, unit, c.margin);
 }
 
 } // namespace wabrin

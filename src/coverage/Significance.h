@@ -19,6 +19,14 @@ namespace wabrin {
 std::vector<double> NodeStandardErrors(const CCoverageGrid& grid,
                                        const std::vector<PointSample>& points);
 
+// A rectangle of a grid's nodes: columns [columnBegin, columnEnd), rows [rowBegin, rowEnd).
+struct NodeWindow {
+    int columnBegin = 0, columnEnd = 0, rowBegin = 0, rowEnd = 0;
+};
+// The nodes within the grid's radius of plan point (x, y): all that adding or removing a
+// sample there changes.
+NodeWindow NodesNear(const CCoverageGrid& grid, int x, int y);
+
 // Per node, the least |after - before| significant at 95 %: z sqrt(SEa^2 + SEb^2). Infinite
 // where either error is (no change can show there), NaN where either is not known.
 std::vector<double> SignificanceMargins(const std::vector<double>& afterErrors,
@@ -29,11 +37,18 @@ std::vector<double> SignificanceMargins(const std::vector<double>& afterErrors,
 struct GridComparison {
     std::vector<double> difference;
     std::vector<double> margin;
+    std::vector<double> beforeErrors; // before's NodeStandardErrors, kept for updates
     ComparisonSummary summary;
     std::vector<std::uint8_t> unchanged; // UnchangedNodes
 };
 GridComparison CompareGrids(const CCoverageGrid& after, const std::vector<PointSample>& afterPoints,
                             const CCoverageGrid& before,
                             const std::vector<PointSample>& beforePoints, DifferenceUnit unit);
+// Brings c, made by CompareGrids, up to date after samples of after changed within window
+// (after and afterPoints as they are now; before unchanged): the nodes of the window are
+// compared again and the summary made again, equal to CompareGrids over the whole grid.
+void UpdateComparison(GridComparison& c, const CCoverageGrid& after,
+                      const std::vector<PointSample>& afterPoints, const CCoverageGrid& before,
+                      DifferenceUnit unit, const NodeWindow& window);
 
 } // namespace wabrin

@@ -161,12 +161,15 @@ bool CCoverageModel::CatchUp() {
             return bChanged;
         }
     bool bPoints = false;
+    std::vector<std::pair<int, int>> changedAt; // the plan positions of the samples changed
     for (std::size_t i = 0; i < m_deleted.size(); ++i)
         if (points[i].deleted && !m_deleted[i]) {
             m_deleted[i] = true;
             if (m_sampleIds[i] >= 0) {
                 m_pGrid->RemoveSample(m_sampleIds[i]);
-                m_samples[static_cast<std::size_t>(m_sampleIds[i])].value.reset();
+                PointSample& gone = m_samples[static_cast<std::size_t>(m_sampleIds[i])];
+                gone.value.reset();
+                changedAt.emplace_back(gone.x, gone.y);
                 m_sampleIds[i] = -1;
                 ++m_nPointUpdates;
                 bPoints = true;
@@ -189,13 +192,14 @@ bool CCoverageModel::CatchUp() {
         if (!sample.value)
             continue;
         m_sampleIds.back() = m_pGrid->AddSample({sample.x, sample.y, *sample.value});
+        changedAt.emplace_back(sample.x, sample.y);
         m_samples.push_back(sample);
         ++m_nPointUpdates;
         bPoints = true;
     }
     m_arrived.clear();
     if (bPoints) {
-        UpdateDifference();
+        UpdateDifferenceNear(changedAt);
         UpdateScale();
     }
     return bChanged || bPoints;
@@ -287,9 +291,7 @@ bool CCoverageModel::ShowRecomputed() {
             StartRecompute(*m_survey.Data());
     }
     if (!m_strBefore.empty() && result->comparison) {
-        m_difference = std::move(result->comparison->difference);
-        m_unchanged = std::move(result->comparison->unchanged);
-        m_summary = result->comparison->summary;
+        m_comparison = std::move(*result->comparison);
     } else {
         UpdateDifference();
     }
@@ -320,28 +322,36 @@ void CCoverageModel::SetComparison(const std::string& strBefore) {
 
 void CCoverageModel::UpdateDifference() {
     if (m_strBefore.empty() || !m_pGrid || !m_pBefore) {
-        m_difference.clear();
-        m_unchanged.clear();
-        m_summary = {};
+        m_comparison = {};
         return;
     }
     if (!m_pGrid->ShepardGrid()) {
-        m_difference.clear();
-        m_unchanged.clear();
-        m_summary = {};
+        m_comparison = {};
         return;
     }
     GridComparison c = CompareGrids(*m_pGrid->ShepardGrid(), m_samples, *m_pBefore, m_beforeSamples,
                                     DifferenceUnitOf(m_settings.metric));
-    m_difference = std::move(c.difference);
-    m_unchanged = std::move(c.unchanged);
-    m_summary = c.summary;
+    m_comparison = std::move(c);
+}
+
+void CCoverageModel::UpdateDifferenceNear(const std::vector<std::pair<int, int>>& positions) {
+    const CCoverageGrid* pAfter = m_pGrid ? m_pGrid->ShepardGrid() : nullptr;
+    if (m_strBefore.empty() || !pAfter || !m_pBefore ||
+        m_comparison.beforeErrors.size() != pAfter->Values().size()) {
+        UpdateDifference();
+        return;
+    }
+    // The nodes beyond the radius of every changed sample keep their difference, margin
+    // and significance; the summary is made again over all of them.
+    for (const auto& [x, y] : positions)
+        UpdateComparison(m_comparison, *pAfter, m_samples, *m_pBefore,
+                         DifferenceUnitOf(m_settings.metric), NodesNear(*pAfter, x, y));
 }
 
 const std::vector<double>& CCoverageModel::Values() const {
     static const std::vector<double> none;
     if (!m_strBefore.empty())
-        return m_difference;
+        return m_comparison.difference;
     return m_pGrid ? ShownValues(*m_pGrid, m_settings) : none;
 }
 
@@ -369,7 +379,7 @@ void CCoverageModel::UpdateScale() {
                    static_cast<std::uint32_t>(m_samples[k].y & 0xffff)] = k;
     static const std::vector<double> none;
     m_scale = MapScale(m_settings, !m_strBefore.empty(),
-                       !m_strBefore.empty() ? m_difference
+                       !m_strBefore.empty() ? m_comparison.difference
                        : m_pGrid            ? ShownValues(*m_pGrid, m_settings)
                                             : none);
     UpdateNext();

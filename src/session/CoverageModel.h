@@ -70,7 +70,7 @@ public:
     // before cannot be read or has a point outside the plan (shown).
     const std::string& ComparedWith() const { return m_strBefore; }
     // Over the nodes where both surveys have a value.
-    const ComparisonSummary& Summary() const { return m_summary; }
+    const ComparisonSummary& Summary() const { return m_comparison.summary; }
 
     // The colour scale the layer draws with (the automatic one spans the grid's values).
     const CColourScale& Scale() const { return m_scale; }
@@ -82,7 +82,7 @@ public:
     // What the values drawn are: the grid's, or the difference from before.
     const std::vector<double>& Values() const;
     // The nodes where the difference from before is not significant (drawn hatched).
-    const std::vector<std::uint8_t>& Unchanged() const { return m_unchanged; }
+    const std::vector<std::uint8_t>& Unchanged() const { return m_comparison.unchanged; }
     // Null before the first Sync with a survey.
     const CMapModel* Grid() const { return m_pGrid.get(); }
     // Where one more point would help most, when the settings ask to mark it.
@@ -126,6 +126,9 @@ private:
     void StartRecompute(const CSiteData& data);
     bool ShowRecomputed(); // a finished recompute, if any
     void UpdateDifference();
+    // The comparison after samples changed at these plan positions: only the nodes near
+    // them are compared again.
+    void UpdateDifferenceNear(const std::vector<std::pair<int, int>>& positions);
     void UpdateScale();
     void UpdateNext();
 
@@ -156,9 +159,8 @@ private:
     std::vector<PointSample> m_samples;
     std::vector<PointSample> m_beforeSamples;
     std::unordered_map<std::uint32_t, std::size_t> m_sampleAt; // m_samples by x << 16 | y
-    std::vector<double> m_difference;
-    std::vector<std::uint8_t> m_unchanged; // drawn hatched
-    ComparisonSummary m_summary;
+    // The difference from before with its significance (the nodes drawn hatched) and summary.
+    GridComparison m_comparison;
     CColourScale m_scale;
     int m_nFullRecomputes = 0;
     int m_nPointUpdates = 0;

@@ -104,5 +104,55 @@ TEST(Significance, OnlySignificantDifferencesCountAsBetterOrWorse) {
     }
 }
 
+// A point stored or deleted during a comparison compares only the nodes near it again; what
+// that gives is the whole comparison made afresh, near the point and far from it.
+TEST(Significance, AComparisonUpdatedNearAChangedPointEqualsOneMadeAfresh) {
+    const GridSize size{60, 45, 4};
+    const int radius = 30;
+    std::vector<PointSample> after, before;
+    for (int i = 0; i < 40; ++i) {
+        after.push_back(
+            At((i * 37) % 240, (i * 53) % 180, 0.5 + (i % 5) * 0.4, -40.0 - (i * 7) % 45));
+        before.push_back(At((i * 41 + 9) % 240, (i * 29 + 5) % 180, 0.7, -43.0 - (i * 11) % 40));
+    }
+    const auto gridOf = [&](const std::vector<PointSample>& points) {
+        CCoverageGrid grid(size, radius);
+        std::vector<GridSample> samples;
+        for (const PointSample& p : points)
+            samples.push_back({p.x, p.y, p.value.value_or(kNoValue)});
+        grid.SetSamples(samples);
+        return grid;
+    };
+    const CCoverageGrid beforeGrid = gridOf(before);
+    CCoverageGrid afterGrid = gridOf(after);
+    GridComparison kept = CompareGrids(afterGrid, after, beforeGrid, before, {});
+    const auto expectFresh = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const GridComparison fresh = CompareGrids(afterGrid, after, beforeGrid, before, {});
+        ASSERT_EQ(kept.difference.size(), fresh.difference.size());
+        for (std::size_t k = 0; k < fresh.difference.size(); ++k) {
+            const auto same = [](double a, double b) { return a == b || (a != a && b != b); };
+            ASSERT_TRUE(same(kept.difference[k], fresh.difference[k])) << k;
+            ASSERT_TRUE(same(kept.margin[k], fresh.margin[k])) << k;
+            ASSERT_EQ(kept.unchanged[k], fresh.unchanged[k]) << k;
+        }
+        EXPECT_EQ(kept.summary.nodes, fresh.summary.nodes);
+        EXPECT_EQ(kept.summary.median, fresh.summary.median);
+        EXPECT_EQ(kept.summary.betterPercent, fresh.summary.betterPercent);
+        EXPECT_EQ(kept.summary.unchangedPercent, fresh.summary.unchangedPercent);
+    };
+    // A new point, strong and sure: the nodes around it change and become significant.
+    after.push_back(At(120, 88, 0.2, -30));
+    afterGrid.AddSample({120, 88, -30});
+    UpdateComparison(kept, afterGrid, after, beforeGrid, {}, NodesNear(afterGrid, 120, 88));
+    expectFresh("added");
+    // A point on the grid's edge taken out again (its value gone, as the collector marks it).
+    afterGrid.RemoveSample(0);
+    after[0].value.reset();
+    UpdateComparison(kept, afterGrid, after, beforeGrid, {},
+                     NodesNear(afterGrid, after[0].x, after[0].y));
+    expectFresh("removed");
+}
+
 } // namespace
 } // namespace wabrin

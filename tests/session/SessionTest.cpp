@@ -49,6 +49,16 @@ protected:
         return result.pGrid ? result.pGrid->Values() : std::vector<double>();
     }
 
+    // The comparison of the open survey with strBefore, both read afresh.
+    MapResult FullComparison(const std::string& strBefore) const {
+        const CSurveySession& survey = m_session.Survey();
+        MapRequest request =
+            MapRequestOf(CSiteData(survey.Data()->m_strPath, true), m_session.Coverage().Settings(),
+                         survey.Plan().width(), survey.Plan().height());
+        request.strBefore = strBefore;
+        return ComputeMap(request, nullptr);
+    }
+
     std::vector<double> Shown() const {
         const CMapModel* pGrid = m_session.Coverage().Grid();
         return pGrid ? pGrid->Values() : std::vector<double>();
@@ -121,6 +131,14 @@ TEST_F(SessionTest, RecordDeleteCompareSwitchFloorAndReopenKeepTheGridEqualToAFu
     ASSERT_TRUE(survey.StoreSweep(test::MakeSweep(3, 4)));
     EXPECT_EQ(coverage.FullRecomputes(), nFull);
     EXPECT_TRUE(SameValues(Shown(), FullRecompute()));
+    // The difference, compared again near the point only, is the whole comparison made
+    // afresh from both files.
+    const MapResult fresh = FullComparison(InDir("floor0-before.wsd"));
+    ASSERT_TRUE(fresh.comparison);
+    EXPECT_TRUE(SameValues(coverage.Values(), fresh.comparison->difference));
+    EXPECT_EQ(coverage.Unchanged(), fresh.comparison->unchanged);
+    EXPECT_EQ(coverage.Summary().median, fresh.comparison->summary.median);
+    EXPECT_EQ(coverage.Summary().unchangedPercent, fresh.comparison->summary.unchangedPercent);
 
     // Another floor: its plan and survey, and the comparison (of the other plan) ends.
     ASSERT_TRUE(site.OpenFloor(1));
