@@ -84,10 +84,21 @@ const std::string& PlanPath() {
     return path;
 }
 
-// The collector's session with the plan and the survey open, as the map's model sees them.
+// The collector's session with the plan and the survey open, as the map's model sees them,
+// and a 1920 x 1080 view of the plan's top to colour its map into.
 struct MapScene {
     CCollectorSession session;
+    CCoverageLayer layer;
+    QImage view{1920, 1080, QImage::Format_RGB32};
+    const PlanWindow window{0, kPlanWidth, 0, kPlanHeight * 1080 / 1920};
     bool bReady = false;
+
+    // Colours the model's map into the view, as the site view's paint does.
+    void Colour() {
+        QPainter dc(&view);
+        layer.Draw(dc, session.Coverage(), window, view.size());
+    }
+
     MapScene() {
         CSurveySession& survey = session.Survey();
         survey.OpenProjection(PlanPath());
@@ -168,9 +179,6 @@ void BM_LongestUiGapDuringRecompute(benchmark::State& state) {
     }
     CCoverageModel& model = scene.session.Coverage();
     const CSiteData& data = *scene.session.Survey().Data();
-    CCoverageLayer layer;
-    QImage view(1920, 1080, QImage::Format_RGB32);
-    const PlanWindow window{0, kPlanWidth, 0, kPlanHeight * 1080 / 1920};
     double longest = 0, total = 0, coloured = 0;
     int nRadius = 150;
     QEventLoop* pLoop = nullptr;
@@ -199,10 +207,8 @@ void BM_LongestUiGapDuringRecompute(benchmark::State& state) {
         });
         loop.exec();
         pLoop = nullptr;
-        QPainter dc(&view);
         const double colour0 = meter.ElapsedMs();
-        layer.Draw(dc, model, window, view.size());
-        dc.end();
+        scene.Colour();
         coloured = std::max(coloured, meter.ElapsedMs() - colour0);
         longest = std::max(longest, meter.Finish(colour0));
         total += meter.ElapsedMs();
@@ -233,9 +239,6 @@ void BM_LongestUiGapDuringComparison(benchmark::State& state) {
     }
     CCoverageModel& model = scene.session.Coverage();
     const CSiteData& data = *scene.session.Survey().Data();
-    CCoverageLayer layer;
-    QImage view(1920, 1080, QImage::Format_RGB32);
-    const PlanWindow window{0, kPlanWidth, 0, kPlanHeight * 1080 / 1920};
     double longest = 0, total = 0;
     bool bShown = true;
     model.SetEnabled(true);
@@ -261,10 +264,8 @@ void BM_LongestUiGapDuringComparison(benchmark::State& state) {
             }
         });
         loop.exec();
-        QPainter dc(&view);
         const double colour0 = meter.ElapsedMs();
-        layer.Draw(dc, model, window, view.size());
-        dc.end();
+        scene.Colour();
         longest = std::max(longest, meter.Finish(colour0));
         total += meter.ElapsedMs();
         state.SetIterationTime(meter.ElapsedMs() / 1e3);
