@@ -210,25 +210,31 @@ void BM_LongestUiGapDuringComparison(benchmark::State& state) {
     const PlanWindow window{0, kPlanWidth, 0, kPlanHeight * 1080 / 1920};
     double longest = 0, total = 0;
     QEventLoop* pLoop = nullptr;
+    // Whether this iteration's Compare With has been asked for: a layer settled before it
+    // is the map alone, not the comparison.
+    bool bAsked = false;
     CCoverageLayer layer([&] {
         QMetaObject::invokeMethod(
             qApp,
             [&] {
                 layer.Sync(&data, plan, 1);
-                if (pLoop && layer.Settled())
+                if (pLoop && bAsked && layer.Settled())
                     pLoop->quit();
             },
             Qt::QueuedConnection);
     });
     layer.Sync(&data, plan, 1);
+    // Settle shows a recompute at once; its notice to the UI thread still comes, later,
+    // and finds the layer settled: in the loop below it must not pass for the comparison.
     layer.Settle();
     for (auto _ : state) {
         layer.SetComparison(std::string()); // the open survey's map alone again
         layer.Settle();
+        bAsked = false;
         QEventLoop loop;
         pLoop = &loop;
         CUiGapMeter meter;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, &loop, [&] {
             if (bOnUiThread) {
                 MapRequest request = Request(data);
                 request.strBefore = BeforePath();
@@ -237,10 +243,15 @@ void BM_LongestUiGapDuringComparison(benchmark::State& state) {
                 loop.quit();
             } else {
                 layer.SetComparison(BeforePath());
+                bAsked = true;
             }
         });
         loop.exec();
         pLoop = nullptr;
+        if (!bOnUiThread && layer.ComparedWith() != BeforePath()) {
+            state.SkipWithError("no comparison shown");
+            return;
+        }
         QPainter dc(&view);
         const double colour0 = meter.ElapsedMs();
         layer.Draw(dc, window, view.size());
@@ -249,8 +260,6 @@ void BM_LongestUiGapDuringComparison(benchmark::State& state) {
         total += meter.ElapsedMs();
         state.SetIterationTime(meter.ElapsedMs() / 1e3);
     }
-    if (!bOnUiThread && layer.ComparedWith() != BeforePath())
-        state.SkipWithError("no comparison shown");
     state.counters["longestGapMs"] = longest;
     state.counters["compareMs"] = total / static_cast<double>(state.iterations());
 }
