@@ -31,13 +31,15 @@ std::string PointPlace(const SurveyDigest* pDigest, int point) {
 
 } // namespace
 
-bool CReportWriter::FloorPages(CReportPages& pages, const FloorFacts& facts) {
+Status CReportWriter::FloorPages(CReportPages& pages, const FloorFacts& facts) {
     const SiteFloor& floor = *facts.pFloor;
     QImage plan;
     std::optional<FloorGrids> grids;
     if (!pages.IsDraft()) {
-        if (!LoadPlan(ResolveSitePath(m_strProject, floor.projection), plan))
-            return false;
+        Result<QImage> read = LoadPlan(ResolveSitePath(m_strProject, floor.projection));
+        if (!read)
+            return read.error();
+        plan = std::move(read.value());
         grids.emplace(GridsOf(facts));
     }
     const FloorGrids* pGrids = grids ? &*grids : nullptr;
@@ -47,8 +49,8 @@ bool CReportWriter::FloorPages(CReportPages& pages, const FloorFacts& facts) {
             floor.name + ": " + Title() +
                 (facts.pMapped ? ", " + SurveyName(*facts.pMapped) : std::string()),
             facts.map, facts.digest.samples, pGrids ? &pGrids->grid : nullptr);
-    if (!ExtraMapPages(pages, facts, plan))
-        return false;
+    if (Status drawn = ExtraMapPages(pages, facts, plan); !drawn)
+        return drawn;
     if (facts.comparison) {
         MapPage(pages, facts, plan, floor.name + ": " + Title() + ", " + SurveyName(*facts.pBefore),
                 facts.map, facts.beforeDigest.samples, nullptr);
@@ -56,7 +58,7 @@ bool CReportWriter::FloorPages(CReportPages& pages, const FloorFacts& facts) {
     }
     ChannelsPage(pages, facts);
     NotesPage(pages, facts);
-    return true;
+    return {};
 }
 
 void CReportWriter::RequirementPage(CReportPages& pages, const FloorFacts& facts,
@@ -116,10 +118,10 @@ void CReportWriter::MapPage(CReportPages& pages, const FloorFacts& facts, const 
     pages.ScaleBar(facts.pFloor->metresPerPixel, place, facts.plan);
 }
 
-bool CReportWriter::ExtraMapPages(CReportPages& pages, const FloorFacts& facts,
-                                  const QImage& plan) {
+Status CReportWriter::ExtraMapPages(CReportPages& pages, const FloorFacts& facts,
+                                    const QImage& plan) {
     if (!facts.pMapped)
-        return true;
+        return {};
     const SiteFloor& floor = *facts.pFloor;
     std::vector<MapSettings> maps;
     // Per band, when the report maps every channel and the survey measured both bands (with
@@ -149,11 +151,12 @@ bool CReportWriter::ExtraMapPages(CReportPages& pages, const FloorFacts& facts,
             continue;
         }
         SurveyDigest digest;
-        if (!pages.IsDraft() && !Digest(*facts.pMapped, map, digest))
-            return false;
+        if (!pages.IsDraft())
+            if (Status read = Digest(*facts.pMapped, map, digest); !read)
+                return read;
         MapPage(pages, facts, plan, title, map, digest.samples, nullptr);
     }
-    return true;
+    return {};
 }
 
 void CReportWriter::ChannelsPage(CReportPages& pages, const FloorFacts& facts) {

@@ -36,17 +36,18 @@ public:
         : m_strProject(std::move(projectPath)), m_project(project), m_options(options), m_run(run) {
     }
 
-    bool Write(const std::string& pdfPath);
+    Result<ReportEnd> Write(const std::string& pdfPath);
 
 private:
-    bool Show(const Failure& failure) const;
+    // Counts a step done; false, with m_bStopped, when run.progress stops the report.
     bool Step();
-    bool Digest(const SiteSurvey& survey, SurveyDigest& digest) const;
-    bool Digest(const SiteSurvey& survey, const MapSettings& map, SurveyDigest& digest) const;
-    bool LoadPlan(const std::string& path, QImage& plan) const;
-    bool LoadLogo();
-    bool GatherCover();
-    bool GatherFloor(const SiteFloor& floor, FloorFacts& facts) const;
+    Status Digest(const SiteSurvey& survey, SurveyDigest& digest) const;
+    Status Digest(const SiteSurvey& survey, const MapSettings& map, SurveyDigest& digest) const;
+    Result<QImage> LoadPlan(const std::string& path) const;
+    Status LoadLogo();
+    // Stops early, with m_bStopped, when run.progress says so.
+    Status GatherCover();
+    Status GatherFloor(const SiteFloor& floor, FloorFacts& facts) const;
     FloorGrids GridsOf(const FloorFacts& facts) const;
     // After minus before on the after map's grid; the floor must have both.
     GridComparison ComparisonOf(const FloorFacts& facts, const CMapModel& after) const;
@@ -54,8 +55,8 @@ private:
     std::string Title() const { return MapTitle(m_options.map); }
     std::string Unit() const { return MetricUnit(m_options.map.metric); }
 
-    // The whole document on pages; false after a failure (shown).
-    bool Draw(CReportPages& pages);
+    // The whole document on pages; stops early, with m_bStopped, when run.progress says so.
+    Status Draw(CReportPages& pages);
     void Section(CReportPages& pages, const std::string& title);
 
     // ReportFront.cpp
@@ -64,13 +65,13 @@ private:
     void SummaryPages(CReportPages& pages);
     // ReportFloor.cpp
     // A draft is drawn without plan and grids (pGrids null).
-    bool FloorPages(CReportPages& pages, const FloorFacts& facts);
+    Status FloorPages(CReportPages& pages, const FloorFacts& facts);
     void RequirementPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan,
                          const FloorGrids* pGrids);
     void MapPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan,
                  const std::string& title, const MapSettings& map,
                  const std::vector<PointSample>& samples, const CMapModel* pGrid);
-    bool ExtraMapPages(CReportPages& pages, const FloorFacts& facts, const QImage& plan);
+    Status ExtraMapPages(CReportPages& pages, const FloorFacts& facts, const QImage& plan);
     void ChannelsPage(CReportPages& pages, const FloorFacts& facts);
     void AreaTable(CReportPages& pages, const FloorFacts& facts, int x);
     void ComparisonPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan,
@@ -83,6 +84,7 @@ private:
     const ReportRun& m_run;
     int m_nDone = 0;
     int m_nSteps = 0;
+    bool m_bStopped = false; // by run.progress: nothing more is done, and no failure
     std::string m_strDate; // the report's date
     QImage m_logo;
     std::vector<CoverSurvey> m_cover;
