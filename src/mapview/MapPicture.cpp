@@ -154,18 +154,28 @@ void PaintMap(QPainter& dc, const std::vector<double>& values, const GridSize& g
         dc.drawImage(at, cache);
 }
 
-QImage RenderFloorMap(const QImage& plan, const std::vector<double>& values, const GridSize& grid,
-                      const CColourScale& scale, QSize size,
-                      const std::vector<std::uint8_t>& hatched) {
-    QImage picture = plan.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_ARGB32);
-    const double planPerPixel = double(plan.width()) / size.width();
+QImage ScaledPlan(const QImage& plan, QSize size) {
+    return plan.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage RenderFloorMapOver(const QImage& scaledPlan, QSize planSize,
+                          const std::vector<double>& values, const GridSize& grid,
+                          const CColourScale& scale, const std::vector<std::uint8_t>& hatched) {
+    QImage picture = scaledPlan.convertToFormat(QImage::Format_ARGB32);
+    const QSize size = picture.size();
+    const double planPerPixel = double(planSize.width()) / size.width();
     QImage map;
     QPainter dc(&picture);
     PaintMap(dc, values, grid, scale, {0, 0, planPerPixel, size.width(), size.height()},
              QPoint(0, 0), map, hatched);
     dc.end();
     return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage RenderFloorMap(const QImage& plan, const std::vector<double>& values, const GridSize& grid,
+                      const CColourScale& scale, QSize size,
+                      const std::vector<std::uint8_t>& hatched) {
+    return RenderFloorMapOver(ScaledPlan(plan, size), plan.size(), values, grid, scale, hatched);
 }
 
 void PaintPoints(QPainter& dc, const QRect& place, QSize plan,

@@ -3,6 +3,7 @@
 #include "coverage/Compare.h"
 #include "coverage/MapArea.h"
 #include "coverage/Significance.h"
+#include "mapview/MapPicture.h"
 #include "platform/PosixFile.h"
 #include "platform/ReplaceFile.h"
 #include "report/PdfDate.h"
@@ -103,11 +104,15 @@ Status CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) con
     facts.map = FloorMap(floor);
     if (const std::string problem = facts.map.Problem(); !problem.empty())
         return Failure{{}, {}, 0, floor.name + ": " + problem + ", and this floor has none."};
+    // The plan is read once, kept at the page's size for the pictures, and dropped.
+    QImage pagePlan;
     {
         const Result<QImage> plan = LoadPlan(ResolveSitePath(m_strProject, floor.projection));
         if (!plan)
             return plan.error();
-        facts.plan = plan->size(); // drawn later, one floor at a time
+        facts.plan = plan->size();
+        pagePlan =
+            ScaledPlan(plan.value(), CReportPages::MapPixels(CReportPages::MapPlace(facts.plan)));
     }
     facts.pMapped = MappedSurvey(floor);
     if (facts.pMapped)
@@ -130,7 +135,8 @@ Status CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) con
         if (Status read = Digest(*facts.pBefore, facts.map, facts.beforeDigest); !read)
             return read;
 
-    // The figures, from the grids made here and dropped before the next floor.
+    // The figures and the pictures, from the grids made here and dropped before the next
+    // floor.
     const FloorGrids grids = GridsOf(facts);
     const int width = facts.plan.width(), height = facts.plan.height();
     facts.requirementArea =
@@ -143,8 +149,11 @@ Status CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) con
     facts.panelArea =
         CoveredAreaOf(grids.grid.Values(), grids.grid.Size(),
                       bBusy ? kBusyLevels[1] : kDefaultCoveredLevelDbm, width, height);
-    if (facts.pBefore && facts.pAfter)
-        facts.comparison = ComparisonOf(facts, grids.grid).summary;
+    std::optional<GridComparison> comparison;
+    if (facts.pBefore && facts.pAfter) {
+        comparison.emplace(ComparisonOf(facts, grids.grid));
+        facts.comparison = comparison->summary;
+    }
 
     AdviceOptions adviceOptions = m_options.advice;
     adviceOptions.thresholdDbm = m_options.map.threshold;
@@ -153,6 +162,7 @@ Status CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) con
         m_options.channelOf ? m_options.channelOf
                             : std::function<int(std::uint32_t)>([](std::uint32_t) { return 0; }),
         adviceOptions);
+    MakePictures(facts, pagePlan, grids, comparison ? &*comparison : nullptr);
     return {};
 }
 
@@ -185,7 +195,7 @@ Status CReportWriter::Draw(CReportPages& pages) {
     CoverPage(pages);
     ContentsPages(pages);
     SummaryPages(pages);
-    for (const FloorFacts& facts : m_floors) {
+    for (FloorFacts& facts : m_floors) {
         if (Status drawn = FloorPages(pages, facts); !drawn)
             return drawn;
         if (!pages.IsDraft() && !Step())

@@ -51,6 +51,9 @@ private:
     FloorGrids GridsOf(const FloorFacts& facts) const;
     // After minus before on the after map's grid; the floor must have both.
     GridComparison ComparisonOf(const FloorFacts& facts, const CMapModel& after) const;
+    // The maps a floor has pages of besides the requirement's, its own and the comparison's:
+    // per band, and for the chosen channels.
+    std::vector<MapSettings> ExtraMaps(const FloorFacts& facts) const;
     MapSettings FloorMap(const SiteFloor& floor) const;
     std::string Title() const { return MapTitle(m_options.map); }
     std::string Unit() const { return MetricUnit(m_options.map.metric); }
@@ -64,18 +67,22 @@ private:
     void ContentsPages(CReportPages& pages);
     void SummaryPages(CReportPages& pages);
     // ReportFloor.cpp
-    // A draft is drawn without plan and grids (pGrids null).
-    Status FloorPages(CReportPages& pages, const FloorFacts& facts);
-    void RequirementPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan,
-                         const FloorGrids* pGrids);
-    void MapPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan,
-                 const std::string& title, const MapSettings& map,
-                 const std::vector<PointSample>& samples, const CMapModel* pGrid);
-    Status ExtraMapPages(CReportPages& pages, const FloorFacts& facts, const QImage& plan);
+    // The floor's pictures (FloorFacts), made from its plan at the page's size and its grids.
+    void MakePictures(FloorFacts& facts, const QImage& pagePlan, const FloorGrids& grids,
+                      const GridComparison* pComparison) const;
+    // The picture of a map of the samples on the floor; its grid is made here unless given.
+    FloorPicture MapPicture(const FloorFacts& facts, const QImage& pagePlan, const MapSettings& map,
+                            const std::vector<PointSample>& samples,
+                            const CMapModel* pGrid = nullptr) const;
+    // A draft is drawn without the pictures; the pictures go once their pages are drawn.
+    Status FloorPages(CReportPages& pages, FloorFacts& facts);
+    void RequirementPage(CReportPages& pages, const FloorFacts& facts);
+    void MapPage(CReportPages& pages, const FloorFacts& facts, const std::string& title,
+                 const MapSettings& map, const FloorPicture* pPicture);
+    Status ExtraMapPages(CReportPages& pages, const FloorFacts& facts);
     void ChannelsPage(CReportPages& pages, const FloorFacts& facts);
     void AreaTable(CReportPages& pages, const FloorFacts& facts, int x);
-    void ComparisonPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan,
-                        const FloorGrids* pGrids);
+    void ComparisonPage(CReportPages& pages, const FloorFacts& facts);
     void NotesPage(CReportPages& pages, const FloorFacts& facts);
 
     std::string m_strProject;
