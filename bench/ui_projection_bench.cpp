@@ -273,8 +273,28 @@ BENCHMARK(BM_LongestUiGapDuringOpen)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
+// Runs argv (a null-terminated list), waits for it and writes its peak resident size in
+// KiB into the file peakFile; its exit status, or 127.
+int RunAndWait(const char* peakFile, char** argv) {
+    pid_t pid;
+    int status = 0;
+    struct rusage usage {};
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0 ||
+        ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
+        return 127;
+    std::ofstream(peakFile) << usage.ru_maxrss << '\n';
+    return WEXITSTATUS(status);
+}
+
 // Runs args with stdout on /dev/null; its wall and CPU time, and its peak memory in KiB.
+// It is started by a fresh run of this program (--run), which tells the peak: a process
+// spawned from the benchmark starts on the benchmark's own memory (posix_spawn's vfork),
+// so its ru_maxrss (and that of all it runs, in the benchmark's wait4) counts the
+// benchmark's peak, hundreds of MB after the in-process decode; the tool, spawned by the
+// fresh run, has a peak of its own.
 bool Spawn(std::vector<std::string> args, Cost& cost, long& maxRssKiB) {
+    const std::string peakFile = (Scene().dir / "peak.txt").string();
+    args.insert(args.begin(), {"/proc/self/exe", "--run", peakFile});
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -296,7 +316,10 @@ bool Spawn(std::vector<std::string> args, Cost& cost, long& maxRssKiB) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     cost.cpuMs += usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 +
                   usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
-    maxRssKiB = std::max(maxRssKiB, usage.ru_maxrss);
+    long peak = 0;
+    if (!(std::ifstream(peakFile) >> peak))
+        return false;
+    maxRssKiB = std::max(maxRssKiB, peak);
     return true;
 }
 
@@ -349,5 +372,8 @@ BENCHMARK(BM_MapToolBesideDecodeGridSave)
 } // namespace
 
 int main(int argc, char** argv) {
+    // "--run PEAKFILE PROGRAM ARGS...": runs the program and tells its own peak (Spawn).
+    if (argc > 3 && std::string(argv[1]) == "--run")
+        return RunAndWait(argv[2], argv + 3);
     return bench::RunQtBenchmarks(argc, argv, [] { Scene(); });
 }

@@ -213,7 +213,7 @@ int RunMap(const Options& o) {
     } else {
         const CColourScale scale = MapScale(o.map, summary.has_value(), values);
         const std::string unit = summary ? summary->unit.unit : MapUnit(o.map);
-        bOk = WriteMapPicture(o.strOut, values, size, scale, plan.isNull() ? nullptr : &plan,
+        bOk = WriteMapPicture(o.strOut, values, size, scale, std::move(plan),
                               MarkedPoints(after, values, size, o.map, summary.has_value()),
                               MapTitle(o.map, summary.has_value()), unit, o.map.metresPerPixel,
                               unchanged);

@@ -16,9 +16,10 @@
 
 namespace wabrin::tool {
 
-// False, with the message on stderr, when the picture cannot be written.
+// False, with the message on stderr, when the picture cannot be written. plan (null: the
+// map alone) is painted on in place: move it in, so that no copy of it is made.
 bool WriteMapPicture(const std::string& strOut, const std::vector<double>& values,
-                     const GridSize& size, const CColourScale& scale, const QImage* pPlan,
+                     const GridSize& size, const CColourScale& scale, QImage plan,
                      const std::vector<PointSample>& points, const std::string& title,
                      const std::string& unit, std::optional<double> metresPerPixel,
                      const std::vector<std::uint8_t>& hatched = {});

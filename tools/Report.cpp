@@ -130,7 +130,8 @@ int RunReport(int argc, char** argv) {
     // Qt's PDF writer orders its fonts by hash: a fixed seed gives the same bytes each run.
     QHashSeed::setDeterministicGlobalSeed();
     const CDrawingApp app;
-    return WriteSiteReport(project, options, out) ? 0 : 1;
+    const Result<ReportEnd> written = WriteSiteReport(project, options, out);
+    return written ? 0 : Fail(written.error());
 }
 
 } // namespace wabrin::tool

@@ -122,7 +122,7 @@ int RunSimTruth(int argc, char** argv) {
     Result<QImage> read = ReadPlan(o.strProjection);
     if (!read)
         return Fail(read.error().code ? PictureFaultText(read.error()) : read.error().Text());
-    const QImage plan = std::move(read.value());
+    QImage plan = std::move(read.value());
     const GridSize size = GridOnPlan(plan.width(), plan.height(), o.map.CellPixels());
     const CSiteField field(model.value());
     const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -133,8 +133,9 @@ int RunSimTruth(int argc, char** argv) {
         return 0;
     }
     const CColourScale scale = MapScale(o.map, false, values);
-    return WriteMapPicture(o.strOut, values, size, scale, &plan, {}, MapTitle(o.map) + ", truth",
-                           MetricUnit(o.map.metric), o.map.metresPerPixel)
+    return WriteMapPicture(o.strOut, values, size, scale, std::move(plan), {},
+                           MapTitle(o.map) + ", truth", MetricUnit(o.map.metric),
+                           o.map.metresPerPixel)
                ? 0
                : 1;
 }

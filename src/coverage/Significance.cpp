@@ -18,10 +18,6 @@ Span Near(int c, int radius, int cell, int n) {
     return {std::clamp(begin, 0, n), std::clamp(end, 0, n)};
 }
 
-} // namespace
-
-namespace {
-
 // NodeStandardErrors of the nodes of window, row by row within it.
 std::vector<double> ErrorsIn(const CCoverageGrid& grid, const std::vector<PointSample>& points,
                              const NodeWindow& w) {
@@ -36,8 +32,10 @@ std::vector<double> ErrorsIn(const CCoverageGrid& grid, const std::vector<PointS
     for (const PointSample& p : points) {
         if (!p.value)
             continue;
-        const double variance = p.standardError * p.standardError;
         const Span rows = Near(p.y, radius, size.cell, size.rows);
+        if (rows.end <= w.rowBegin || rows.begin >= w.rowEnd)
+            continue;
+        const double variance = p.standardError * p.standardError;
         const Span columns = Near(p.x, radius, size.cell, size.columns);
         for (int j = std::max(rows.begin, w.rowBegin); j < std::min(rows.end, w.rowEnd); ++j)
             for (int i = std::max(columns.begin, w.columnBegin);
@@ -73,7 +71,19 @@ std::vector<double> ErrorsIn(const CCoverageGrid& grid, const std::vector<PointS
 
 std::vector<double> NodeStandardErrors(const CCoverageGrid& grid,
                                        const std::vector<PointSample>& points) {
-    return ErrorsIn(grid, points, {0, grid.Size().columns, 0, grid.Size().rows});
+    const GridSize& size = grid.Size();
+    std::vector<double> errors(static_cast<std::size_t>(size.columns) * size.rows, kNoValue);
+    // A band of rows at a time, as the grid is computed: a node's sums live only while its
+    // band is, small enough to stay in a core's cache, and every node still adds up its
+    // points in their order, so the errors are the same bit for bit.
+    const int bandRows = std::clamp(32768 / std::max(size.columns, 1), 1, std::max(size.rows, 1));
+    for (int top = 0; top < size.rows; top += bandRows) {
+        const int bottom = std::min(size.rows, top + bandRows);
+        const std::vector<double> band = ErrorsIn(grid, points, {0, size.columns, top, bottom});
+        std::copy(band.begin(), band.end(),
+                  errors.begin() + static_cast<std::ptrdiff_t>(top) * size.columns);
+    }
+    return errors;
 }
 
 NodeWindow NodesNear(const CCoverageGrid& grid, int x, int y) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace wabrin {
 
@@ -18,8 +19,10 @@ std::vector<int> NearestNodes(double origin, double step, int pixels, int cell, 
     return nearest;
 }
 
+// firstRow: the picture's row that the view's top row is (a band's of a larger picture),
+// so that the hatching's lines and the outline's dashes run on across bands.
 void Hatch(QImage& image, const std::vector<std::uint8_t>& hatched, const GridSize& grid,
-           const ViewWindow& view) {
+           const ViewWindow& view, int firstRow) {
     const std::vector<int> xs =
         NearestNodes(view.left, view.planPerPixel, view.width, grid.cell, grid.columns);
     const std::vector<int> ys =
@@ -31,16 +34,14 @@ void Hatch(QImage& image, const std::vector<std::uint8_t>& hatched, const GridSi
         auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(py));
         const std::uint8_t* row = hatched.data() + static_cast<std::size_t>(ys[py]) * grid.columns;
         for (int px = 0; px < view.width; ++px)
-            if ((px + py) % kHatchPeriod < kHatchWidth && xs[px] >= 0 && row[xs[px]] &&
+            if ((px + py + firstRow) % kHatchPeriod < kHatchWidth && xs[px] >= 0 && row[xs[px]] &&
                 (line[px] >> 24) != 0)
                 line[px] = kHatchColour;
     }
 }
 
-} // namespace
-
-void OutlineMappedArea(QImage& image, const std::vector<double>& values, const GridSize& grid,
-                       const ViewWindow& view) {
+void Outline(QImage& image, const std::vector<double>& values, const GridSize& grid,
+             const ViewWindow& view, int firstRow) {
     if (values.size() != static_cast<std::size_t>(grid.columns) * grid.rows || view.width <= 0 ||
         view.height <= 0 || image.size() != QSize(view.width, view.height))
         return;
@@ -77,14 +78,14 @@ void OutlineMappedArea(QImage& image, const std::vector<double>& values, const G
                 bEdge = unmapped(px - d, py) || unmapped(px + d, py) || unmapped(px, py - d) ||
                         unmapped(px, py + d);
             if (bEdge)
-                line[px] = ((px + py) / kOutlineDash) % 2 ? kOutlineLight : kOutlineDark;
+                line[px] = ((px + py + firstRow) / kOutlineDash) % 2 ? kOutlineLight : kOutlineDark;
         }
     }
 }
 
-void ColourMap(QImage& image, const std::vector<double>& values, const GridSize& grid,
-               const CColourScale& scale, const ViewWindow& view,
-               const std::vector<std::uint8_t>& hatched, bool bOutline) {
+void Colour(QImage& image, const std::vector<double>& values, const GridSize& grid,
+            const CColourScale& scale, const ViewWindow& view,
+            const std::vector<std::uint8_t>& hatched, bool bOutline, int firstRow) {
     const QSize size(std::max(view.width, 0), std::max(view.height, 0));
     if (image.size() != size || image.format() != QImage::Format_ARGB32)
         image = QImage(size, QImage::Format_ARGB32);
@@ -93,9 +94,56 @@ void ColourMap(QImage& image, const std::vector<double>& values, const GridSize&
     ColourView(values, grid, scale, view, reinterpret_cast<std::uint32_t*>(image.bits()),
                static_cast<std::size_t>(image.bytesPerLine() / 4));
     if (hatched.size() == values.size() && !hatched.empty())
-        Hatch(image, hatched, grid, view);
+        Hatch(image, hatched, grid, view, firstRow);
     if (bOutline)
-        OutlineMappedArea(image, values, grid, view);
+        Outline(image, values, grid, view, firstRow);
+}
+
+// The rows of a band of picture, read-only over the picture's own bytes (no copy).
+QImage BandOf(const QImage& picture, int top, int rows) {
+    return QImage(picture.constScanLine(top), picture.width(), rows, picture.bytesPerLine(),
+                  picture.format());
+}
+
+} // namespace
+
+void OutlineMappedArea(QImage& image, const std::vector<double>& values, const GridSize& grid,
+                       const ViewWindow& view) {
+    Outline(image, values, grid, view, 0);
+}
+
+void ColourMap(QImage& image, const std::vector<double>& values, const GridSize& grid,
+               const CColourScale& scale, const ViewWindow& view,
+               const std::vector<std::uint8_t>& hatched, bool bOutline) {
+    Colour(image, values, grid, scale, view, hatched, bOutline, 0);
+}
+
+void PaintMapOnPlan(QImage& picture, const std::vector<double>& values, const GridSize& grid,
+                    const CColourScale& scale, const std::vector<std::uint8_t>& hatched,
+                    int bandRows) {
+    if (picture.isNull())
+        return;
+    // About 8 MB of map a band: the band's pictures stay small beside the plan.
+    const int width = picture.width();
+    const int rows =
+        bandRows > 0
+            ? bandRows
+            : std::max(1, static_cast<int>((std::size_t{8} << 20) / (std::size_t(width) * 4)));
+    QImage map;
+    for (int top = 0; top < picture.height(); top += rows) {
+        const int n = std::min(rows, picture.height() - top);
+        // The band drawn on as the whole picture was: in 32 bits with alpha (opaque), the
+        // map over it, then put back in the picture's own format (exactly, being opaque).
+        QImage band = BandOf(picture, top, n).convertToFormat(QImage::Format_ARGB32);
+        Colour(map, values, grid, scale, {0, double(top), 1, width, n}, hatched, true, top);
+        QPainter(&band).drawImage(QPoint(0, 0), map);
+        if (picture.format() != QImage::Format_ARGB32)
+            band = band.convertToFormat(picture.format());
+        const std::size_t bytes =
+            std::min<std::size_t>(band.bytesPerLine(), picture.bytesPerLine());
+        for (int y = 0; y < n; ++y)
+            std::memcpy(picture.scanLine(top + y), band.constScanLine(y), bytes);
+    }
 }
 
 void PaintMap(QPainter& dc, const std::vector<double>& values, const GridSize& grid,
@@ -106,18 +154,28 @@ void PaintMap(QPainter& dc, const std::vector<double>& values, const GridSize& g
         dc.drawImage(at, cache);
 }
 
-QImage RenderFloorMap(const QImage& plan, const std::vector<double>& values, const GridSize& grid,
-                      const CColourScale& scale, QSize size,
-                      const std::vector<std::uint8_t>& hatched) {
-    QImage picture = plan.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_ARGB32);
-    const double planPerPixel = double(plan.width()) / size.width();
+QImage ScaledPlan(const QImage& plan, QSize size) {
+    return plan.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage RenderFloorMapOver(const QImage& scaledPlan, QSize planSize,
+                          const std::vector<double>& values, const GridSize& grid,
+                          const CColourScale& scale, const std::vector<std::uint8_t>& hatched) {
+    QImage picture = scaledPlan.convertToFormat(QImage::Format_ARGB32);
+    const QSize size = picture.size();
+    const double planPerPixel = double(planSize.width()) / size.width();
     QImage map;
     QPainter dc(&picture);
     PaintMap(dc, values, grid, scale, {0, 0, planPerPixel, size.width(), size.height()},
              QPoint(0, 0), map, hatched);
     dc.end();
     return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage RenderFloorMap(const QImage& plan, const std::vector<double>& values, const GridSize& grid,
+                      const CColourScale& scale, QSize size,
+                      const std::vector<std::uint8_t>& hatched) {
+    return RenderFloorMapOver(ScaledPlan(plan, size), plan.size(), values, grid, scale, hatched);
 }
 
 void PaintPoints(QPainter& dc, const QRect& place, QSize plan,

@@ -48,6 +48,23 @@ void OutlineMappedArea(QImage& image, const std::vector<double>& values, const G
 QImage RenderFloorMap(const QImage& plan, const std::vector<double>& values, const GridSize& grid,
                       const CColourScale& scale, QSize size,
                       const std::vector<std::uint8_t>& hatched = {});
+// The plan scaled to size, as RenderFloorMap scales it: kept, it serves every map of the
+// floor at that size without the plan.
+QImage ScaledPlan(const QImage& plan, QSize size);
+// RenderFloorMap over a plan of planSize already scaled (ScaledPlan) to the picture's size:
+// the same picture.
+QImage RenderFloorMapOver(const QImage& scaledPlan, QSize planSize,
+                          const std::vector<double>& values, const GridSize& grid,
+                          const CColourScale& scale, const std::vector<std::uint8_t>& hatched = {});
+
+// The map over a picture of the whole plan at the plan's own size (a pixel a plan pixel), in
+// place: the same pixels as PaintMap over the view of the whole plan, coloured and drawn a
+// band of rows at a time, so that no second picture of the plan's size is made. The
+// picture keeps its format (a plan's 24 or 32 bits); pass it unshared (moved in), or
+// painting on it copies it first. bandRows: the rows of a band (0: about 8 MB of map).
+void PaintMapOnPlan(QImage& picture, const std::vector<double>& values, const GridSize& grid,
+                    const CColourScale& scale, const std::vector<std::uint8_t>& hatched = {},
+                    int bandRows = 0);
 
 // The hatching's lines: a pixel (x, y) of a hatched node lies on one when (x + y) mod
 // kHatchPeriod < kHatchWidth; they take kHatchColour.

@@ -17,12 +17,20 @@ std::optional<ScaleBarShape> ScaleBarFor(double metresPerDevicePixel, int maxPix
     return ScaleBarShape{metres, pixels};
 }
 
+QSize ScaleBarSize(const QFontMetrics& metrics, const ScaleBarShape& shape,
+                   const ScaleBarStyle& style) {
+    const QString label = QString::fromStdString(LengthText(shape.metres));
+    return QSize(std::max(shape.pixels, metrics.horizontalAdvance(label)) + 2 * style.pad,
+                 metrics.height() + 2 * style.tick + 2 * style.pad);
+}
+
 void PaintScaleBar(QPainter& dc, const ScaleBarShape& shape, QPoint at, const ScaleBarStyle& style,
                    Qt::Corner corner) {
     const QString label = QString::fromStdString(LengthText(shape.metres));
     const QFontMetrics metrics = dc.fontMetrics();
-    const int width = std::max(shape.pixels, metrics.horizontalAdvance(label)) + 2 * style.pad;
-    const int height = metrics.height() + 2 * style.tick + 2 * style.pad;
+    const QSize size = ScaleBarSize(metrics, shape, style);
+    const int width = size.width();
+    const int height = size.height();
     const bool bRight = corner == Qt::TopRightCorner || corner == Qt::BottomRightCorner;
     const bool bTop = corner == Qt::TopLeftCorner || corner == Qt::TopRightCorner;
     const QRect box(bRight ? at.x() - width + 1 : at.x(), bTop ? at.y() : at.y() - height + 1,

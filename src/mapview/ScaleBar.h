@@ -28,6 +28,10 @@ struct ScaleBarStyle {
     bool bBox = true;  // a white box with a frame behind it
 };
 
+// The size of the bar's box with this font and style.
+QSize ScaleBarSize(const QFontMetrics& metrics, const ScaleBarShape& shape,
+                   const ScaleBarStyle& style = {});
+
 // Draws the bar with the painter's font, the box's corner of that kind at at (the bar lies
 // along the box's left side, or its right one for a right corner).
 void PaintScaleBar(QPainter& dc, const ScaleBarShape& shape, QPoint at,

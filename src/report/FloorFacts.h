@@ -4,11 +4,13 @@
 #pragma once
 
 #include "coverage/ChannelAdvice.h"
+#include "coverage/ColourScale.h"
 #include "coverage/MapArea.h"
 #include "coverage/Significance.h"
 #include "report/FloorDigest.h"
 #include "site/SiteProject.h"
 
+#include <QImage>
 #include <QSize>
 #include <optional>
 #include <string>
@@ -30,9 +32,7 @@ std::string RequirementText(const SiteRequirement& requirement);
 // The mapped area: "412 m²" with a scale, "38.2 % of the plan" without; "none".
 std::string MappedAreaText(const CoveredArea& area, std::optional<double> metresPerPixel);
 
-// The grids a floor's pages are drawn from: made once for its figures and again for its
-// pages (the same settings give the same grids), so that only one floor's grids are held
-// at a time. The comparison's grids are made where they are needed and dropped at once.
+// The grids a floor's figures and pictures are made from, held for one floor at a time.
 struct FloorGrids {
     CMapModel grid;                 // the report's map
     std::vector<double> peakValues; // the peak map's, when the report's metric is not peak
@@ -40,6 +40,14 @@ struct FloorGrids {
     const std::vector<double>& RequirementValues() const {
         return peakValues.empty() ? grid.Values() : peakValues;
     }
+};
+
+// A map as its page shows it: coloured at the page's size over the plan scaled to it, the
+// points it marks (with the values they show) and the scale of its legend.
+struct FloorPicture {
+    QImage picture;
+    std::vector<PointSample> points;
+    CColourScale scale;
 };
 
 struct FloorFacts {
@@ -63,6 +71,14 @@ struct FloorFacts {
     SurveyDigest beforeDigest;
     std::optional<ComparisonSummary> comparison;
     ChannelAdvice advice;
+    // The floor's maps as their pages show them, made with the figures while the plan and
+    // the grids are at hand (each plan read and each grid made once) and dropped once the
+    // pages are drawn: pictures of the page's size, not grids. The requirement's with a
+    // requirement, the before map and the comparison with both surveys.
+    std::optional<FloorPicture> requirementPicture, mapPicture, beforePicture, comparisonPicture;
+    // The plan at the page's size, for the maps made as their pages are drawn (per band,
+    // for chosen channels); null without such maps.
+    QImage pagePlan;
 };
 
 // The recommended channels in a few words: "2.4 GHz 1, 11, 6; 5 GHz 36, 40, 44, 48" (the 2.4 GHz

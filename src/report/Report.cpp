@@ -3,8 +3,8 @@
 #include "coverage/Compare.h"
 #include "coverage/MapArea.h"
 #include "coverage/Significance.h"
+#include "mapview/MapPicture.h"
 #include "platform/PosixFile.h"
-#include "platform/Prompts.h"
 #include "platform/ReplaceFile.h"
 #include "report/PdfDate.h"
 #include "report/PlanImage.h"
@@ -24,60 +24,51 @@ constexpr int kMaxLogoSide = 4096;
 
 } // namespace
 
-bool CReportWriter::Show(const Failure& failure) const {
-    (m_run.fail ? m_run.fail : ShowFailure)(failure);
-    return false;
-}
-
 bool CReportWriter::Step() {
-    return !m_run.progress || m_run.progress(++m_nDone, m_nSteps);
+    m_bStopped = m_bStopped || (m_run.progress && !m_run.progress(++m_nDone, m_nSteps));
+    return !m_bStopped;
 }
 
-bool CReportWriter::LoadPlan(const std::string& path, QImage& plan) const {
+Result<QImage> CReportWriter::LoadPlan(const std::string& path) const {
     Result<QImage> read = ReadPlan(path);
-    if (!read) {
-        const Failure& failure = read.error();
-        // A picture's fault is shown as the collector's Open Projection shows it.
-        return failure.code ? Show(Verdict(path, PictureFaultText(failure), failure.code))
-                            : Show(failure);
-    }
-    plan = std::move(read.value());
-    return true;
+    // A picture's fault is told as the collector's Open Projection tells it.
+    if (!read && read.error().code)
+        return Verdict(path, PictureFaultText(read.error()), read.error().code);
+    return read;
 }
 
 // The logo comes from outside like a plan: a regular file of a bounded size, a picture
 // whose size is checked before its pixels are read.
-bool CReportWriter::LoadLogo() {
+Status CReportWriter::LoadLogo() {
     if (m_project.logo.empty())
-        return true;
+        return {};
     const std::string path = ResolveSitePath(m_strProject, m_project.logo);
     const Result<std::string> bytes = ReadSmallFile(path, kMaxLogoBytes, "a logo");
     if (!bytes)
-        return Show(bytes.error());
+        return bytes.error();
     QByteArray data = QByteArray::fromStdString(bytes.value());
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kMaxLogoSide || size.height() > kMaxLogoSide))
-        return Show(Refusal("read", path,
-                            "the logo is larger than " + std::to_string(kMaxLogoSide) +
-                                " pixels across or down"));
+        return Refusal("read", path,
+                       "the logo is larger than " + std::to_string(kMaxLogoSide) +
+                           " pixels across or down");
     if (!reader.read(&m_logo) || m_logo.isNull() || m_logo.width() > kMaxLogoSide ||
         m_logo.height() > kMaxLogoSide)
-        return Show(Refusal("read", path, "not a picture the report can show (PNG, JPEG, BMP)"));
-    return true;
+        return Refusal("read", path, "not a picture the report can show (PNG, JPEG, BMP)");
+    return {};
 }
 
-bool CReportWriter::Digest(const SiteSurvey& survey, SurveyDigest& digest) const {
+Status CReportWriter::Digest(const SiteSurvey& survey, SurveyDigest& digest) const {
     return Digest(survey, m_options.map, digest);
 }
 
-bool CReportWriter::Digest(const SiteSurvey& survey, const MapSettings& map,
-                           SurveyDigest& digest) const {
-    const Status read = DigestSurvey(ResolveSitePath(m_strProject, survey.path), map.metric,
-                                     map.selection, map.threshold, digest);
-    return read || Show(read.error());
+Status CReportWriter::Digest(const SiteSurvey& survey, const MapSettings& map,
+                             SurveyDigest& digest) const {
+    return DigestSurvey(ResolveSitePath(m_strProject, survey.path), map.metric, map.selection,
+                        map.threshold, digest);
 }
 
 // The map of a floor: the radius and the cell in metres where the floor has a scale.
@@ -87,12 +78,14 @@ MapSettings CReportWriter::FloorMap(const SiteFloor& floor) const {
     return map;
 }
 
-bool CReportWriter::GatherCover() {
+Status CReportWriter::GatherCover() {
     for (const SiteFloor& floor : m_project.floors)
         for (const SiteSurvey& survey : floor.surveys) {
             SurveyDigest digest;
-            if (!Digest(survey, digest) || !Step())
-                return false;
+            if (Status read = Digest(survey, digest); !read)
+                return read;
+            if (!Step())
+                return {};
             CoverSurvey entry{floor.name,   SurveyName(survey), digest.livePoints,
                               digest.first, digest.last,        {}};
             for (const ChannelSummary& c : digest.channels)
@@ -103,23 +96,28 @@ bool CReportWriter::GatherCover() {
             if (digest.last && (!m_last || EarlierThan(*m_last, *digest.last)))
                 m_last = digest.last;
         }
-    return true;
+    return {};
 }
 
-bool CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) const {
+Status CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) const {
     facts.pFloor = &floor;
     facts.map = FloorMap(floor);
     if (const std::string problem = facts.map.Problem(); !problem.empty())
-        return Show(Failure{{}, {}, 0, floor.name + ": " + problem + ", and this floor has none."});
+        return Failure{{}, {}, 0, floor.name + ": " + problem + ", and this floor has none."};
+    // The plan is read once, kept at the page's size for the pictures, and dropped.
+    QImage pagePlan;
     {
-        QImage plan;
-        if (!LoadPlan(ResolveSitePath(m_strProject, floor.projection), plan))
-            return false;
-        facts.plan = plan.size(); // drawn later, one floor at a time
+        const Result<QImage> plan = LoadPlan(ResolveSitePath(m_strProject, floor.projection));
+        if (!plan)
+            return plan.error();
+        facts.plan = plan->size();
+        pagePlan =
+            ScaledPlan(plan.value(), CReportPages::MapPixels(CReportPages::MapPlace(facts.plan)));
     }
     facts.pMapped = MappedSurvey(floor);
-    if (facts.pMapped && !Digest(*facts.pMapped, facts.map, facts.digest))
-        return false;
+    if (facts.pMapped)
+        if (Status read = Digest(*facts.pMapped, facts.map, facts.digest); !read)
+            return read;
     // The requirement is a signal level: it is checked on the peak of the report's
     // channels, the strongest each point received (the report's own map when it is one).
     facts.level = m_project.requirement ? m_project.requirement->levelDbm : kDefaultCoveredLevelDbm;
@@ -127,16 +125,18 @@ bool CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) const
         MapSettings peak = facts.map;
         peak.metric = Metric::Peak;
         SurveyDigest digest;
-        if (!Digest(*facts.pMapped, peak, digest))
-            return false;
+        if (Status read = Digest(*facts.pMapped, peak, digest); !read)
+            return read;
         facts.peakSamples = std::move(digest.samples);
     }
     facts.pBefore = LabelledSurvey(floor, "before");
     facts.pAfter = LabelledSurvey(floor, "after");
-    if (facts.pBefore && facts.pAfter && !Digest(*facts.pBefore, facts.map, facts.beforeDigest))
-        return false;
+    if (facts.pBefore && facts.pAfter)
+        if (Status read = Digest(*facts.pBefore, facts.map, facts.beforeDigest); !read)
+            return read;
 
-    // The figures, from the grids made here and dropped before the next floor.
+    // The figures and the pictures, from the grids made here and dropped before the next
+    // floor.
     const FloorGrids grids = GridsOf(facts);
     const int width = facts.plan.width(), height = facts.plan.height();
     facts.requirementArea =
@@ -149,8 +149,11 @@ bool CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) const
     facts.panelArea =
         CoveredAreaOf(grids.grid.Values(), grids.grid.Size(),
                       bBusy ? kBusyLevels[1] : kDefaultCoveredLevelDbm, width, height);
-    if (facts.pBefore && facts.pAfter)
-        facts.comparison = ComparisonOf(facts, grids.grid).summary;
+    std::optional<GridComparison> comparison;
+    if (facts.pBefore && facts.pAfter) {
+        comparison.emplace(ComparisonOf(facts, grids.grid));
+        facts.comparison = comparison->summary;
+    }
 
     AdviceOptions adviceOptions = m_options.advice;
     adviceOptions.thresholdDbm = m_options.map.threshold;
@@ -159,7 +162,8 @@ bool CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) const
         m_options.channelOf ? m_options.channelOf
                             : std::function<int(std::uint32_t)>([](std::uint32_t) { return 0; }),
         adviceOptions);
-    return true;
+    MakePictures(facts, pagePlan, grids, comparison ? &*comparison : nullptr);
+    return {};
 }
 
 FloorGrids CReportWriter::GridsOf(const FloorFacts& facts) const {
@@ -186,31 +190,39 @@ void CReportWriter::Section(CReportPages& pages, const std::string& title) {
     pages.Title(title);
 }
 
-bool CReportWriter::Draw(CReportPages& pages) {
-    if (!pages.IsOpen())
-        return false;
+Status CReportWriter::Draw(CReportPages& pages) {
     m_sections.clear();
     CoverPage(pages);
     ContentsPages(pages);
     SummaryPages(pages);
-    for (const FloorFacts& facts : m_floors)
-        if (!FloorPages(pages, facts) || (!pages.IsDraft() && !Step()))
-            return false;
+    for (FloorFacts& facts : m_floors) {
+        if (Status drawn = FloorPages(pages, facts); !drawn)
+            return drawn;
+        if (!pages.IsDraft() && !Step())
+            return {};
+    }
     pages.Finish();
-    return true;
+    return {};
 }
 
-bool CReportWriter::Write(const std::string& pdfPath) {
+Result<ReportEnd> CReportWriter::Write(const std::string& pdfPath) {
     m_nSteps = ReportSteps(m_project);
     m_strDate = !m_options.reportDate.empty()
                     ? m_options.reportDate
                     : QDate::currentDate().toString(Qt::ISODate).toStdString();
-    if (!LoadLogo() || !GatherCover())
-        return false;
+    if (Status logo = LoadLogo(); !logo)
+        return logo.error();
+    if (Status cover = GatherCover(); !cover)
+        return cover.error();
+    if (m_bStopped)
+        return ReportEnd::Stopped;
     m_floors.resize(m_project.floors.size());
-    for (std::size_t i = 0; i < m_project.floors.size(); ++i)
-        if (!GatherFloor(m_project.floors[i], m_floors[i]) || !Step())
-            return false;
+    for (std::size_t i = 0; i < m_project.floors.size(); ++i) {
+        if (Status gathered = GatherFloor(m_project.floors[i], m_floors[i]); !gathered)
+            return gathered.error();
+        if (!Step())
+            return ReportEnd::Stopped;
+    }
 
     const std::string title = "Site survey report: " + m_project.name;
     const std::string footer =
@@ -222,9 +234,9 @@ bool CReportWriter::Write(const std::string& pdfPath) {
         scratch.open(QIODevice::WriteOnly);
         CReportPages pages(&scratch, title, footer, 0, true);
         if (!pages.IsOpen())
-            return Show(Refusal("write", pdfPath, "the PDF writer did not start"));
-        if (!Draw(pages))
-            return false;
+            return Refusal("write", pdfPath, "the PDF writer did not start");
+        if (Status drawn = Draw(pages); !drawn)
+            return drawn.error();
         m_contents = m_sections;
         m_nPages = pages.PageNumber();
     }
@@ -233,20 +245,24 @@ bool CReportWriter::Write(const std::string& pdfPath) {
     {
         CReportPages pages(&buffer, title, footer, m_nPages);
         if (!pages.IsOpen())
-            return Show(Refusal("write", pdfPath, "the PDF writer did not start"));
-        if (!Draw(pages))
-            return false;
+            return Refusal("write", pdfPath, "the PDF writer did not start");
+        if (Status drawn = Draw(pages); !drawn)
+            return drawn.error();
+        if (m_bStopped)
+            return ReportEnd::Stopped;
     }
     QByteArray pdf = buffer.data();
     // The stamp is the newest point's time, so the same project gives the same bytes.
     const PointTime t = m_last.value_or(PointTime{1, 1, 0, 0, 0, 0});
     SetPdfCreationDate(pdf, t.FullYear(), t.month, t.day, t.hour, t.minute, t.second);
     if (m_run.progress && !m_run.progress(m_nDone, m_nSteps))
-        return false; // stopped: the target stays as it was
+        return ReportEnd::Stopped; // the target stays as it was
     const Status written =
         ReplaceFileWith(pdfPath, std::span(reinterpret_cast<const std::uint8_t*>(pdf.constData()),
                                            static_cast<std::size_t>(pdf.size())));
-    return written || Show(written.error());
+    if (!written)
+        return written.error();
+    return ReportEnd::Written;
 }
 
 int ReportSteps(const SiteProject& project) {
@@ -256,13 +272,11 @@ int ReportSteps(const SiteProject& project) {
     return n;
 }
 
-bool WriteSiteReport(const std::string& projectPath, const ReportOptions& options,
-                     const std::string& pdfPath, const ReportRun& run) {
+Result<ReportEnd> WriteSiteReport(const std::string& projectPath, const ReportOptions& options,
+                                  const std::string& pdfPath, const ReportRun& run) {
     Result<SiteProject> project = ReadSiteProject(projectPath);
-    if (!project) {
-        (run.fail ? run.fail : ShowFailure)(project.error());
-        return false;
-    }
+    if (!project)
+        return project.error();
     return CReportWriter(projectPath, project.value(), options, run).Write(pdfPath);
 }
 

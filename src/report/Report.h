@@ -45,27 +45,28 @@ inline constexpr double kBusyLevels[] = {25, 50, 75};
 
 struct SiteProject;
 
-// How a report is run: what it tells of its progress and where its failures go.
+// How a report is run: what it tells of its progress.
 struct ReportRun {
     // After each survey read and each floor drawn, steps done of all; false stops the
     // report before the PDF is written (the target stays as it was). May be called on
     // any thread the report runs on.
     std::function<bool(int done, int steps)> progress;
-    // Takes the failure that stopped the report (none: shown in the collector's message
-    // box).
-    std::function<void(const Failure&)> fail;
 };
+
+// How a report that did not fail ended: its PDF written, or stopped by run.progress
+// before it was (the target as it was). A stop is no failure: there is nothing to show.
+enum class ReportEnd { Written, Stopped };
 
 // The steps a report of the project reports progress in: each survey read for the cover,
 // each floor's figures made, each floor drawn.
 int ReportSteps(const SiteProject& project);
 
-// Writes the report of the project file at projectPath to pdfPath. False after a
-// failure, which has been shown (or given to run.fail), or when run.progress stopped it.
-// Needs a Qt GUI application for the fonts, made after
-// QHashSeed::setDeterministicGlobalSeed() for the same bytes on every run; it may run on
-// a thread of its own.
-bool WriteSiteReport(const std::string& projectPath, const ReportOptions& options,
-                     const std::string& pdfPath, const ReportRun& run = {});
+// Writes the report of the project file at projectPath to pdfPath. A failure (the file
+// and the reason, a picture's in the collector's Open Projection words) is returned for
+// the caller to show once; nothing is shown here. Needs a Qt GUI application for the
+// fonts, made after QHashSeed::setDeterministicGlobalSeed() for the same bytes on every
+// run; it may run on a thread of its own.
+Result<ReportEnd> WriteSiteReport(const std::string& projectPath, const ReportOptions& options,
+                                  const std::string& pdfPath, const ReportRun& run = {});
 
 } // namespace wabrin

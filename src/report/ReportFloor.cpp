@@ -31,97 +31,10 @@ std::string PointPlace(const SurveyDigest* pDigest, int point) {
 
 } // namespace
 
-bool CReportWriter::FloorPages(CReportPages& pages, const FloorFacts& facts) {
-    const SiteFloor& floor = *facts.pFloor;
-    QImage plan;
-    std::optional<FloorGrids> grids;
-    if (!pages.IsDraft()) {
-        if (!LoadPlan(ResolveSitePath(m_strProject, floor.projection), plan))
-            return false;
-        grids.emplace(GridsOf(facts));
-    }
-    const FloorGrids* pGrids = grids ? &*grids : nullptr;
-    if (m_project.requirement)
-        RequirementPage(pages, facts, plan, pGrids);
-    MapPage(pages, facts, plan,
-            floor.name + ": " + Title() +
-                (facts.pMapped ? ", " + SurveyName(*facts.pMapped) : std::string()),
-            facts.map, facts.digest.samples, pGrids ? &pGrids->grid : nullptr);
-    if (!ExtraMapPages(pages, facts, plan))
-        return false;
-    if (facts.comparison) {
-        MapPage(pages, facts, plan, floor.name + ": " + Title() + ", " + SurveyName(*facts.pBefore),
-                facts.map, facts.beforeDigest.samples, nullptr);
-        ComparisonPage(pages, facts, plan, pGrids);
-    }
-    ChannelsPage(pages, facts);
-    NotesPage(pages, facts);
-    return true;
-}
-
-void CReportWriter::RequirementPage(CReportPages& pages, const FloorFacts& facts,
-                                    const QImage& plan, const FloorGrids* pGrids) {
-    const SiteFloor& floor = *facts.pFloor;
-    const SiteRequirement& requirement = *m_project.requirement;
-    Section(pages, floor.name + ": coverage requirement");
-    const CoveredArea& area = facts.requirementArea;
-    pages.Line("Required: " + RequirementText(requirement) + ", on the peak of " +
-               SelectionName(facts.map) + ". Met on " + ShareText(area) +
-               " of the mapped area: " + VerdictText(JudgeShare(area, requirement.sharePercent)) +
-               ". " + CoveredText(area, facts.level, "dBm", floor.metresPerPixel) + ".");
-    const QRect place = CReportPages::MapPlace(facts.plan);
-    // Two colours: at or above the level, below it; the plan shows through where no
-    // point lies within the radius.
-    const CColourScale scale(CColourScale::Kind::Diverging, -1, 1, facts.map.opacity);
-    if (pGrids) {
-        const std::vector<double>& values = pGrids->RequirementValues();
-        std::vector<double> meets(values.size(), kNoValue);
-        for (std::size_t i = 0; i < meets.size(); ++i)
-            if (!std::isnan(values[i]))
-                meets[i] = values[i] >= facts.level ? 1.0 : -1.0;
-        pages.Map(
-            RenderFloorMap(plan, meets, pGrids->grid.Size(), scale, CReportPages::MapPixels(place)),
-            place, facts.plan,
-            MarkedPoints(facts.digest.samples, meets, pGrids->grid.Size(), facts.map, true), scale);
-    }
-    const std::string level = Fixed(facts.level, 0) + " dBm";
-    pages.Swatches({{QColor::fromRgb(scale.OpaqueColour(1)), "at or above " + level},
-                    {QColor::fromRgb(scale.OpaqueColour(-1)), "below " + level},
-                    {QColor(Qt::white), "no point within " + RadiusText(facts.map)}},
-                   "Peak, " + SelectionName(facts.map) + ", against " + level, place);
-    pages.ScaleBar(floor.metresPerPixel, place, facts.plan);
-}
-
-void CReportWriter::MapPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan,
-                            const std::string& title, const MapSettings& map,
-                            const std::vector<PointSample>& samples, const CMapModel* pGrid) {
-    Section(pages, title);
-    // A map is made here (and dropped after its page) unless the floor's grid is given.
-    const QRect place = CReportPages::MapPlace(facts.plan);
-    std::vector<double> values;
-    if (!pages.IsDraft()) {
-        std::unique_ptr<CMapModel> own;
-        if (!pGrid) {
-            own = std::make_unique<CMapModel>(
-                MapGridOnPlan(samples, map, facts.plan.width(), facts.plan.height()));
-            pGrid = own.get();
-        }
-        values = pGrid->Values();
-        const CColourScale scale = MapScale(map, false, values);
-        pages.Map(
-            RenderFloorMap(plan, values, pGrid->Size(), scale, CReportPages::MapPixels(place)),
-            place, facts.plan, MarkedPoints(samples, values, pGrid->Size(), map, false), scale);
-    }
-    pages.LegendBar(MapScale(map, false, values), MapTitle(map), MapUnit(map), place);
-    pages.ScaleBar(facts.pFloor->metresPerPixel, place, facts.plan);
-}
-
-bool CReportWriter::ExtraMapPages(CReportPages& pages, const FloorFacts& facts,
-                                  const QImage& plan) {
-    if (!facts.pMapped)
-        return true;
-    const SiteFloor& floor = *facts.pFloor;
+std::vector<MapSettings> CReportWriter::ExtraMaps(const FloorFacts& facts) const {
     std::vector<MapSettings> maps;
+    if (!facts.pMapped)
+        return maps;
     // Per band, when the report maps every channel and the survey measured both bands (with
     // one band the map of all channels is that band's).
     if (facts.map.selection.GetKind() == ChannelSelection::Kind::All &&
@@ -140,20 +53,138 @@ bool CReportWriter::ExtraMapPages(CReportPages& pages, const FloorFacts& facts,
                 map.nChannel = channel;
                 maps.push_back(map);
             }
-    for (const MapSettings& map : maps) {
+    return maps;
+}
+
+FloorPicture CReportWriter::MapPicture(const FloorFacts& facts, const QImage& pagePlan,
+                                       const MapSettings& map,
+                                       const std::vector<PointSample>& samples,
+                                       const CMapModel* pGrid) const {
+    std::unique_ptr<CMapModel> own;
+    if (!pGrid) {
+        own = std::make_unique<CMapModel>(
+            MapGridOnPlan(samples, map, facts.plan.width(), facts.plan.height()));
+        pGrid = own.get();
+    }
+    const std::vector<double>& values = pGrid->Values();
+    FloorPicture picture;
+    picture.scale = MapScale(map, false, values);
+    picture.picture =
+        RenderFloorMapOver(pagePlan, facts.plan, values, pGrid->Size(), picture.scale);
+    picture.points = MarkedPoints(samples, values, pGrid->Size(), map, false);
+    return picture;
+}
+
+void CReportWriter::MakePictures(FloorFacts& facts, const QImage& pagePlan, const FloorGrids& grids,
+                                 const GridComparison* pComparison) const {
+    const GridSize& size = grids.grid.Size();
+    if (m_project.requirement) {
+        // Two colours: at or above the level, below it; the plan shows through where no
+        // point lies within the radius.
+        const std::vector<double>& values = grids.RequirementValues();
+        std::vector<double> meets(values.size(), kNoValue);
+        for (std::size_t i = 0; i < meets.size(); ++i)
+            if (!std::isnan(values[i]))
+                meets[i] = values[i] >= facts.level ? 1.0 : -1.0;
+        FloorPicture& picture = facts.requirementPicture.emplace();
+        picture.scale = CColourScale(CColourScale::Kind::Diverging, -1, 1, facts.map.opacity);
+        picture.picture = RenderFloorMapOver(pagePlan, facts.plan, meets, size, picture.scale);
+        picture.points = MarkedPoints(facts.digest.samples, meets, size, facts.map, true);
+    }
+    facts.mapPicture = MapPicture(facts, pagePlan, facts.map, facts.digest.samples, &grids.grid);
+    if (pComparison && facts.comparison) {
+        facts.beforePicture = MapPicture(facts, pagePlan, facts.map, facts.beforeDigest.samples);
+        FloorPicture& picture = facts.comparisonPicture.emplace();
+        picture.scale = MapScale(facts.map, true, pComparison->difference);
+        picture.picture = RenderFloorMapOver(pagePlan, facts.plan, pComparison->difference, size,
+                                             picture.scale, pComparison->unchanged);
+        picture.points = MarkedPoints(facts.beforeDigest.samples, pComparison->difference, size,
+                                      facts.map, true);
+    }
+    if (!ExtraMaps(facts).empty())
+        facts.pagePlan = pagePlan;
+}
+
+Status CReportWriter::FloorPages(CReportPages& pages, FloorFacts& facts) {
+    const SiteFloor& floor = *facts.pFloor;
+    if (m_project.requirement)
+        RequirementPage(pages, facts);
+    MapPage(pages, facts,
+            floor.name + ": " + Title() +
+                (facts.pMapped ? ", " + SurveyName(*facts.pMapped) : std::string()),
+            facts.map, facts.mapPicture ? &*facts.mapPicture : nullptr);
+    if (Status drawn = ExtraMapPages(pages, facts); !drawn)
+        return drawn;
+    if (facts.comparison) {
+        MapPage(pages, facts, floor.name + ": " + Title() + ", " + SurveyName(*facts.pBefore),
+                facts.map, facts.beforePicture ? &*facts.beforePicture : nullptr);
+        ComparisonPage(pages, facts);
+    }
+    ChannelsPage(pages, facts);
+    NotesPage(pages, facts);
+    if (!pages.IsDraft()) {
+        // Drawn for good: the floor's pictures are in the document now.
+        facts.requirementPicture.reset();
+        facts.mapPicture.reset();
+        facts.beforePicture.reset();
+        facts.comparisonPicture.reset();
+        facts.pagePlan = QImage();
+    }
+    return {};
+}
+
+void CReportWriter::RequirementPage(CReportPages& pages, const FloorFacts& facts) {
+    const SiteFloor& floor = *facts.pFloor;
+    const SiteRequirement& requirement = *m_project.requirement;
+    Section(pages, floor.name + ": coverage requirement");
+    const CoveredArea& area = facts.requirementArea;
+    pages.Line("Required: " + RequirementText(requirement) + ", on the peak of " +
+               SelectionName(facts.map) + ". Met on " + ShareText(area) +
+               " of the mapped area: " + VerdictText(JudgeShare(area, requirement.sharePercent)) +
+               ". " + CoveredText(area, facts.level, "dBm", floor.metresPerPixel) + ".");
+    const QRect place = CReportPages::MapPlace(facts.plan);
+    const CColourScale scale(CColourScale::Kind::Diverging, -1, 1, facts.map.opacity);
+    if (const std::optional<FloorPicture>& picture = facts.requirementPicture)
+        pages.Map(picture->picture, place, facts.plan, picture->points, picture->scale);
+    const std::string level = Fixed(facts.level, 0) + " dBm";
+    pages.Swatches({{QColor::fromRgb(scale.OpaqueColour(1)), "at or above " + level},
+                    {QColor::fromRgb(scale.OpaqueColour(-1)), "below " + level},
+                    {QColor(Qt::white), "no point within " + RadiusText(facts.map)}},
+                   "Peak, " + SelectionName(facts.map) + ", against " + level, place);
+    pages.ScaleBar(floor.metresPerPixel, place, facts.plan);
+}
+
+void CReportWriter::MapPage(CReportPages& pages, const FloorFacts& facts, const std::string& title,
+                            const MapSettings& map, const FloorPicture* pPicture) {
+    Section(pages, title);
+    const QRect place = CReportPages::MapPlace(facts.plan);
+    if (pPicture)
+        pages.Map(pPicture->picture, place, facts.plan, pPicture->points, pPicture->scale);
+    pages.LegendBar(pPicture ? pPicture->scale : MapScale(map, false, {}), MapTitle(map),
+                    MapUnit(map), place);
+    pages.ScaleBar(facts.pFloor->metresPerPixel, place, facts.plan);
+}
+
+Status CReportWriter::ExtraMapPages(CReportPages& pages, const FloorFacts& facts) {
+    for (const MapSettings& map : ExtraMaps(facts)) {
         const std::string title =
-            floor.name + ": " + MapTitle(map) + ", " + SurveyName(*facts.pMapped);
+            facts.pFloor->name + ": " + MapTitle(map) + ", " + SurveyName(*facts.pMapped);
         if (!Measured(facts, map.selection)) {
             Section(pages, title);
             pages.Line(NotMeasuredText(map, SurveyName(*facts.pMapped)));
             continue;
         }
-        SurveyDigest digest;
-        if (!pages.IsDraft() && !Digest(*facts.pMapped, map, digest))
-            return false;
-        MapPage(pages, facts, plan, title, map, digest.samples, nullptr);
+        // Made here, once, as its page is drawn for good, and dropped after it.
+        std::optional<FloorPicture> picture;
+        if (!pages.IsDraft()) {
+            SurveyDigest digest;
+            if (Status read = Digest(*facts.pMapped, map, digest); !read)
+                return read;
+            picture = MapPicture(facts, facts.pagePlan, map, digest.samples);
+        }
+        MapPage(pages, facts, title, map, picture ? &*picture : nullptr);
     }
-    return true;
+    return {};
 }
 
 void CReportWriter::ChannelsPage(CReportPages& pages, const FloorFacts& facts) {
@@ -208,26 +239,17 @@ void CReportWriter::AreaTable(CReportPages& pages, const FloorFacts& facts, int 
     pages.Line(CoveredText(facts.panelArea, level, Unit(), metresPerPixel));
 }
 
-void CReportWriter::ComparisonPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan,
-                                   const FloorGrids* pGrids) {
+void CReportWriter::ComparisonPage(CReportPages& pages, const FloorFacts& facts) {
     const SiteFloor& floor = *facts.pFloor;
     const DifferenceUnit unit = DifferenceUnitOf(facts.map.metric);
     Section(pages, floor.name + ": " + facts.pAfter->label + " against " + facts.pBefore->label);
     pages.Line(SummaryLine(*facts.comparison));
     const QRect place = CReportPages::MapPlace(facts.plan);
-    std::optional<GridComparison> comparison;
-    if (pGrids)
-        comparison.emplace(ComparisonOf(facts, pGrids->grid));
-    const CColourScale scale =
-        MapScale(facts.map, true, comparison ? comparison->difference : std::vector<double>());
-    if (comparison)
-        pages.Map(RenderFloorMap(plan, comparison->difference, pGrids->grid.Size(), scale,
-                                 CReportPages::MapPixels(place), comparison->unchanged),
-                  place, facts.plan,
-                  MarkedPoints(facts.beforeDigest.samples, comparison->difference,
-                               pGrids->grid.Size(), facts.map, true),
-                  scale);
-    pages.LegendBar(scale, Title() + ", " + facts.pAfter->label + " minus " + facts.pBefore->label,
+    const std::optional<FloorPicture>& picture = facts.comparisonPicture;
+    if (picture)
+        pages.Map(picture->picture, place, facts.plan, picture->points, picture->scale);
+    pages.LegendBar(picture ? picture->scale : MapScale(facts.map, true, {}),
+                    Title() + ", " + facts.pAfter->label + " minus " + facts.pBefore->label,
                     unit.unit, place);
     pages.ScaleBar(floor.metresPerPixel, place, facts.plan);
 }

@@ -36,26 +36,30 @@ public:
         : m_strProject(std::move(projectPath)), m_project(project), m_options(options), m_run(run) {
     }
 
-    bool Write(const std::string& pdfPath);
+    Result<ReportEnd> Write(const std::string& pdfPath);
 
 private:
-    bool Show(const Failure& failure) const;
+    // Counts a step done; false, with m_bStopped, when run.progress stops the report.
     bool Step();
-    bool Digest(const SiteSurvey& survey, SurveyDigest& digest) const;
-    bool Digest(const SiteSurvey& survey, const MapSettings& map, SurveyDigest& digest) const;
-    bool LoadPlan(const std::string& path, QImage& plan) const;
-    bool LoadLogo();
-    bool GatherCover();
-    bool GatherFloor(const SiteFloor& floor, FloorFacts& facts) const;
+    Status Digest(const SiteSurvey& survey, SurveyDigest& digest) const;
+    Status Digest(const SiteSurvey& survey, const MapSettings& map, SurveyDigest& digest) const;
+    Result<QImage> LoadPlan(const std::string& path) const;
+    Status LoadLogo();
+    // Stops early, with m_bStopped, when run.progress says so.
+    Status GatherCover();
+    Status GatherFloor(const SiteFloor& floor, FloorFacts& facts) const;
     FloorGrids GridsOf(const FloorFacts& facts) const;
     // After minus before on the after map's grid; the floor must have both.
     GridComparison ComparisonOf(const FloorFacts& facts, const CMapModel& after) const;
+    // The maps a floor has pages of besides the requirement's, its own and the comparison's:
+    // per band, and for the chosen channels.
+    std::vector<MapSettings> ExtraMaps(const FloorFacts& facts) const;
     MapSettings FloorMap(const SiteFloor& floor) const;
     std::string Title() const { return MapTitle(m_options.map); }
     std::string Unit() const { return MetricUnit(m_options.map.metric); }
 
-    // The whole document on pages; false after a failure (shown).
-    bool Draw(CReportPages& pages);
+    // The whole document on pages; stops early, with m_bStopped, when run.progress says so.
+    Status Draw(CReportPages& pages);
     void Section(CReportPages& pages, const std::string& title);
 
     // ReportFront.cpp
@@ -63,18 +67,22 @@ private:
     void ContentsPages(CReportPages& pages);
     void SummaryPages(CReportPages& pages);
     // ReportFloor.cpp
-    // A draft is drawn without plan and grids (pGrids null).
-    bool FloorPages(CReportPages& pages, const FloorFacts& facts);
-    void RequirementPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan,
-                         const FloorGrids* pGrids);
-    void MapPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan,
-                 const std::string& title, const MapSettings& map,
-                 const std::vector<PointSample>& samples, const CMapModel* pGrid);
-    bool ExtraMapPages(CReportPages& pages, const FloorFacts& facts, const QImage& plan);
+    // The floor's pictures (FloorFacts), made from its plan at the page's size and its grids.
+    void MakePictures(FloorFacts& facts, const QImage& pagePlan, const FloorGrids& grids,
+                      const GridComparison* pComparison) const;
+    // The picture of a map of the samples on the floor; its grid is made here unless given.
+    FloorPicture MapPicture(const FloorFacts& facts, const QImage& pagePlan, const MapSettings& map,
+                            const std::vector<PointSample>& samples,
+                            const CMapModel* pGrid = nullptr) const;
+    // A draft is drawn without the pictures; the pictures go once their pages are drawn.
+    Status FloorPages(CReportPages& pages, FloorFacts& facts);
+    void RequirementPage(CReportPages& pages, const FloorFacts& facts);
+    void MapPage(CReportPages& pages, const FloorFacts& facts, const std::string& title,
+                 const MapSettings& map, const FloorPicture* pPicture);
+    Status ExtraMapPages(CReportPages& pages, const FloorFacts& facts);
     void ChannelsPage(CReportPages& pages, const FloorFacts& facts);
     void AreaTable(CReportPages& pages, const FloorFacts& facts, int x);
-    void ComparisonPage(CReportPages& pages, const FloorFacts& facts, const QImage& plan,
-                        const FloorGrids* pGrids);
+    void ComparisonPage(CReportPages& pages, const FloorFacts& facts);
     void NotesPage(CReportPages& pages, const FloorFacts& facts);
 
     std::string m_strProject;
@@ -83,6 +91,7 @@ private:
     const ReportRun& m_run;
     int m_nDone = 0;
     int m_nSteps = 0;
+    bool m_bStopped = false; // by run.progress: nothing more is done, and no failure
     std::string m_strDate; // the report's date
     QImage m_logo;
     std::vector<CoverSurvey> m_cover;

@@ -23,10 +23,10 @@ namespace {
 CWorkGate g_gate;
 
 // Runs the report on a thread of its own while the UI thread goes on handling events
-// behind a modal progress dialog. False when it failed (failure set) or was cancelled.
-bool WriteReportBehindProgress(const std::string& project, const ReportOptions& options,
-                               const std::string& pdf, QWidget* pParent,
-                               std::optional<Failure>& failure) {
+// behind a modal progress dialog; Stopped when the surveyor cancelled it.
+Result<ReportEnd> WriteReportBehindProgress(const std::string& project,
+                                            const ReportOptions& options, const std::string& pdf,
+                                            QWidget* pParent) {
     int nSteps = 1;
     if (Result<SiteProject> read = ReadSiteProject(project); read)
         nSteps = std::max(1, ReportSteps(read.value()));
@@ -42,23 +42,22 @@ bool WriteReportBehindProgress(const std::string& project, const ReportOptions& 
     QObject::connect(&progress, &QProgressDialog::canceled, [&] { bCancelled = true; });
 
     QEventLoop loop;
-    bool bDone = false;
+    Result<ReportEnd> written = ReportEnd::Stopped;
     ReportRun run;
     run.progress = [&](int done, int) {
         QMetaObject::invokeMethod(&progress, [&progress, done] { progress.setValue(done); },
                                   Qt::QueuedConnection);
         return !bCancelled.load();
     };
-    run.fail = [&](const Failure& f) { failure = f; };
     std::thread worker([&] {
         g_gate.Pass();
         if (!bCancelled)
-            bDone = WriteSiteReport(project, options, pdf, run);
+            written = WriteSiteReport(project, options, pdf, run);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();
-    return bDone && !bCancelled;
+    return written;
 }
 
 } // namespace
@@ -93,13 +92,12 @@ std::optional<std::string> OnExportReport(const std::string& strFolder, const Ma
     options.map = map;
     options.channelOf = [](std::uint32_t frequency) { return int(ChannelNumberOf(frequency)); };
     options.advice = CChannelsWindow::StoredAdviceOptions(options.map.threshold);
-    std::optional<Failure> failure;
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    const bool bDone = WriteReportBehindProgress(*project, options, *pdf, pParent, failure);
+    const Result<ReportEnd> written = WriteReportBehindProgress(*project, options, *pdf, pParent);
     QApplication::restoreOverrideCursor();
-    if (failure)
-        ShowFailure(*failure);
-    if (!bDone)
+    if (!written)
+        ShowFailure(written.error());
+    if (!written || written.value() == ReportEnd::Stopped)
         return std::nullopt;
     return pdf;
 }

@@ -54,6 +54,61 @@ TEST(Significance, ANodesErrorWeighsItsPositionsErrorsAsTheMapWeighsTheirValues)
     EXPECT_TRUE(std::isnan(Errors({5, 1, 10}, 15, {At(0, 0, 1)})[4])) << "no value, no error";
 }
 
+// The errors are made a band of rows at a time: on a grid of several bands, with positions
+// reaching across the bands' edges, each node's error is the one the whole grid's sums
+// give, bit for bit (each node adds its positions in their order).
+TEST(Significance, ErrorsMadeInBandsAreThoseOfTheWholeGrid) {
+    const GridSize size{100, 700, 2}; // 327 rows a band
+    const int radius = 25;
+    std::vector<PointSample> points;
+    for (int i = 0; i < 400; ++i)
+        points.push_back(At((i * 37) % 200, (i * 53 + i / 7) % 1400, 0.5 + (i % 9) * 0.25));
+    points.push_back(At(100, 654, 1.5)); // on a node, at a band's edge
+    points.push_back(At(100, 654, 2.5));
+    CCoverageGrid grid(size, radius);
+    std::vector<GridSample> samples;
+    for (const PointSample& p : points)
+        samples.push_back({p.x, p.y, *p.value});
+    grid.SetSamples(samples);
+    const std::vector<double> banded = NodeStandardErrors(grid, points);
+
+    const std::size_t nodes = std::size_t(size.columns) * size.rows;
+    std::vector<double> sumW(nodes), sumW2V(nodes), exactV(nodes);
+    std::vector<int> exactCount(nodes);
+    for (const PointSample& p : points)
+        for (int j = 0; j < size.rows; ++j)
+            for (int i = 0; i < size.columns; ++i) {
+                const std::int64_t dx = i * size.cell - p.x, dy = j * size.cell - p.y;
+                const std::int64_t d2 = dx * dx + dy * dy;
+                if (d2 >= radius * radius)
+                    continue;
+                const std::size_t k = std::size_t(j) * size.columns + i;
+                const double variance = p.standardError * p.standardError;
+                if (d2 == 0) {
+                    exactV[k] += variance;
+                    ++exactCount[k];
+                } else {
+                    sumW[k] += grid.Weight(d2);
+                    sumW2V[k] += grid.Weight(d2) * grid.Weight(d2) * variance;
+                }
+            }
+    ASSERT_EQ(banded.size(), nodes);
+    int nWithError = 0;
+    for (std::size_t k = 0; k < nodes; ++k) {
+        const double whole = exactCount[k] > 0 ? std::sqrt(exactV[k]) / exactCount[k]
+                             : sumW[k] > 0     ? std::sqrt(sumW2V[k]) / sumW[k]
+                                               : NAN;
+        if (std::isnan(whole)) {
+            ASSERT_TRUE(std::isnan(banded[k])) << k;
+            continue;
+        }
+        ASSERT_EQ(banded[k], whole) << "node " << k % size.columns << "," << k / size.columns;
+        ++nWithError;
+    }
+    EXPECT_GT(nWithError, 10000);
+    EXPECT_EQ(banded[654 / 2 * size.columns + 50], std::sqrt(1.5 * 1.5 + 2.5 * 2.5) / 2);
+}
+
 TEST(Significance, MarginsCombineBothSurveysAt95Percent) {
     const std::vector<double> m = SignificanceMargins({3, kInf, NAN, 0}, {4, 1, 1, 0});
     EXPECT_NEAR(m[0], 5 * 1.959964, 1e-5);

@@ -1,23 +1,27 @@
 // The site report: written by wabrin-tool report from a small site project, read back
 // with poppler's tools (pages, texts, a map page against the map the tool draws) and
 // written twice to check that the bytes do not change.
+#include "report/Report.h"
 #include "PdfTools.h"
 #include "mapview/Legend.h"
 #include "mapview/MapPicture.h"
 #include "mapview/ScaleBar.h"
+#include "platform/Prompts.h"
 #include "report/PdfDate.h"
-#include "report/Report.h"
 #include "report/ReportPages.h"
 #include "report/SiteFixture.h"
 #include "site/SiteProject.h"
 #include "tools/ToolRunner.h"
 
 #include <QFile>
-#include <filesystem>
-#include <thread>
 #include <QPainter>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace wabrin::test {
 namespace {
@@ -131,7 +135,7 @@ TEST_F(ReportTest, OnAThreadOfItsOwnTheSameBytesAndAStoppedReportLeavesTheTarget
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     const std::string here = (Dir() / "here.pdf").string();
-    ASSERT_TRUE(WriteSiteReport(project, ReportOptions{}, here));
+    ASSERT_EQ(WriteSiteReport(project, ReportOptions{}, here).value(), ReportEnd::Written);
 
     const std::string there = (Dir() / "there.pdf").string();
     std::vector<int> steps;
@@ -142,9 +146,10 @@ TEST_F(ReportTest, OnAThreadOfItsOwnTheSameBytesAndAStoppedReportLeavesTheTarget
         nSteps = of;
         return true;
     };
-    bool bWritten = false;
-    std::thread([&] { bWritten = WriteSiteReport(project, ReportOptions{}, there, run); }).join();
-    ASSERT_TRUE(bWritten);
+    std::optional<Result<ReportEnd>> written;
+    std::thread([&] { written = WriteSiteReport(project, ReportOptions{}, there, run); }).join();
+    ASSERT_TRUE(written && *written) << written->error().Text();
+    ASSERT_EQ(written->value(), ReportEnd::Written);
     EXPECT_EQ(read(there), read(here));
     Result<SiteProject> site = ReadSiteProject(project);
     ASSERT_TRUE(site);
@@ -161,14 +166,53 @@ TEST_F(ReportTest, OnAThreadOfItsOwnTheSameBytesAndAStoppedReportLeavesTheTarget
     const auto nFiles = std::distance(std::filesystem::directory_iterator(Dir()), {});
     for (int stopAt : {1, nSteps}) {
         run.progress = [&](int done, int) { return done < stopAt; };
-        std::optional<Failure> failure;
-        run.fail = [&](const Failure& f) { failure = f; };
-        EXPECT_FALSE(WriteSiteReport(project, ReportOptions{}, old, run)) << stopAt;
-        EXPECT_FALSE(failure) << "a stop is no failure";
+        const Result<ReportEnd> stopped = WriteSiteReport(project, ReportOptions{}, old, run);
+        ASSERT_TRUE(stopped) << "a stop is no failure: " << stopped.error().Text();
+        EXPECT_EQ(stopped.value(), ReportEnd::Stopped) << stopAt;
         EXPECT_EQ(read(old), QByteArray("an earlier report")) << stopAt;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir()), {}), nFiles)
         << "no new file left beside the target";
+}
+
+// A report that cannot be written returns its failure, naming the file and the reason,
+// and shows nothing itself: the tool prints it once, and the target stays as it was.
+TEST_F(ReportTest, AFailureNamesTheFileAndItsReasonAndTheToolPrintsItOnce) {
+    const std::string project = WriteSite(Dir(), SiteShape{});
+    const std::string plan = (Dir() / "floor0.qpf").string();
+    const std::string pdf = (Dir() / "report.pdf").string();
+    const std::string noFolder = (Dir() / "no-such-folder" / "report.pdf").string();
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string out;
+        std::string subject;
+    };
+    const std::vector<Case> cases = {
+        {"a missing floor plan", [&] { std::filesystem::rename(plan, plan + ".away"); }, pdf, plan},
+        {"an output in a missing folder", [&] { std::filesystem::rename(plan + ".away", plan); },
+         noFolder, noFolder},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        CScriptedPrompts prompts;
+        CPromptsScope scope(prompts);
+        const Result<ReportEnd> written = WriteSiteReport(project, ReportOptions{}, c.out);
+        ASSERT_FALSE(written) << c.what;
+        EXPECT_EQ(written.error().subject, c.subject) << c.what;
+        EXPECT_EQ(written.error().sysErr, ENOENT) << c.what;
+        EXPECT_TRUE(prompts.m_messages.empty()) << c.what << ": shown by the report itself";
+        EXPECT_FALSE(std::filesystem::exists(c.out)) << c.what;
+
+        const ToolResult tool = RunTool("report " + project + " -o " + c.out);
+        EXPECT_EQ(tool.status, 1) << c.what;
+        // Once, in the same words (whatever else the environment has Qt say).
+        const std::string line = "wabrin-tool: " + written.error().Text() + "\n";
+        const std::size_t at = tool.err.find(line);
+        EXPECT_NE(at, std::string::npos) << tool.err;
+        EXPECT_EQ(tool.err.find(line, at + 1), std::string::npos) << tool.err;
+        EXPECT_NE(line.find(std::strerror(ENOENT)), std::string::npos) << line;
+    }
 }
 
 TEST_F(ReportTest, TheMapPageShowsTheMapTheToolDraws) {

@@ -68,6 +68,39 @@ TEST(MapPicture, NoDataIsTransparentInsideAnOutlineOfTheMappedArea) {
             EXPECT_FALSE(IsOutline(plain.pixel(px, py)));
 }
 
+// Painted on the plan itself a band of rows at a time, the picture is the one made whole:
+// the hatching's lines, the outline's dashes and the outline across a band's edge run on
+// (bands of 7 rows, so that no period of 6 or 8 starts with a band), in the plan's own
+// 24 or 32 bits.
+TEST(MapPicture, PaintedOnThePlanInBandsItIsThePictureMadeWhole) {
+    const GridSize grid{16, 14, 4};
+    std::vector<double> values(grid.columns * grid.rows, NAN);
+    std::vector<std::uint8_t> hatched(values.size());
+    for (int j = 0; j < grid.rows; ++j)
+        for (int i = 0; i < grid.columns; ++i)
+            if ((i - 7) * (i - 7) + (j - 6) * (j - 6) <= 25) {
+                values[j * grid.columns + i] = -80 + 3 * i - j;
+                hatched[j * grid.columns + i] = (i + j) % 3 == 0;
+            }
+    const CColourScale scale;
+    for (const QImage::Format format : {QImage::Format_BGR888, QImage::Format_RGB32}) {
+        QImage plan(61, 53, format);
+        for (int y = 0; y < plan.height(); ++y)
+            for (int x = 0; x < plan.width(); ++x)
+                plan.setPixel(x, y, qRgb(x * 4, y * 4, (x * y) % 256));
+        const QImage whole = RenderFloorMap(plan, values, grid, scale, plan.size(), hatched);
+        for (const int bandRows : {7, 0}) {
+            QImage painted = plan.copy();
+            PaintMapOnPlan(painted, values, grid, scale, hatched, bandRows);
+            ASSERT_EQ(painted.format(), format);
+            for (int y = 0; y < plan.height(); ++y)
+                for (int x = 0; x < plan.width(); ++x)
+                    ASSERT_EQ(painted.pixel(x, y), whole.pixel(x, y))
+                        << x << "," << y << " in bands of " << bandRows;
+        }
+    }
+}
+
 TEST(MapPicture, PointsTakeTheMapsColourOfTheirValueAndAreHollowWithoutOne) {
     const CColourScale scale;
     EXPECT_EQ(PointFillOnMap(scale, -50.0), scale.OpaqueColour(-50.0));
