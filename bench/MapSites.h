@@ -4,11 +4,14 @@
 
 #include "coverage/MapError.h"
 #include "coverage/MapModel.h"
+#include "coverage/WallMap.h"
 #include "link/ChannelTable.h"
 #include "sim/SiteTruth.h"
 #include "sim/SiteWalk.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,7 +37,28 @@ struct MapSite {
     std::string name;
     CSiteField field;
     std::vector<double> truth; // the peak on the grid
+    // The plan a surveyor has of the site: its walls drawn as lines a pixel wide (doorways
+    // are gaps), without their materials.
+    std::shared_ptr<const CWallMap> pWalls;
 };
+
+inline std::shared_ptr<const CWallMap> DrawnWalls(const SiteModel& model) {
+    std::vector<std::uint8_t> dark(static_cast<std::size_t>(kPlanWidth) * kPlanHeight);
+    for (const SimWall& w : model.walls) {
+        const double x0 = w.x1 / model.metresPerPixel, y0 = w.y1 / model.metresPerPixel;
+        const double x1 = w.x2 / model.metresPerPixel, y1 = w.y2 / model.metresPerPixel;
+        const int steps =
+            static_cast<int>(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))));
+        for (int k = 0; k <= steps; ++k) {
+            const double t = steps ? double(k) / steps : 0.0;
+            const int x = static_cast<int>(std::lround(x0 + t * (x1 - x0)));
+            const int y = static_cast<int>(std::lround(y0 + t * (y1 - y0)));
+            if (x >= 0 && y >= 0 && x < kPlanWidth && y < kPlanHeight)
+                dark[static_cast<std::size_t>(y) * kPlanWidth + x] = 1;
+        }
+    }
+    return std::make_shared<const CWallMap>(kPlanWidth, kPlanHeight, dark);
+}
 
 inline GridSize MapGrid() {
     return GridOnPlan(kPlanWidth, kPlanHeight, kCell);
@@ -50,7 +74,7 @@ inline MapSite LoadSite(const std::string& name, const std::string& file) {
     o.recordsPerChannel = kRecords;
     std::vector<double> truth = TruthGrid(
         field, MapGrid(), o, std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
-    return {name, std::move(field), std::move(truth)};
+    return {name, std::move(field), std::move(truth), DrawnWalls(model.value())};
 }
 
 // The truth where the node lies on the floor (inside the outer walls), NaN elsewhere: what
