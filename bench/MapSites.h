@@ -37,13 +37,16 @@ struct MapSite {
     std::string name;
     CSiteField field;
     std::vector<double> truth; // the peak on the grid
-    // The plan a surveyor has of the site: its walls drawn as lines a pixel wide (doorways
-    // are gaps), without their materials.
+    // The walls of the plan a surveyor has of the site (its walls drawn, doorways as gaps,
+    // without their materials), as map --projection finds them in the picture.
     std::shared_ptr<const CWallMap> pWalls;
 };
 
+// The site's walls drawn black, 9 pixels (18 cm) thick as on the sample plan, on white,
+// read back by WallsOfPicture as the tool reads a plan.
 inline std::shared_ptr<const CWallMap> DrawnWalls(const SiteModel& model) {
-    std::vector<std::uint8_t> dark(static_cast<std::size_t>(kPlanWidth) * kPlanHeight);
+    constexpr int kHalf = 4;
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(kPlanWidth) * kPlanHeight, 255);
     for (const SimWall& w : model.walls) {
         const double x0 = w.x1 / model.metresPerPixel, y0 = w.y1 / model.metresPerPixel;
         const double x1 = w.x2 / model.metresPerPixel, y1 = w.y2 / model.metresPerPixel;
@@ -51,13 +54,16 @@ inline std::shared_ptr<const CWallMap> DrawnWalls(const SiteModel& model) {
             static_cast<int>(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))));
         for (int k = 0; k <= steps; ++k) {
             const double t = steps ? double(k) / steps : 0.0;
-            const int x = static_cast<int>(std::lround(x0 + t * (x1 - x0)));
-            const int y = static_cast<int>(std::lround(y0 + t * (y1 - y0)));
-            if (x >= 0 && y >= 0 && x < kPlanWidth && y < kPlanHeight)
-                dark[static_cast<std::size_t>(y) * kPlanWidth + x] = 1;
+            const int cx = static_cast<int>(std::lround(x0 + t * (x1 - x0)));
+            const int cy = static_cast<int>(std::lround(y0 + t * (y1 - y0)));
+            for (int y = std::max(0, cy - kHalf); y <= std::min(kPlanHeight - 1, cy + kHalf); ++y)
+                for (int x = std::max(0, cx - kHalf); x <= std::min(kPlanWidth - 1, cx + kHalf);
+                     ++x)
+                    grey[static_cast<std::size_t>(y) * kPlanWidth + x] = 0;
         }
     }
-    return std::make_shared<const CWallMap>(kPlanWidth, kPlanHeight, dark);
+    return std::make_shared<const CWallMap>(
+        WallsOfPicture(kPlanWidth, kPlanHeight, grey, kThinnestWallPixels));
 }
 
 inline GridSize MapGrid() {

@@ -45,4 +45,54 @@ int CWallMap::Crossings(double x0, double y0, double x1, double y1) const {
     return count;
 }
 
+namespace {
+
+// Per row, then per column: whether every pixel of the window of `radius` each way is set
+// (erode) or any is (dilate).
+std::vector<std::uint8_t> Morph(const std::vector<std::uint8_t>& in, int width, int height,
+                                int radius, bool bErode) {
+    std::vector<std::uint8_t> rows(in.size()), out(in.size());
+    const auto pass = [&](const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& dst,
+                          bool bRows) {
+        const int lines = bRows ? height : width, length = bRows ? width : height;
+        for (int l = 0; l < lines; ++l) {
+            const auto at = [&](int i) -> std::size_t {
+                return bRows ? static_cast<std::size_t>(l) * width + i
+                             : static_cast<std::size_t>(i) * width + l;
+            };
+            // Running count of set pixels in the window.
+            int count = 0;
+            for (int i = 0; i < std::min(radius, length); ++i)
+                count += src[at(i)] != 0;
+            for (int i = 0; i < length; ++i) {
+                if (i + radius < length)
+                    count += src[at(i + radius)] != 0;
+                if (i - radius - 1 >= 0)
+                    count -= src[at(i - radius - 1)] != 0;
+                const int window = std::min(length - 1, i + radius) - std::max(0, i - radius) + 1;
+                dst[at(i)] = bErode ? count == window : count > 0;
+            }
+        }
+    };
+    pass(in, rows, true);
+    pass(rows, out, false);
+    return out;
+}
+
+} // namespace
+
+CWallMap WallsOfPicture(int width, int height, const std::vector<std::uint8_t>& luminance,
+                        int thinnest) {
+    if (width <= 0 || height <= 0 || luminance.size() < static_cast<std::size_t>(width) * height)
+        return {};
+    std::vector<std::uint8_t> dark(static_cast<std::size_t>(width) * height);
+    for (std::size_t k = 0; k < dark.size(); ++k)
+        dark[k] = luminance[k] <= kWallDarkness;
+    // A square of `thinnest` pixels: radius (thinnest - 1) / 2 each way.
+    const int radius = std::max(0, (thinnest - 1) / 2);
+    if (radius > 0)
+        dark = Morph(Morph(dark, width, height, radius, true), width, height, radius, false);
+    return CWallMap(width, height, dark);
+}
+
 } // namespace wabrin

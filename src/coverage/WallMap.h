@@ -39,4 +39,16 @@ private:
     std::vector<std::uint8_t> m_dark;
 };
 
+// The walls of a plan picture: its dark pixels (kWallDarkness) that belong to a line at
+// least `thinnest` pixels thick. Walls are drawn thick; the thin lines of a plan
+// (furniture, door swings, dimension lines, lettering) are not walls, and an opening (an
+// erosion and a dilation by a square of that size) leaves only the thick ones.
+// luminance: width x height, row-major, 0 (black) to 255.
+CWallMap WallsOfPicture(int width, int height, const std::vector<std::uint8_t>& luminance,
+                        int thinnest);
+// What map --projection takes as the thinnest wall: 5 plan pixels, 10 cm at the sample
+// plan's 2 cm a pixel, where its walls are 9 pixels thick and its furniture and lettering
+// 1 to 3.
+inline constexpr int kThinnestWallPixels = 5;
+
 } // namespace wabrin

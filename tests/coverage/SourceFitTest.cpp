@@ -124,6 +124,26 @@ TEST(WallMap, CountsTheDrawnLinesAPathCrossesAndLetsItThroughADoorway) {
     EXPECT_EQ(CWallMap().Crossings(0, 0, 100, 100), 0);
 }
 
+TEST(WallMap, APictureGivesItsThickDarkLinesAndNotItsThinOnesOrLightOnes) {
+    // White, with a black wall 9 pixels thick down x = 100, a black line 2 pixels thick
+    // (furniture, lettering) down x = 200 and a grey wall 9 pixels thick down x = 300.
+    constexpr int kWidth = 400, kHeight = 100;
+    std::vector<std::uint8_t> grey(kWidth * kHeight, 255);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 96; x <= 104; ++x)
+            grey[y * kWidth + x] = 0;
+        for (int x = 200; x <= 201; ++x)
+            grey[y * kWidth + x] = 0;
+        for (int x = 296; x <= 304; ++x)
+            grey[y * kWidth + x] = kWallDarkness + 1;
+    }
+    const CWallMap walls = WallsOfPicture(kWidth, kHeight, grey, kThinnestWallPixels);
+    EXPECT_EQ(walls.Crossings(20, 50, 380, 50), 1);
+    EXPECT_TRUE(walls.Dark(100, 50));
+    EXPECT_FALSE(walls.Dark(200, 50));
+    EXPECT_FALSE(walls.Dark(300, 50));
+}
+
 TEST(SourceFit, AWallBetweenSourceAndNodeLowersTheTrendByTheFittedLoss) {
     // One transmitter west of the wall; every reading east of it, except through the
     // doorway, 10 dB down.
