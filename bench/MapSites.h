@@ -4,11 +4,14 @@
 
 #include "coverage/MapError.h"
 #include "coverage/MapModel.h"
+#include "coverage/WallMap.h"
 #include "link/ChannelTable.h"
 #include "sim/SiteTruth.h"
 #include "sim/SiteWalk.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,7 +37,34 @@ struct MapSite {
     std::string name;
     CSiteField field;
     std::vector<double> truth; // the peak on the grid
+    // The walls of the plan a surveyor has of the site (its walls drawn, doorways as gaps,
+    // without their materials), as map --projection finds them in the picture.
+    std::shared_ptr<const CWallMap> pWalls;
 };
+
+// The site's walls drawn black, 9 pixels (18 cm) thick as on the sample plan, on white,
+// read back by WallsOfPicture as the tool reads a plan.
+inline std::shared_ptr<const CWallMap> DrawnWalls(const SiteModel& model) {
+    constexpr int kHalf = 4;
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(kPlanWidth) * kPlanHeight, 255);
+    for (const SimWall& w : model.walls) {
+        const double x0 = w.x1 / model.metresPerPixel, y0 = w.y1 / model.metresPerPixel;
+        const double x1 = w.x2 / model.metresPerPixel, y1 = w.y2 / model.metresPerPixel;
+        const int steps =
+            static_cast<int>(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))));
+        for (int k = 0; k <= steps; ++k) {
+            const double t = steps ? double(k) / steps : 0.0;
+            const int cx = static_cast<int>(std::lround(x0 + t * (x1 - x0)));
+            const int cy = static_cast<int>(std::lround(y0 + t * (y1 - y0)));
+            for (int y = std::max(0, cy - kHalf); y <= std::min(kPlanHeight - 1, cy + kHalf); ++y)
+                for (int x = std::max(0, cx - kHalf); x <= std::min(kPlanWidth - 1, cx + kHalf);
+                     ++x)
+                    grey[static_cast<std::size_t>(y) * kPlanWidth + x] = 0;
+        }
+    }
+    return std::make_shared<const CWallMap>(
+        WallsOfPicture(kPlanWidth, kPlanHeight, grey, kThinnestWallPixels));
+}
 
 inline GridSize MapGrid() {
     return GridOnPlan(kPlanWidth, kPlanHeight, kCell);
@@ -50,7 +80,7 @@ inline MapSite LoadSite(const std::string& name, const std::string& file) {
     o.recordsPerChannel = kRecords;
     std::vector<double> truth = TruthGrid(
         field, MapGrid(), o, std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
-    return {name, std::move(field), std::move(truth)};
+    return {name, std::move(field), std::move(truth), DrawnWalls(model.value())};
 }
 
 // The truth where the node lies on the floor (inside the outer walls), NaN elsewhere: what

@@ -5,6 +5,7 @@
 // many points a walk guided by "measure here next" needs to reach the map of a regular
 // walk. Then the times: every method and auto on 2000 points and 1000 x 750 nodes beside
 // today's local Shepard grid, one point added in place, and "measure here next".
+// --timings-only skips the figures, --no-guided-walks the guided walks (the slowest part).
 // Beside the methods, the oracle: what a map could reach with everything the simulation
 // knows and no surveyor does (see OracleMap).
 #include "MapSites.h"
@@ -22,12 +23,14 @@ namespace wabrin::bench {
 namespace {
 
 constexpr int kSeeds = 5;
+constexpr std::size_t kMethodCount = std::size(kMapMethods);
 
 struct Figures {
-    double rmse[3] = {}; // per method
+    double rmse[kMethodCount] = {}; // per method, with the plan's walls
+    double modelWithoutWalls = 0;   // the model method without the plan
     double autoRmse = 0;
     double oracleRmse = 0;
-    int picks[3] = {};
+    int picks[kMethodCount] = {};
     double within = 0; // auto's nodes within 2 sigma, percent
 };
 
@@ -139,10 +142,15 @@ Figures Measure(const MapSite& site, const Trend& trend, double m2PerPoint) {
         const std::vector<GridSample> samples = Walk(site, m2PerPoint, seed);
         for (MapMethod m : kMapMethods) {
             CMapModel model(MapGrid(), kRadius, {m, false});
+            model.SetWalls(site.pWalls);
             model.SetSamples(samples);
             f.rmse[static_cast<int>(m)] += FloorRmse(site, model.Values()) / kSeeds;
         }
+        CMapModel alone(MapGrid(), kRadius, {MapMethod::Model, false});
+        alone.SetSamples(samples);
+        f.modelWithoutWalls += FloorRmse(site, alone.Values()) / kSeeds;
         CMapModel model(MapGrid(), kRadius, {std::nullopt, true});
+        model.SetWalls(site.pWalls);
         model.SetSamples(samples);
         f.autoRmse += FloorRmse(site, model.Values()) / kSeeds;
         f.oracleRmse += FloorRmse(site, OracleMap(site, trend, samples, model.Values())) / kSeeds;
@@ -163,6 +171,7 @@ int GuidedPoints(const MapSite& site, double target, std::uint64_t seed, double*
     const std::vector<std::uint32_t> swept = SweptChannels();
     for (;;) {
         CMapModel model(MapGrid(), kRadius, {std::nullopt, false});
+        model.SetWalls(site.pWalls);
         model.SetSamples(samples);
         *reached = FloorRmse(site, model.Values());
         if (*reached <= target)
@@ -178,27 +187,33 @@ int GuidedPoints(const MapSite& site, double target, std::uint64_t seed, double*
     }
 }
 
-void PrintFigures() {
+void PrintFigures(bool bGuided) {
     const MapSite sites[] = {LoadSite("sample floor", "sample-site.json"),
                              LoadSite("open-plan office", "open-office-site.json"),
                              LoadSite("concrete building", "concrete-site.json")};
     std::printf("RMSE of the peak map against the truth on the floor, dB (mean of %d seeded "
                 "walks), radius 5 m\n",
                 kSeeds);
-    std::printf("%-18s %-9s %8s %9s %8s %8s %8s  %-14s %s\n", "site", "walk", "shepard",
-                "quadratic", "kriging", "auto", "oracle", "auto picked", "within 2 sigma");
+    std::printf("%-18s %-9s %8s %9s %8s %8s %8s %8s %8s  %-14s %s\n", "site", "walk", "shepard",
+                "quadratic", "kriging", "model", "no walls", "auto", "oracle", "auto picked",
+                "within 2 sigma");
     for (const MapSite& site : sites) {
         const Trend trend = TrendOf(site);
         for (double density : {10.0, 25.0}) {
             const Figures f = Measure(site, trend, density);
             char walk[32], picked[32];
             std::snprintf(walk, sizeof walk, "1/%g m2", density);
-            std::snprintf(picked, sizeof picked, "S%d Q%d K%d", f.picks[0], f.picks[1],
-                          f.picks[2]);
-            std::printf("%-18s %-9s %8.2f %9.2f %8.2f %8.2f %8.2f  %-14s %.1f %%\n",
-                        site.name.c_str(), walk, f.rmse[0], f.rmse[1], f.rmse[2], f.autoRmse,
-                        f.oracleRmse, picked, f.within);
+            std::snprintf(picked, sizeof picked, "S%d Q%d K%d M%d", f.picks[0], f.picks[1],
+                          f.picks[2], f.picks[3]);
+            std::printf("%-18s %-9s %8.2f %9.2f %8.2f %8.2f %8.2f %8.2f %8.2f  %-14s %.1f %%\n",
+                        site.name.c_str(), walk, f.rmse[0], f.rmse[1], f.rmse[2], f.rmse[3],
+                        f.modelWithoutWalls, f.autoRmse, f.oracleRmse, picked, f.within);
         }
+    }
+    if (!bGuided) {
+        std::printf("\n");
+        std::fflush(stdout);
+        return;
     }
     std::printf("\nGuided walks (from 1 point per 50 m², adding the 'next' point) against the "
                 "regular walk of 1 per 10 m², auto method\n");
@@ -207,6 +222,7 @@ void PrintFigures() {
         for (int seed = 1; seed <= kSeeds; ++seed) {
             const std::vector<GridSample> walk = Walk(site, 10, seed);
             CMapModel model(MapGrid(), kRadius, {std::nullopt, false});
+            model.SetWalls(site.pWalls);
             model.SetSamples(walk);
             const double target = FloorRmse(site, model.Values());
             double reached = 0;
@@ -259,11 +275,14 @@ void BM_TodaysShepardGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_TodaysShepardGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// range(0): the method (0 shepard, 1 quadratic, 2 kriging, 3 auto); range(1): uncertainty too.
+// range(0): the method (0 shepard, 1 quadratic, 2 kriging, 3 model, 4 auto); range(1):
+// uncertainty too.
+constexpr int kAuto = static_cast<int>(kMethodCount);
+
 void BM_Map(benchmark::State& state) {
     const std::vector<GridSample> samples = FieldSamples(kPoints, 1);
     MapModelOptions options;
-    if (state.range(0) < 3)
+    if (state.range(0) < kAuto)
         options.method = kMapMethods[state.range(0)];
     options.bUncertainty = state.range(1) != 0;
     CMapModel model(kBig, kBigRadius, options);
@@ -271,19 +290,20 @@ void BM_Map(benchmark::State& state) {
         model.SetSamples(samples);
         benchmark::DoNotOptimize(model.Values().data());
     }
-    state.SetLabel(state.range(0) < 3 ? MethodName(*options.method)
-                                      : (std::string("auto: ") + MethodName(model.Method())));
+    state.SetLabel(state.range(0) < kAuto ? MethodName(*options.method)
+                                          : (std::string("auto: ") + MethodName(model.Method())));
 }
 BENCHMARK(BM_Map)
-    ->ArgsProduct({{0, 1, 2, 3}, {0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0}})
     ->Args({2, 1})
+    ->Args({3, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // One point added to a map of 2000, in place (what the collector does per stored sweep).
 void BM_AddOnePoint(benchmark::State& state) {
     MapModelOptions options;
-    if (state.range(0) < 3)
+    if (state.range(0) < kAuto)
         options.method = kMapMethods[state.range(0)];
     options.bUncertainty = state.range(1) != 0;
     CMapModel model(kBig, kBigRadius, options);
@@ -294,9 +314,7 @@ void BM_AddOnePoint(benchmark::State& state) {
         benchmark::DoNotOptimize(model.AddSample(more[k++ % more.size()]));
     state.SetLabel(MethodName(model.Method()));
 }
-BENCHMARK(BM_AddOnePoint)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddOnePoint)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_NextPoint(benchmark::State& state) {
     CMapModel model(GridOnPlan(kPlanWidth, kPlanHeight, kCell), kRadius, {std::nullopt, false});
@@ -313,17 +331,19 @@ BENCHMARK(BM_NextPoint)->Unit(benchmark::kMillisecond);
 } // namespace wabrin::bench
 
 int main(int argc, char** argv) {
-    bool bFigures = true;
+    bool bFigures = true, bGuided = true;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--timings-only") == 0)
             bFigures = false;
+        else if (std::strcmp(argv[i], "--no-guided-walks") == 0)
+            bGuided = false;
         else
             argv[kept++] = argv[i];
     }
     argc = kept;
     if (bFigures)
-        wabrin::bench::PrintFigures();
+        wabrin::bench::PrintFigures(bGuided);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -11,6 +11,7 @@
 #include "coverage/MapError.h"
 #include "coverage/MapSettings.h"
 #include "coverage/Significance.h"
+#include "coverage/WallMap.h"
 #include "link/ChannelTable.h"
 #include "platform/ParseNumber.h"
 #include "report/PlanImage.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +35,8 @@ constexpr const char* kMapHelp =
     "         [--channel N | --band 2.4|5] [--radius PX|Mm] [--cell PX|Mm]\n"
     "         [--metres-per-pixel S] [--threshold DBM]\n"
     "         [--scale MIN,MAX|auto] [--colours continuous|bands] [--opacity A]\n"
-    "         [--method auto|shepard|quadratic|kriging] [--metric uncertainty]\n"
+    "         [--method auto|shepard|quadratic|kriging|model]\n"
+    "         [--metric uncertainty]\n"
     "         [--compare BEFORE.wsd] [--truth TRUTH.csv [--agree-at L]] [--next]\n"
     "         -o OUT.png|OUT.csv\n"
     "\n"
@@ -55,9 +58,11 @@ constexpr const char* kMapHelp =
     "           above L, or both below; --agree-at L, default -67 dBm, 50 % for occupancy)\n"
     "--method   how the nodes are interpolated: shepard (local Shepard), quadratic\n"
     "           (modified Shepard, local quadratic fits), kriging (ordinary kriging with\n"
-    "           the survey's variogram), or auto (default): the one whose leave-one-out\n"
-    "           RMSE on the survey is lowest. stderr tells the method and every method's\n"
-    "           leave-one-out RMSE.\n"
+    "           the survey's variogram), model (the sources the readings imply, by\n"
+    "           distance and, with --projection, the plan's walls, the residuals\n"
+    "           kriged), or auto (default): the one whose\n"
+    "           leave-one-out RMSE on the survey is lowest. stderr tells the method and\n"
+    "           every method's leave-one-out RMSE.\n"
     "--metric uncertainty  the map's uncertainty in dB (about one standard deviation of\n"
     "           its error) of the metric of another --metric (peak by default); scale 0,10\n"
     "--next     a last line 'next X,Y': the plan pixel within the walked area where one\n"
@@ -141,6 +146,19 @@ std::string Parse(int argc, char** argv, Options& o) {
     return {};
 }
 
+// The walls drawn on the plan: its dark lines at least kThinnestWallPixels thick.
+CWallMap WallsOf(const QImage& plan) {
+    const QImage rgb = plan.convertToFormat(QImage::Format_RGB888);
+    std::vector<std::uint8_t> luminance(static_cast<std::size_t>(rgb.width()) * rgb.height());
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar* line = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width(); ++x)
+            luminance[static_cast<std::size_t>(y) * rgb.width() + x] =
+                static_cast<std::uint8_t>((line[3 * x] + line[3 * x + 1] + line[3 * x + 2]) / 3);
+    }
+    return WallsOfPicture(rgb.width(), rgb.height(), luminance, kThinnestWallPixels);
+}
+
 int RunMap(const Options& o) {
     std::vector<PointSample> after, before;
     if (Status read =
@@ -164,12 +182,14 @@ int RunMap(const Options& o) {
         return Fail(NotMeasuredText(o.map, "'" + o.strCompare + "'"));
     QImage plan;
     GridSize size;
+    std::shared_ptr<const CWallMap> pWalls; // the plan's, for the model method
     if (!o.strProjection.empty()) {
         Result<QImage> read = ReadPlan(o.strProjection);
         if (!read)
             return Fail(read.error().code ? PictureFaultText(read.error()) : read.error().Text());
         plan = std::move(read.value());
         size = GridOnPlan(plan.width(), plan.height(), o.map.CellPixels());
+        pWalls = std::make_shared<const CWallMap>(WallsOf(plan));
     } else {
         int maxX = 0, maxY = 0;
         for (const auto* points : {&after, &before})
@@ -182,7 +202,7 @@ int RunMap(const Options& o) {
     const int radius = o.map.RadiusPixels();
     // A comparison is of local Shepard maps: its significance is made of their weights.
     const CMapModel model = MapModelOf(after, size, radius,
-                                       o.strCompare.empty() ? o.map : ForComparison(o.map));
+                                       o.strCompare.empty() ? o.map : ForComparison(o.map), pWalls);
     std::fprintf(stderr, "%s\n", MethodLine(model, DifferenceUnitOf(o.map.metric).unit).c_str());
     std::vector<double> values = ShownValues(model, o.map);
     std::optional<ComparisonSummary> summary;

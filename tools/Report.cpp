@@ -22,7 +22,7 @@ constexpr const char* kReportHelp =
     "         [--metric peak|mean|median|p90|p10|occupancy|range1|range2|range3|range4|range5]\n"
     "         [--channel N | --band 2.4|5] [--radius PX|Mm] [--cell PX|Mm] [--threshold DBM]\n"
     "         [--scale MIN,MAX] [--colours continuous|bands] [--opacity A]\n"
-    "         [--method auto|shepard|quadratic|kriging]\n"
+    "         [--method auto|shepard|quadratic|kriging|model]\n"
     "         [--country US|CA|EU|UK|JP] [--four-channel-plan]\n"
     "         [--channel-maps 1,6,11] [--date YYYY-MM-DD]\n"
     "\n"

@@ -35,8 +35,9 @@ MapSettings ForComparison(MapSettings settings) {
 }
 
 CMapModel MapModelOf(const std::vector<PointSample>& points, const GridSize& size, int radius,
-                     const MapSettings& settings) {
+                     const MapSettings& settings, std::shared_ptr<const CWallMap> pWalls) {
     CMapModel model(size, radius, ModelOptionsOf(settings));
+    model.SetWalls(std::move(pWalls));
     model.SetSamples(GridSamplesOf(points));
     return model;
 }

@@ -7,6 +7,7 @@
 #include "coverage/MapSettings.h"
 #include "coverage/SurveyPoints.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +25,10 @@ MapModelOptions ModelOptionsOf(const MapSettings& settings);
 // The settings a comparison maps both surveys with: local Shepard (the significance of a
 // difference is made of its weights), without uncertainty.
 MapSettings ForComparison(MapSettings settings);
-// The map of the samples with a value by the settings' method, of that size and radius.
+// The map of the samples with a value by the settings' method, of that size and radius;
+// with the plan's walls for the model method's wall term.
 CMapModel MapModelOf(const std::vector<PointSample>& points, const GridSize& size, int radius,
-                     const MapSettings& settings);
+                     const MapSettings& settings, std::shared_ptr<const CWallMap> pWalls = nullptr);
 // The values such a map shows: the uncertainty for an uncertainty map, else the metric's.
 const std::vector<double>& ShownValues(const CMapModel& model, const MapSettings& settings);
 // "method kriging (auto); leave-one-out rmse shepard 4.2 dB, quadratic 4.5 dB, kriging

@@ -10,6 +10,8 @@ const char* MethodName(MapMethod method) {
         return "quadratic";
     case MapMethod::Kriging:
         return "kriging";
+    case MapMethod::Model:
+        return "model";
     }
     return "";
 }
@@ -22,6 +24,8 @@ const char* MethodDescription(MapMethod method) {
         return "modified Shepard (local quadratics)";
     case MapMethod::Kriging:
         return "ordinary kriging";
+    case MapMethod::Model:
+        return "fitted sources with kriged residuals";
     }
     return "";
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace wabrin {
@@ -60,10 +61,23 @@ void CMapModel::Gather(int x, int y, int skip, std::vector<Neighbour>& out) cons
     });
 }
 
-double CMapModel::Cov(std::int64_t d2) const {
-    if (d2 >= 0 && static_cast<std::size_t>(d2) < m_covTable.size())
-        return m_covTable[static_cast<std::size_t>(d2)];
-    return m_variogram.Covariance(std::sqrt(static_cast<double>(d2)));
+double CMapModel::Field::Cov(std::int64_t d2) const {
+    if (d2 >= 0 && static_cast<std::size_t>(d2) < covTable.size())
+        return covTable[static_cast<std::size_t>(d2)];
+    return variogram.Covariance(std::sqrt(static_cast<double>(d2)));
+}
+
+double CMapModel::ModelValue(int x, int y, double residual,
+                             const std::vector<Neighbour>& near) const {
+    // A fitted source may stand off the walk; beyond the readings near a node its level is
+    // extrapolation, so a node stays within kBound of them.
+    constexpr double kBound = 10;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const Neighbour& n : near) {
+        lo = std::min(lo, m_samples[n.id].value);
+        hi = std::max(hi, m_samples[n.id].value);
+    }
+    return std::clamp(m_trend.At(x, y) + residual, lo - kBound, hi + kBound);
 }
 
 double CMapModel::ShepardAt(const std::vector<Neighbour>& near) const {
@@ -121,8 +135,9 @@ double CMapModel::QuadraticAt(int x, int y, const std::vector<Neighbour>& near, 
     return sumW > 0 ? sumWV / sumW : kNoValue;
 }
 
-bool CMapModel::KrigingAt(int x, int y, std::vector<Neighbour>& near, Scratch& s, double* value,
-                          double* variance, const GridSample* extra) const {
+bool CMapModel::KrigingAt(const Field& field, const double* offsets, int x, int y,
+                          std::vector<Neighbour>& near, Scratch& s, double* value, double* variance,
+                          const GridSample* extra) const {
     s.chosen.assign(near.begin(), near.end());
     if (extra) {
         const std::int64_t dx = extra->x - std::int64_t{x}, dy = extra->y - std::int64_t{y};
@@ -143,22 +158,26 @@ bool CMapModel::KrigingAt(int x, int y, std::vector<Neighbour>& near, Scratch& s
     s.key.clear();
     for (const Neighbour& n : s.chosen)
         s.key.push_back(n.id);
-    if (extra || !s.bSystem || s.key != s.systemKey) {
+    if (extra || !s.bSystem || s.key != s.systemKey || s.systemField != &field ||
+        s.systemOffsets != offsets) {
         s.points.clear();
         for (const Neighbour& n : s.chosen) {
             const GridSample& p = n.id == kExtraId ? *extra : m_samples[n.id];
-            s.points.push_back({double(p.x), double(p.y), n.id == kExtraId ? 0.0 : p.value});
+            const double v = n.id == kExtraId ? 0.0 : p.value - (offsets ? offsets[n.id] : 0.0);
+            s.points.push_back({double(p.x), double(p.y), v});
         }
-        const bool bBuilt = s.system.Build(m_variogram, s.points);
+        const bool bBuilt = s.system.Build(field.variogram, s.points);
         // A system with a position without reading serves that node alone.
         s.bSystem = bBuilt && !extra;
         s.systemKey = s.key;
+        s.systemField = &field;
+        s.systemOffsets = offsets;
         if (!bBuilt)
             return false;
     }
     s.cov.clear();
     for (const Neighbour& n : s.chosen)
-        s.cov.push_back(Cov(n.d2));
+        s.cov.push_back(field.Cov(n.d2));
     if (value)
         *value = s.system.Estimate(s.cov.data());
     if (variance)
@@ -178,12 +197,34 @@ double CMapModel::Predict(MapMethod method, int x, int y, int skip) const {
         return QuadraticAt(x, y, s.near, skip);
     case MapMethod::Kriging: {
         double v = kNoValue;
-        if (!KrigingAt(x, y, s.near, s, &v, nullptr))
+        if (!KrigingAt(m_raw, nullptr, x, y, s.near, s, &v, nullptr))
             return ShepardAt(s.near);
         return v;
     }
+    case MapMethod::Model: {
+        double r = 0;
+        if (!KrigingAt(m_residual, m_trendAt.data(), x, y, s.near, s, &r, nullptr))
+            return ShepardAt(s.near);
+        return ModelValue(x, y, r, s.near);
+    }
     }
     return kNoValue;
+}
+
+void CMapModel::FitField(Field& field, const std::vector<GridSample>& live) {
+    // Kriging at a node pairs samples up to twice the radius apart.
+    const double reach = 2.0 * m_nRadius;
+    field.variogram =
+        wabrin::FitVariogram(EmpiricalSemivariogram(live, reach, kVariogramBins), live, reach);
+    field.covTable.clear();
+    if (m_nRadius <= kMaxTabulatedRadius) {
+        // A block's samples lie up to R and twice its reach from its nodes.
+        const std::int64_t reach = m_nRadius + 2 * BlockReach();
+        field.covTable.resize(static_cast<std::size_t>(reach * reach));
+        for (std::int64_t d2 = 0; d2 < reach * reach; ++d2)
+            field.covTable[static_cast<std::size_t>(d2)] =
+                field.variogram.Covariance(std::sqrt(static_cast<double>(d2)));
+    }
 }
 
 void CMapModel::FitVariogram() {
@@ -191,18 +232,56 @@ void CMapModel::FitVariogram() {
     for (std::size_t k = 0; k < m_samples.size(); ++k)
         if (m_live[k])
             live.push_back(m_samples[k]);
-    // Kriging at a node pairs samples up to twice the radius apart.
-    const double reach = 2.0 * m_nRadius;
-    m_variogram = wabrin::FitVariogram(EmpiricalSemivariogram(live, reach, kVariogramBins), live,
-                                       reach);
-    m_covTable.clear();
-    if (m_nRadius <= kMaxTabulatedRadius) {
-        // A block's samples lie up to R and twice its reach from its nodes.
-        const std::int64_t reach = m_nRadius + 2 * BlockReach();
-        m_covTable.resize(static_cast<std::size_t>(reach * reach));
-        for (std::int64_t d2 = 0; d2 < reach * reach; ++d2)
-            m_covTable[static_cast<std::size_t>(d2)] =
-                m_variogram.Covariance(std::sqrt(static_cast<double>(d2)));
+    FitField(m_raw, live);
+    m_trend = FitSourceTrend(live, m_nRadius, m_pWalls);
+    m_trendAt.assign(m_samples.size(), 0.0);
+    for (std::size_t k = 0; k < m_samples.size(); ++k)
+        m_trendAt[k] = m_trend.At(m_samples[k].x, m_samples[k].y);
+    std::vector<GridSample> residuals;
+    for (std::size_t k = 0; k < m_samples.size(); ++k)
+        if (m_live[k])
+            residuals.push_back(
+                {m_samples[k].x, m_samples[k].y, m_samples[k].value - m_trendAt[k]});
+    FitField(m_residual, residuals);
+}
+
+void CMapModel::ScoreModel(std::vector<double>& predicted, std::vector<double>& variance) const {
+    // Ten folds: each sample's trend is fitted without it (and a tenth of the others), so
+    // the score counts what the sources take from the sample they predict; refitting
+    // without each sample alone would cost a fit per sample.
+    constexpr int kFolds = 10;
+    predicted.assign(m_samples.size(), kNoValue);
+    variance.assign(m_samples.size(), m_residual.variogram.sill);
+    std::vector<int> live;
+    for (std::size_t k = 0; k < m_samples.size(); ++k)
+        if (m_live[k])
+            live.push_back(static_cast<int>(k));
+    const int folds = std::min<int>(kFolds, static_cast<int>(live.size()));
+    std::vector<double> offsets(m_samples.size());
+    std::vector<GridSample> kept;
+    Scratch s;
+    for (int f = 0; f < folds; ++f) {
+        kept.clear();
+        for (std::size_t j = 0; j < live.size(); ++j)
+            if (static_cast<int>(j % folds) != f)
+                kept.push_back(m_samples[live[j]]);
+        const SourceTrend trend = RefitSourceTrend(m_trend, kept);
+        for (int k : live)
+            offsets[k] = trend.At(m_samples[k].x, m_samples[k].y);
+        s.bSystem = false;
+        for (std::size_t j = f; j < live.size(); j += folds) {
+            const int k = live[j];
+            const GridSample& p = m_samples[k];
+            Gather(p.x, p.y, k, s.near);
+            if (s.near.empty())
+                continue;
+            double r = 0, v = m_residual.variogram.sill;
+            if (!KrigingAt(m_residual, offsets.data(), p.x, p.y, s.near, s, &r, &v))
+                r = 0;
+            predicted[k] = offsets[k] + r;
+            variance[k] = v;
+        }
+        s.bSystem = false;
     }
 }
 
@@ -214,6 +293,9 @@ void CMapModel::Score() {
     std::vector<double> z2[kCount];
     for (auto& z : z2)
         z.assign(m_samples.size(), -1.0);
+    std::vector<double> modelPredicted, modelVariance;
+    ScoreModel(modelPredicted, modelVariance);
+    constexpr auto kModel = static_cast<std::size_t>(MapMethod::Model);
     for (std::size_t k = 0; k < m_samples.size(); ++k) {
         if (!m_live[k])
             continue;
@@ -224,12 +306,18 @@ void CMapModel::Score() {
         double predicted[kCount];
         predicted[0] = ShepardAt(s.near);
         predicted[1] = QuadraticAt(p.x, p.y, s.near, static_cast<int>(k));
-        double variance = m_variogram.sill;
-        if (!KrigingAt(p.x, p.y, s.near, s, &predicted[2], &variance))
+        double variance = m_raw.variogram.sill;
+        if (!KrigingAt(m_raw, nullptr, p.x, p.y, s.near, s, &predicted[2], &variance))
             predicted[2] = predicted[0];
-        // The variance of the left-out reading itself: the field's and the reading's own.
-        const double readingVariance = std::max(variance + m_variogram.nugget, 1e-12);
+        predicted[kModel] = modelPredicted[k];
         for (std::size_t m = 0; m < kCount; ++m) {
+            // The variance of the left-out reading itself: the field's and the reading's
+            // own, of the field the method kriges.
+            const bool bModel = m == kModel;
+            const double readingVariance =
+                std::max(bModel ? modelVariance[k] + m_residual.variogram.nugget
+                                : variance + m_raw.variogram.nugget,
+                         1e-12);
             const double e = predicted[m] - p.value;
             sum2[m] += e * e;
             sumZ2[m] += e * e / readingVariance;
@@ -282,7 +370,7 @@ double CMapModel::LocalScale2(const std::vector<Neighbour>& near) const {
 }
 
 double CMapModel::UncertaintyOf(double variance, const std::vector<Neighbour>& near) const {
-    return std::sqrt(LocalScale2(near) * (variance + m_variogram.nugget));
+    return std::sqrt(LocalScale2(near) * (variance + ActiveField().variogram.nugget));
 }
 
 int CMapModel::BlockReach() const {
@@ -296,7 +384,7 @@ int CMapModel::Reach() const {
     // so a sample changes the systems of the blocks whose centre is that near, and their
     // nodes lie a reach farther. A quadratic reaches the nodes within R of the samples
     // within R it refits.
-    const int kriging = m_nRadius + 2 * BlockReach();
+    const int kriging = m_nRadius + 2 * BlockReach(); // and the model, which kriges too
     if (m_method == MapMethod::Quadratic)
         return m_options.bUncertainty ? std::max(2 * m_nRadius, kriging) : 2 * m_nRadius;
     return kriging;
@@ -305,7 +393,10 @@ int CMapModel::Reach() const {
 void CMapModel::EvaluateRows(int colBegin, int colEnd, int rowBegin, int rowEnd, Scratch& s) {
     const bool bValues = m_method != MapMethod::Shepard;
     const bool bSigma = m_options.bUncertainty;
-    const bool bSystem = m_method == MapMethod::Kriging || bSigma;
+    const bool bModel = m_method == MapMethod::Model;
+    const bool bSystem = m_method == MapMethod::Kriging || bModel || bSigma;
+    const Field& field = ActiveField();
+    const double* offsets = ActiveOffsets();
     const int cell = m_size.cell;
     const int reach = m_nRadius + BlockReach();
     const std::int64_t reach2 = std::int64_t{reach} * reach;
@@ -340,8 +431,8 @@ void CMapModel::EvaluateRows(int colBegin, int colEnd, int rowBegin, int rowEnd,
                 s.points.clear();
                 for (const Neighbour& n : s.chosen)
                     s.points.push_back({double(m_samples[n.id].x), double(m_samples[n.id].y),
-                                        m_samples[n.id].value});
-                bHaveSystem = s.system.Build(m_variogram, s.points);
+                                        m_samples[n.id].value - (offsets ? offsets[n.id] : 0.0)});
+                bHaveSystem = s.system.Build(field.variogram, s.points);
             }
             for (int j = std::max(j0, rowBegin); j < std::min(j0 + kBlockNodes, rowEnd); ++j)
                 for (int i = std::max(i0, colBegin); i < std::min(i0 + kBlockNodes, colEnd); ++i) {
@@ -366,7 +457,7 @@ void CMapModel::EvaluateRows(int colBegin, int colEnd, int rowBegin, int rowEnd,
                             m_sigma[k] = kNoValue;
                         continue;
                     }
-                    double value = kNoValue, variance = m_variogram.sill;
+                    double value = kNoValue, variance = field.variogram.sill;
                     if (m_method == MapMethod::Quadratic)
                         value = QuadraticAt(x, y, s.near, -1);
                     if (bHaveSystem) {
@@ -374,13 +465,15 @@ void CMapModel::EvaluateRows(int colBegin, int colEnd, int rowBegin, int rowEnd,
                         for (const Neighbour& n : s.chosen) {
                             const std::int64_t dx = m_samples[n.id].x - std::int64_t{x};
                             const std::int64_t dy = m_samples[n.id].y - std::int64_t{y};
-                            s.cov.push_back(Cov(dx * dx + dy * dy));
+                            s.cov.push_back(field.Cov(dx * dx + dy * dy));
                         }
                         if (m_method == MapMethod::Kriging)
                             value = s.system.Estimate(s.cov.data());
+                        else if (bModel)
+                            value = ModelValue(x, y, s.system.Estimate(s.cov.data()), s.near);
                         if (bSigma)
                             variance = s.system.Variance(s.cov.data());
-                    } else if (m_method == MapMethod::Kriging) {
+                    } else if (m_method == MapMethod::Kriging || bModel) {
                         value = ShepardAt(s.near);
                     }
                     if (bValues)
@@ -471,6 +564,7 @@ int CMapModel::AddSample(const GridSample& sample) {
     m_live.push_back(true);
     ++m_nLive;
     m_index.Insert(id, sample.x, sample.y);
+    m_trendAt.push_back(m_trend.At(sample.x, sample.y));
     if (m_pShepard)
         m_pShepard->AddSample(sample);
     if (m_method == MapMethod::Quadratic) {

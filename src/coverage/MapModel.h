@@ -14,6 +14,7 @@
 #include "coverage/LocalFits.h"
 #include "coverage/MapMethod.h"
 #include "coverage/SampleIndex.h"
+#include "coverage/SourceFit.h"
 #include "coverage/Variogram.h"
 
 #include <memory>
@@ -44,6 +45,9 @@ class CMapModel {
 public:
     CMapModel(GridSize size, int radius, MapModelOptions options);
 
+    // The walls drawn on the plan, for the model method's wall term from the next
+    // SetSamples on; none (the default): distance alone.
+    void SetWalls(std::shared_ptr<const CWallMap> pWalls) { m_pWalls = std::move(pWalls); }
     // Replaces the samples (ids 0..n-1 in order): fits the variogram, scores the methods,
     // chooses one for auto and computes every node, on every core.
     void SetSamples(const std::vector<GridSample>& samples);
@@ -76,7 +80,11 @@ public:
     // Of every method, in kMapMethods order, at the last full computation.
     const std::vector<MethodScore>& Scores() const { return m_scores; }
     const MethodScore& ScoreOf(MapMethod method) const;
-    const Variogram& FittedVariogram() const { return m_variogram; }
+    // The variogram the method's kriging uses: of the readings, or for the model method of
+    // their residuals from the fitted sources.
+    const Variogram& FittedVariogram() const { return ActiveField().variogram; }
+    // The sources fitted to the samples at the last full computation.
+    const SourceTrend& Trend() const { return m_trend; }
     // The factor the kriging deviation is scaled by to match the method's own
     // leave-one-out errors.
     double Calibration() const { return m_calibration; }
@@ -96,17 +104,38 @@ private:
         std::int64_t d2;
     };
     struct Scratch;
+    // What kriging interpolates: the readings (kriging, and the uncertainty of the
+    // averaging methods) or their residuals from the fitted sources (model).
+    struct Field {
+        Variogram variogram;
+        std::vector<double> covTable; // the covariance by squared distance, while short
+        double Cov(std::int64_t d2) const;
+    };
 
     void Gather(int x, int y, int skip, std::vector<Neighbour>& out) const;
-    double Cov(std::int64_t d2) const;
+    const Field& ActiveField() const { return m_method == MapMethod::Model ? m_residual : m_raw; }
+    // What the active field holds for a sample: its reading, less the trend there for the
+    // model method.
+    const double* ActiveOffsets() const {
+        return m_method == MapMethod::Model ? m_trendAt.data() : nullptr;
+    }
+    // The model's value at a node: the trend plus the kriged residual, kept within 10 dB of
+    // the readings within the radius.
+    double ModelValue(int x, int y, double residual, const std::vector<Neighbour>& near) const;
     double ShepardAt(const std::vector<Neighbour>& near) const;
     double QuadraticAt(int x, int y, const std::vector<Neighbour>& near, int skip) const;
-    // The kriging estimate and variance with the nearest of `near`; extra: a position
-    // without a reading taken in too (for NextPoint's variance only).
-    bool KrigingAt(int x, int y, std::vector<Neighbour>& near, Scratch& scratch, double* value,
-                   double* variance, const GridSample* extra = nullptr) const;
+    // The kriging estimate and variance of a field with the nearest of `near`, each
+    // sample's reading less offsets[id] (none: the readings); extra: a position without a
+    // reading taken in too (for NextPoint's variance only).
+    bool KrigingAt(const Field& field, const double* offsets, int x, int y,
+                   std::vector<Neighbour>& near, Scratch& scratch, double* value, double* variance,
+                   const GridSample* extra = nullptr) const;
     NodalFunction FitAt(int id, int skip) const;
+    void FitField(Field& field, const std::vector<GridSample>& live);
     void FitVariogram();
+    // The model's leave-one-out: each sample predicted by the sources fitted without its
+    // fold plus the kriged residuals of the others; with the kriging variance there.
+    void ScoreModel(std::vector<double>& predicted, std::vector<double>& variance) const;
     void Score();
     void RefitNear(int x, int y);
     void UpdateNodes(int x, int y);
@@ -129,9 +158,11 @@ private:
     std::vector<bool> m_live;
     int m_nLive = 0;
     CSampleIndex m_index;
-    Variogram m_variogram;
-    // The covariance by squared distance up to where a block's samples reach.
-    std::vector<double> m_covTable;
+    Field m_raw;      // of the readings
+    Field m_residual; // of the residuals from m_trend
+    std::shared_ptr<const CWallMap> m_pWalls;
+    SourceTrend m_trend;
+    std::vector<double> m_trendAt; // per sample: the trend at its position
     double m_calibration = 1;
     // Per sample: its squared leave-one-out error over the kriging variance of a reading
     // there, for the method in use (-1: not known, such as a sample added in place).

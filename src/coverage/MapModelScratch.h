@@ -17,6 +17,9 @@ struct CMapModel::Scratch {
     std::vector<double> cov;
     CKrigingSystem system;
     bool bSystem = false;
+    // What the system was built of.
+    const void* systemField = nullptr;
+    const double* systemOffsets = nullptr;
 };
 
 } // namespace wabrin

@@ -192,7 +192,7 @@ std::string ParseMapOption(const std::string& arg, const std::string& value, Map
         }
         const std::optional<MapMethod> m = ParseMethod(value);
         if (!m)
-            return needs("shepard, quadratic, kriging or auto");
+            return needs("shepard, quadratic, kriging, model or auto");
         s.method = m;
     } else if (arg == "--metric") {
         const std::optional<Metric> m = ParseMetric(value);

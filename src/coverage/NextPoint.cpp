@@ -92,7 +92,8 @@ std::optional<GridSample> CMapModel::NextPoint() const {
                 continue;
             Gather(x, y, -1, s.near);
             double variance = 0;
-            if (!s.near.empty() && KrigingAt(x, y, s.near, s, nullptr, &variance)) {
+            if (!s.near.empty() &&
+                KrigingAt(ActiveField(), ActiveOffsets(), x, y, s.near, s, nullptr, &variance)) {
                 now[static_cast<std::size_t>(j) * columns + i] = variance;
                 scale2[static_cast<std::size_t>(j) * columns + i] = LocalScale2(s.near);
             }
@@ -116,7 +117,8 @@ std::optional<GridSample> CMapModel::NextPoint() const {
                         continue;
                     Gather(x, y, -1, s.near);
                     double after = before;
-                    if (KrigingAt(x, y, s.near, s, nullptr, &after, &candidate))
+                    if (KrigingAt(ActiveField(), ActiveOffsets(), x, y, s.near, s, nullptr, &after,
+                                  &candidate))
                         gain += scale2[static_cast<std::size_t>(j) * columns + i] *
                                 std::max(0.0, before - after);
                 }

@@ -56,16 +56,14 @@ TEST_P(EveryMethod, IsExactOrWithinItsNuggetAtASample) {
     const double nugget = model.FittedVariogram().nugget;
     for (const GridSample& s : samples) {
         const double v = model.Value(s.x / kSize.cell, s.y / kSize.cell);
-        if (GetParam() == MapMethod::Kriging)
+        if (GetParam() == MapMethod::Kriging || GetParam() == MapMethod::Model)
             EXPECT_LE(std::abs(v - s.value), 3 * std::sqrt(nugget) + 1e-9);
         else
             EXPECT_EQ(v, s.value);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, EveryMethod,
-                         ::testing::Values(MapMethod::Shepard, MapMethod::Quadratic,
-                                           MapMethod::Kriging),
+INSTANTIATE_TEST_SUITE_P(Methods, EveryMethod, ::testing::ValuesIn(kMapMethods),
                          [](const auto& info) { return std::string(MethodName(info.param)); });
 
 TEST(MapModel, ShepardStaysWithinItsSamplesRange) {
@@ -198,7 +196,7 @@ TEST(MapModel, MethodOptionTakesTheMethodsAndAutoAndRefusesOthers) {
     EXPECT_EQ(ParseMapOption("--method", "auto", s, frequencyOf), "");
     EXPECT_FALSE(s.method);
     EXPECT_EQ(ParseMapOption("--method", "idw", s, frequencyOf),
-              "--method needs shepard, quadratic, kriging or auto");
+              "--method needs shepard, quadratic, kriging, model or auto");
     EXPECT_EQ(ParseMapOption("--metric", "uncertainty", s, frequencyOf), "");
     EXPECT_TRUE(s.bUncertainty);
     EXPECT_EQ(s.metric, Metric::Peak);

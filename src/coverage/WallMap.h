@@ -1,0 +1,54 @@
+// The walls drawn on a plan, as the model method sees them: the plan picture's dark
+// pixels. Between a fitted source and a node the dark lines the straight path crosses are
+// counted, each costing the loss per wall the walk's readings imply: the multi-wall model
+// with what the surveyor has (the drawing, not the walls' materials). A doorway drawn as a
+// gap in a line lets the path through.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace wabrin {
+
+// A pixel at most this bright (0..255, the mean of red, green and blue) is drawn ink.
+inline constexpr int kWallDarkness = 96;
+
+class CWallMap {
+public:
+    CWallMap() = default;
+    // dark: width x height, row-major, non-zero where the plan is dark. Widened by a pixel
+    // each way, so that a path stepping a pixel at a time cannot slip diagonally through a
+    // thin line.
+    CWallMap(int width, int height, const std::vector<std::uint8_t>& dark);
+
+    bool Empty() const { return m_nWidth == 0 || m_nHeight == 0; }
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    bool Dark(int x, int y) const {
+        return x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight &&
+               m_dark[static_cast<std::size_t>(y) * m_nWidth + x] != 0;
+    }
+    // How many separate dark runs the straight path from (x0, y0) to (x1, y1) enters, plan
+    // pixels; a run it starts in does not count (a source drawn on a wall is in the room
+    // the wall bounds), one it ends in does.
+    int Crossings(double x0, double y0, double x1, double y1) const;
+
+private:
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    std::vector<std::uint8_t> m_dark;
+};
+
+// The walls of a plan picture: its dark pixels (kWallDarkness) that belong to a line at
+// least `thinnest` pixels thick. Walls are drawn thick; the thin lines of a plan
+// (furniture, door swings, dimension lines, lettering) are not walls, and an opening (an
+// erosion and a dilation by a square of that size) leaves only the thick ones.
+// luminance: width x height, row-major, 0 (black) to 255.
+CWallMap WallsOfPicture(int width, int height, const std::vector<std::uint8_t>& luminance,
+                        int thinnest);
+// What map --projection takes as the thinnest wall: 5 plan pixels, 10 cm at the sample
+// plan's 2 cm a pixel, where its walls are 9 pixels thick and its furniture and lettering
+// 1 to 3.
+inline constexpr int kThinnestWallPixels = 5;
+
+} // namespace wabrin
