@@ -91,7 +91,7 @@ void CMainFrame::ShowCoveredArea() {
     if (!m_pSiteView)
         return;
     // The radius and the cell follow the plan's scale (metres with one); a new scale
-    // changes the map, which comes back here through coverageChanged.
+    // changes the map, which comes back here through the coverage model's changed().
     const std::optional<double> scale = m_session.Site().MetresPerPixel();
     const CSurveySession& survey = m_session.Survey();
     m_pCoveragePanel->SetPlanScale(scale);

@@ -1,4 +1,4 @@
-// A full recompute of the coverage layer as one job: what it needs is copied on the UI
+// A full recompute of the coverage model as one job: what it needs is copied on the UI
 // thread when it is asked for, so the worker that runs it shares nothing with the
 // collector while it runs (it reads the survey file by its name, as another reader would).
 #pragma once
@@ -28,7 +28,7 @@ struct MapRequest {
     int planWidth = 0;
     int planHeight = 0;
     // The survey's list of points when the recompute was asked for: the file's points at
-    // other offsets came later and are the layer's to add.
+    // other offsets came later and are the model's to add.
     std::vector<std::uint64_t> offsets;
     std::vector<bool> deleted;
     std::string strBefore; // the survey compared with; empty for none
@@ -61,7 +61,7 @@ struct MapResult {
 MapRequest MapRequestOf(const CSiteData& data, const MapSettings& settings, int width, int height);
 
 // The map of the settings over the samples on a plan of width x height: the one place the
-// layer's maps are computed (a comparison's by local Shepard, whose weights its
+// collector's maps are computed (a comparison's by local Shepard, whose weights its
 // significance is made of). Null when *pStop was set before it was done.
 std::unique_ptr<CMapModel> MapGridOf(const std::vector<GridSample>& samples,
                                      const MapSettings& settings, bool bComparison, int width,

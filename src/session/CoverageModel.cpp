@@ -255,7 +255,7 @@ bool CCoverageModel::ShowRecomputed() {
     m_nSwept = 0;
     if (!result->read) {
         ShowFailure(result->read.error());
-        m_pGrid.reset(); // the layer stays empty
+        m_pGrid.reset(); // the map stays empty
         m_sweptFrequencies.reset();
         m_sampleIds.clear();
         m_samples.clear();

@@ -72,7 +72,7 @@ public:
     // Over the nodes where both surveys have a value.
     const ComparisonSummary& Summary() const { return m_comparison.summary; }
 
-    // The colour scale the layer draws with (the automatic one spans the grid's values).
+    // The colour scale the map is drawn with (the automatic one spans the grid's values).
     const CColourScale& Scale() const { return m_scale; }
     const char* Unit() const {
         return m_strBefore.empty() ? MapUnit(m_settings) : DifferenceUnitOf(m_settings.metric).unit;

@@ -1,4 +1,4 @@
-// The thread that runs the coverage layer's full recomputes (ComputeMap), so the window
+// The thread that runs the coverage model's full recomputes (ComputeMap), so the window
 // goes on painting and taking taps meanwhile; only the newest request matters.
 #pragma once
 
