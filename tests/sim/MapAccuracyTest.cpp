@@ -16,31 +16,43 @@
 namespace wabrin {
 namespace {
 
+// A site's truth on the sample plan's grid (1400 x 1000 pixels of 2 cm, nodes every 0.2 m),
+// measured on the floor inside the outer walls, for the channels a walk sweeps.
+struct FloorTruth {
+    CSiteField field;
+    std::vector<std::uint32_t> swept;
+    GridSize size = GridOnPlan(1400, 1000, 10);
+    std::vector<double> truth;
+
+    explicit FloorTruth(SiteModel site) : field(std::move(site)) {
+        for (const ChannelEntry& e : ChannelTable)
+            if (e.channel == 1 || e.channel == 6 || e.channel == 11 || e.channel == 36 ||
+                e.channel == 149)
+                swept.push_back(e.frequency);
+        TruthOptions o;
+        o.swept = swept;
+        o.recordsPerChannel = 300;
+        truth = TruthGrid(field, size, o, 2);
+        for (int j = 0; j < size.rows; ++j)
+            for (int i = 0; i < size.columns; ++i) {
+                const double x = field.Metres(i * size.cell), y = field.Metres(j * size.cell);
+                if (x < 0.8 || x > 27.2 || y < 0.8 || y > 19.2)
+                    truth[static_cast<std::size_t>(j) * size.columns + i] = kNoValue;
+            }
+    }
+};
+
+constexpr int kRadius = 250; // 5 m
+const WalkArea kFloor{0.8, 0.8, 27.2, 19.2};
+
 TEST(MapAccuracy, TheDefaultMethodOfAWalkBeatsLocalShepardAndItsUncertaintyIsCalibrated) {
     const Result<SiteModel> model = ReadSiteModel(WABRIN_SOURCE_DIR "/res/sample-site.json");
     ASSERT_TRUE(model.ok());
-    const CSiteField field(model.value());
-    std::vector<std::uint32_t> swept;
-    for (const ChannelEntry& e : ChannelTable)
-        if (e.channel == 1 || e.channel == 6 || e.channel == 11 || e.channel == 36 ||
-            e.channel == 149)
-            swept.push_back(e.frequency);
-    // The sample plan (1400 x 1000 pixels of 2 cm), radius 5 m, nodes every 0.2 m.
-    const GridSize size = GridOnPlan(1400, 1000, 10);
-    constexpr int kRadius = 250;
-    TruthOptions o;
-    o.swept = swept;
-    o.recordsPerChannel = 300;
-    std::vector<double> truth = TruthGrid(field, size, o, 2);
-    for (int j = 0; j < size.rows; ++j)
-        for (int i = 0; i < size.columns; ++i) {
-            const double x = field.Metres(i * size.cell), y = field.Metres(j * size.cell);
-            if (x < 0.8 || x > 27.2 || y < 0.8 || y > 19.2)
-                truth[static_cast<std::size_t>(j) * size.columns + i] = kNoValue;
-        }
-    const WalkArea floor{0.8, 0.8, 27.2, 19.2};
+    const FloorTruth site(model.value());
+    const GridSize& size = site.size;
+    const std::vector<double>& truth = site.truth;
     const std::vector<GridSample> walk =
-        WalkSamples(field, JitteredWalk(floor, 10, 1), swept, 300, 7920);
+        WalkSamples(site.field, JitteredWalk(kFloor, 10, 1), site.swept, 300, 7920);
 
     CMapModel shepard(size, kRadius, {MapMethod::Shepard, false});
     shepard.SetSamples(walk);
@@ -81,26 +93,11 @@ std::shared_ptr<const CWallMap> DrawnWalls(const SiteModel& model, int width, in
 TEST(MapAccuracy, TheModelWithThePlansWallsBeatsKrigingInAConcreteBuilding) {
     const Result<SiteModel> model = ReadSiteModel(WABRIN_SOURCE_DIR "/res/concrete-site.json");
     ASSERT_TRUE(model.ok());
-    const CSiteField field(model.value());
-    std::vector<std::uint32_t> swept;
-    for (const ChannelEntry& e : ChannelTable)
-        if (e.channel == 1 || e.channel == 6 || e.channel == 11 || e.channel == 36 ||
-            e.channel == 149)
-            swept.push_back(e.frequency);
-    const GridSize size = GridOnPlan(1400, 1000, 10);
-    constexpr int kRadius = 250;
-    TruthOptions o;
-    o.swept = swept;
-    o.recordsPerChannel = 300;
-    std::vector<double> truth = TruthGrid(field, size, o, 2);
-    for (int j = 0; j < size.rows; ++j)
-        for (int i = 0; i < size.columns; ++i) {
-            const double x = field.Metres(i * size.cell), y = field.Metres(j * size.cell);
-            if (x < 0.8 || x > 27.2 || y < 0.8 || y > 19.2)
-                truth[static_cast<std::size_t>(j) * size.columns + i] = kNoValue;
-        }
+    const FloorTruth site(model.value());
+    const GridSize& size = site.size;
+    const std::vector<double>& truth = site.truth;
     const std::vector<GridSample> walk =
-        WalkSamples(field, JitteredWalk({0.8, 0.8, 27.2, 19.2}, 10, 2), swept, 300, 2 * 7919 + 1);
+        WalkSamples(site.field, JitteredWalk(kFloor, 10, 2), site.swept, 300, 2 * 7919 + 1);
     const auto rmse = [&](MapMethod method, bool bWalls) {
         CMapModel map(size, kRadius, {method, false});
         if (bWalls)
