@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <span>
 
 namespace wabrin::tool {
@@ -87,10 +86,7 @@ void DrawLegendAndScale(QImage& image, const CColourScale& scale, const std::str
     }
     if (strip.format() != image.format())
         strip = strip.convertToFormat(image.format());
-    const std::size_t bytes =
-        std::min<std::size_t>(strip.bytesPerLine(), static_cast<std::size_t>(image.bytesPerLine()));
-    for (int y = 0; y < strip.height(); ++y)
-        std::memcpy(image.scanLine(top + y), strip.constScanLine(y), bytes);
+    PutRows(image, top, strip);
 }
 
 } // namespace

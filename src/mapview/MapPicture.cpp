@@ -139,11 +139,14 @@ void PaintMapOnPlan(QImage& picture, const std::vector<double>& values, const Gr
         QPainter(&band).drawImage(QPoint(0, 0), map);
         if (picture.format() != QImage::Format_ARGB32)
             band = band.convertToFormat(picture.format());
-        const std::size_t bytes =
-            std::min<std::size_t>(band.bytesPerLine(), picture.bytesPerLine());
-        for (int y = 0; y < n; ++y)
-            std::memcpy(picture.scanLine(top + y), band.constScanLine(y), bytes);
+        PutRows(picture, top, band);
     }
+}
+
+void PutRows(QImage& picture, int top, const QImage& band) {
+    const std::size_t bytes = std::min<std::size_t>(band.bytesPerLine(), picture.bytesPerLine());
+    for (int y = 0; y < band.height() && top + y < picture.height(); ++y)
+        std::memcpy(picture.scanLine(top + y), band.constScanLine(y), bytes);
 }
 
 void PaintMap(QPainter& dc, const std::vector<double>& values, const GridSize& grid,

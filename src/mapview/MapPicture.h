@@ -66,6 +66,10 @@ void PaintMapOnPlan(QImage& picture, const std::vector<double>& values, const Gr
                     const CColourScale& scale, const std::vector<std::uint8_t>& hatched = {},
                     int bandRows = 0);
 
+// Puts band's rows back into picture from row top on (band already in picture's format and
+// width): how a part of a big picture drawn on a copy of its rows returns to it.
+void PutRows(QImage& picture, int top, const QImage& band);
+
 // The hatching's lines: a pixel (x, y) of a hatched node lies on one when (x + y) mod
 // kHatchPeriod < kHatchWidth; they take kHatchColour.
 inline constexpr int kHatchPeriod = 6;
