@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
 
 namespace wabrin {
-
 
 namespace {
 
@@ -31,8 +31,8 @@ int Threads(int rows) {
 } // namespace
 
 CMapModel::CMapModel(GridSize size, int radius, MapModelOptions options)
-    : m_size(size), m_nRadius(std::max(radius, 1)),
-      m_nRadius2(std::int64_t{m_nRadius} * m_nRadius), m_options(options) {
+    : m_size(size), m_nRadius(std::max(radius, 1)), m_nRadius2(std::int64_t{m_nRadius} * m_nRadius),
+      m_options(options) {
     m_size.cell = std::max(m_size.cell, 1);
     m_size.columns = std::max(m_size.columns, 0);
     m_size.rows = std::max(m_size.rows, 0);
@@ -99,20 +99,65 @@ double CMapModel::ShepardAt(const std::vector<Neighbour>& near) const {
     return sumW > 0 ? sumWV / sumW : kNoValue;
 }
 
-NodalFunction CMapModel::FitAt(int id, int skip) const {
+NodalFunction CMapModel::FitAt(int id, int skip, int* uses) const {
     std::vector<Neighbour> near;
     Gather(m_samples[id].x, m_samples[id].y, skip, near);
+    // Only the nearest kNodalNeighbours at a distance (and one more for `uses`; those on
+    // the sample itself are passed over) are fitted to: order just those.
+    const auto zeros =
+        std::count_if(near.begin(), near.end(), [](const Neighbour& n) { return n.d2 == 0; });
+    const auto ordered = std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(near.size()),
+                                                  zeros + kNodalNeighbours + 1);
+    std::partial_sort(near.begin(), near.begin() + ordered, near.end(),
+                      [](const Neighbour& a, const Neighbour& b) {
+                          return std::pair(a.d2, a.id) < std::pair(b.d2, b.id);
+                      });
     std::vector<GridSample> fit;
-    std::sort(near.begin(), near.end(),
-              [](const Neighbour& a, const Neighbour& b) { return std::pair(a.d2, a.id) < std::pair(b.d2, b.id); });
-    for (const Neighbour& n : near) {
+    int used = 0;
+    for (std::ptrdiff_t k = 0; k < ordered && used <= kNodalNeighbours; ++k) {
+        const Neighbour& n = near[static_cast<std::size_t>(k)];
         if (n.id == id || n.d2 == 0)
             continue;
-        fit.push_back(m_samples[n.id]);
-        if (static_cast<int>(fit.size()) == kNodalNeighbours)
-            break;
+        if (uses)
+            uses[used] = n.id;
+        if (used++ < kNodalNeighbours)
+            fit.push_back(m_samples[n.id]);
     }
+    if (uses)
+        std::fill(uses + std::min(used, kNodalUses), uses + kNodalUses, -1);
     return FitNodalFunction(m_samples[id], fit, m_nRadius);
+}
+
+void CMapModel::FitNodals() {
+    const std::size_t n = m_samples.size();
+    m_nodal.assign(n, NodalFunction{});
+    m_nodalUses.assign(n * kNodalUses, -1);
+    ForEachSample([this](std::size_t k, Scratch&) {
+        if (m_live[k])
+            m_nodal[k] = FitAt(static_cast<int>(k), -1, &m_nodalUses[k * kNodalUses]);
+    });
+}
+
+void CMapModel::RefitNodal(int id) {
+    m_nodal[id] = FitAt(id, -1, &m_nodalUses[static_cast<std::size_t>(id) * kNodalUses]);
+}
+
+const NodalFunction& CMapModel::NodalWithout(int id, int skip, NodalFunction& refit) const {
+    if (static_cast<std::size_t>(id) >= m_nodal.size()) {
+        refit = FitAt(id, skip);
+        return refit;
+    }
+    // A sample's function changes without `skip` only when skip is one it was fitted to;
+    // then its neighbours are the others it was fitted to and the next nearest.
+    const int* uses = &m_nodalUses[static_cast<std::size_t>(id) * kNodalUses];
+    if (skip < 0 || std::find(uses, uses + kNodalNeighbours, skip) == uses + kNodalNeighbours)
+        return m_nodal[id];
+    std::vector<GridSample> fit;
+    for (int k = 0; k < kNodalUses && uses[k] >= 0; ++k)
+        if (uses[k] != skip)
+            fit.push_back(m_samples[uses[k]]);
+    refit = FitNodalFunction(m_samples[id], fit, m_nRadius);
+    return refit;
 }
 
 double CMapModel::QuadraticAt(int x, int y, const std::vector<Neighbour>& near, int skip) const {
@@ -125,7 +170,8 @@ double CMapModel::QuadraticAt(int x, int y, const std::vector<Neighbour>& near, 
             ++exactCount;
             continue;
         }
-        const NodalFunction f = skip < 0 ? m_nodal[n.id] : FitAt(n.id, skip);
+        NodalFunction refit;
+        const NodalFunction& f = NodalWithout(n.id, skip, refit);
         const double w = FrankeLittle(n.d2, m_nRadius);
         sumW += w;
         sumWV += w * EvaluateNodal(f, s, x, y, m_nRadius);
@@ -285,40 +331,65 @@ void CMapModel::ScoreModel(std::vector<double>& predicted, std::vector<double>& 
     }
 }
 
+void CMapModel::ForEachSample(const std::function<void(std::size_t, Scratch&)>& f) const {
+    const std::size_t n = m_samples.size();
+    const int threads = Threads(static_cast<int>(std::min<std::size_t>(n, 1 << 20)));
+    const auto begin = [&](int t) { return n * static_cast<std::size_t>(t) / threads; };
+    const auto run = [&](int t) {
+        Scratch s;
+        for (std::size_t k = begin(t); k < begin(t + 1); ++k)
+            f(k, s);
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(run, t);
+    run(0);
+    for (std::thread& w : workers)
+        w.join();
+}
+
 void CMapModel::Score() {
     constexpr std::size_t kCount = std::size(kMapMethods);
     double sum2[kCount] = {}, sumZ2[kCount] = {};
     std::size_t n = 0;
-    Scratch s;
     std::vector<double> z2[kCount];
     for (auto& z : z2)
         z.assign(m_samples.size(), -1.0);
     std::vector<double> modelPredicted, modelVariance;
     ScoreModel(modelPredicted, modelVariance);
     constexpr auto kModel = static_cast<std::size_t>(MapMethod::Model);
-    for (std::size_t k = 0; k < m_samples.size(); ++k) {
+    // Each sample's predictions, on every core; summed below in the samples' order.
+    std::vector<double> predictions(m_samples.size() * kCount, kNoValue);
+    std::vector<double> variances(m_samples.size(), -1.0);
+    ForEachSample([&](std::size_t k, Scratch& s) {
         if (!m_live[k])
-            continue;
+            return;
         const GridSample& p = m_samples[k];
         Gather(p.x, p.y, static_cast<int>(k), s.near);
         if (s.near.empty())
-            continue;
-        double predicted[kCount];
+            return;
+        double* predicted = &predictions[k * kCount];
         predicted[0] = ShepardAt(s.near);
         predicted[1] = QuadraticAt(p.x, p.y, s.near, static_cast<int>(k));
         double variance = m_raw.variogram.sill;
         if (!KrigingAt(m_raw, nullptr, p.x, p.y, s.near, s, &predicted[2], &variance))
             predicted[2] = predicted[0];
         predicted[kModel] = modelPredicted[k];
+        variances[k] = variance;
+    });
+    for (std::size_t k = 0; k < m_samples.size(); ++k) {
+        if (variances[k] < 0)
+            continue;
+        const GridSample& p = m_samples[k];
         for (std::size_t m = 0; m < kCount; ++m) {
             // The variance of the left-out reading itself: the field's and the reading's
             // own, of the field the method kriges.
             const bool bModel = m == kModel;
             const double readingVariance =
                 std::max(bModel ? modelVariance[k] + m_residual.variogram.nugget
-                                : variance + m_raw.variogram.nugget,
+                                : variances[k] + m_raw.variogram.nugget,
                          1e-12);
-            const double e = predicted[m] - p.value;
+            const double e = predictions[k * kCount + m] - p.value;
             sum2[m] += e * e;
             sumZ2[m] += e * e / readingVariance;
             z2[m][k] = e * e / readingVariance;
@@ -490,7 +561,9 @@ void CMapModel::EvaluateAll() {
     // Bands of whole blocks, one per core.
     const int blocks = (m_size.rows + kBlockNodes - 1) / kBlockNodes;
     const int threads = Threads(blocks);
-    const auto band = [&](int t) { return std::min(m_size.rows, blocks * t / threads * kBlockNodes); };
+    const auto band = [&](int t) {
+        return std::min(m_size.rows, blocks * t / threads * kBlockNodes);
+    };
     std::vector<std::thread> workers;
     for (int t = 1; t < threads; ++t)
         workers.emplace_back([this, t, &band] {
@@ -511,21 +584,20 @@ void CMapModel::SetSamples(const std::vector<GridSample>& samples) {
     for (std::size_t k = 0; k < samples.size(); ++k)
         m_index.Insert(static_cast<int>(k), samples[k].x, samples[k].y);
     FitVariogram();
+    FitNodals();
     Score();
+    if (m_method != MapMethod::Quadratic) {
+        m_nodal = {};
+        m_nodalUses = {};
+    }
     const std::size_t nodes = static_cast<std::size_t>(m_size.columns) * m_size.rows;
     m_pShepard.reset();
     m_values.clear();
-    m_nodal.clear();
     if (m_method == MapMethod::Shepard) {
         m_pShepard = std::make_unique<CCoverageGrid>(m_size, m_nRadius);
         m_pShepard->SetSamples(samples);
     } else {
         m_values.assign(nodes, kNoValue);
-    }
-    if (m_method == MapMethod::Quadratic) {
-        m_nodal.resize(samples.size());
-        for (std::size_t k = 0; k < samples.size(); ++k)
-            m_nodal[k] = FitAt(static_cast<int>(k), -1);
     }
     m_sigma.clear();
     if (m_options.bUncertainty)
@@ -539,7 +611,7 @@ void CMapModel::RefitNear(int x, int y) {
     std::vector<Neighbour> near;
     Gather(x, y, -1, near);
     for (const Neighbour& n : near)
-        m_nodal[n.id] = FitAt(n.id, -1);
+        RefitNodal(n.id);
 }
 
 void CMapModel::UpdateNodes(int x, int y) {
@@ -550,8 +622,10 @@ void CMapModel::UpdateNodes(int x, int y) {
     // Whole blocks, so that each keeps the system a full computation gives it.
     const int c0 = std::max(0, floorDiv(floorDiv(x - reach, cell), kBlockNodes) * kBlockNodes);
     const int r0 = std::max(0, floorDiv(floorDiv(y - reach, cell), kBlockNodes) * kBlockNodes);
-    const int c1 = std::min(m_size.columns, (floorDiv(x + reach, cell) / kBlockNodes + 1) * kBlockNodes);
-    const int r1 = std::min(m_size.rows, (floorDiv(y + reach, cell) / kBlockNodes + 1) * kBlockNodes);
+    const int c1 =
+        std::min(m_size.columns, (floorDiv(x + reach, cell) / kBlockNodes + 1) * kBlockNodes);
+    const int r1 =
+        std::min(m_size.rows, (floorDiv(y + reach, cell) / kBlockNodes + 1) * kBlockNodes);
     if (c0 >= c1 || r0 >= r1)
         return;
     Scratch s;
@@ -569,6 +643,7 @@ int CMapModel::AddSample(const GridSample& sample) {
         m_pShepard->AddSample(sample);
     if (m_method == MapMethod::Quadratic) {
         m_nodal.emplace_back();
+        m_nodalUses.resize(m_nodalUses.size() + kNodalUses, -1);
         RefitNear(sample.x, sample.y);
     }
     UpdateNodes(sample.x, sample.y);

@@ -17,6 +17,7 @@
 #include "coverage/SourceFit.h"
 #include "coverage/Variogram.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -130,7 +131,18 @@ private:
     bool KrigingAt(const Field& field, const double* offsets, int x, int y,
                    std::vector<Neighbour>& near, Scratch& scratch, double* value, double* variance,
                    const GridSample* extra = nullptr) const;
-    NodalFunction FitAt(int id, int skip) const;
+    // The quadratic's function at a sample fitted without `skip` (-1: none); uses, when
+    // given (kNodalUses of them): the ids it was fitted to, nearest first, then the next
+    // nearest, -1 past the last.
+    NodalFunction FitAt(int id, int skip, int* uses = nullptr) const;
+    // Every live sample's function, on every core.
+    void FitNodals();
+    void RefitNodal(int id);
+    // The sample's function without `skip`: the one kept, unless skip is among those it
+    // was fitted to (then fitted again into `refit`).
+    const NodalFunction& NodalWithout(int id, int skip, NodalFunction& refit) const;
+    // f(sample, the thread's scratch) for every sample, split among the cores.
+    void ForEachSample(const std::function<void(std::size_t, Scratch&)>& f) const;
     void FitField(Field& field, const std::vector<GridSample>& live);
     void FitVariogram();
     // The model's leave-one-out: each sample predicted by the sources fitted without its
@@ -168,7 +180,11 @@ private:
     // there, for the method in use (-1: not known, such as a sample added in place).
     std::vector<double> m_looZ2;
     std::vector<MethodScore> m_scores;
-    std::vector<NodalFunction> m_nodal; // per sample (quadratic)
+    // Per sample, while the quadratic is in use or scored: its function and the
+    // kNodalUses ids of FitAt.
+    static constexpr int kNodalUses = kNodalNeighbours + 1;
+    std::vector<NodalFunction> m_nodal;
+    std::vector<int> m_nodalUses;
     std::unique_ptr<CCoverageGrid> m_pShepard;
     std::vector<double> m_values; // the other methods'
     std::vector<double> m_sigma;

@@ -34,8 +34,8 @@ double Dist2(const GridSample& s, int x, int y) {
 class EveryMethod : public ::testing::TestWithParam<MapMethod> {};
 
 TEST_P(EveryMethod, HasNoValueFartherThanTheRadiusFromEveryPointAndOneWithin) {
-    const std::vector<GridSample> samples = {{40, 40, -50}, {70, 50, -60}, {100, 45, -70},
-                                             {60, 80, -55}, {250, 170, -80}};
+    const std::vector<GridSample> samples = {
+        {40, 40, -50}, {70, 50, -60}, {100, 45, -70}, {60, 80, -55}, {250, 170, -80}};
     CMapModel model(kSize, kRadius, {GetParam(), true});
     model.SetSamples(samples);
     for (int j = 0; j < kSize.rows; ++j)
@@ -106,9 +106,46 @@ TEST(MapModel, AutoTakesTheMethodWithTheLowestLeaveOneOutError) {
             EXPECT_GE(score.rmseDb, m->ScoreOf(m->Method()).rmseDb);
 }
 
+TEST(MapModel, LeaveOneOutScoresAreEachPointPredictedFromTheOthersAlone) {
+    // Dense and uneven (points on the same spot too), so that a point's neighbours are
+    // fitted to it and to others it does not reach. The scores keep the functions fitted
+    // to every point and refit only those the left-out point was fitted to; Predict fits
+    // every neighbour again without it, from scratch.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> at(0, 150);
+    std::normal_distribution<double> noise(0, 2);
+    std::vector<GridSample> samples;
+    for (int k = 0; k < 120; ++k) {
+        const int x = at(random), y = at(random) / 2;
+        samples.push_back({x, y, -40 - 0.002 * (x - 70) * (x - 70) - 0.1 * y + noise(random)});
+    }
+    samples.push_back(samples[5]);
+    samples.back().value -= 3;
+    for (const MapMethod kept : {MapMethod::Quadratic, MapMethod::Kriging}) {
+        CMapModel model(kSize, kRadius, {kept, false});
+        model.SetSamples(samples);
+        for (const MapMethod method :
+             {MapMethod::Shepard, MapMethod::Quadratic, MapMethod::Kriging}) {
+            double sum2 = 0;
+            std::size_t n = 0;
+            for (std::size_t k = 0; k < samples.size(); ++k) {
+                const double p =
+                    model.Predict(method, samples[k].x, samples[k].y, static_cast<int>(k));
+                if (std::isnan(p))
+                    continue;
+                sum2 += (p - samples[k].value) * (p - samples[k].value);
+                ++n;
+            }
+            EXPECT_EQ(model.ScoreOf(method).predicted, n) << MethodName(method);
+            EXPECT_DOUBLE_EQ(model.ScoreOf(method).rmseDb, std::sqrt(sum2 / n))
+                << MethodName(method);
+        }
+    }
+}
+
 TEST(MapModel, UncertaintyGrowsWithDistanceFromThePoints) {
-    const std::vector<GridSample> samples = {{100, 100, -50}, {130, 100, -60}, {115, 125, -55},
-                                             {100, 130, -58}, {130, 130, -52}};
+    const std::vector<GridSample> samples = {
+        {100, 100, -50}, {130, 100, -60}, {115, 125, -55}, {100, 130, -58}, {130, 130, -52}};
     CMapModel model(kSize, 200, {MapMethod::Kriging, true});
     model.SetSamples(samples);
     const auto at = [&](int x, int y) {
