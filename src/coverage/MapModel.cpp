@@ -291,7 +291,8 @@ void CMapModel::FitVariogram() {
     FitField(m_residual, residuals);
 }
 
-void CMapModel::ScoreModel(std::vector<double>& predicted, std::vector<double>& variance) const {
+void CMapModel::ScoreModel(bool bMovePlaces, std::vector<double>& predicted,
+                           std::vector<double>& variance) const {
     // Ten folds: each sample's trend is fitted without it (and a tenth of the others), so
     // the score counts what the sources take from the sample they predict; refitting
     // without each sample alone would cost a fit per sample.
@@ -303,15 +304,13 @@ void CMapModel::ScoreModel(std::vector<double>& predicted, std::vector<double>& 
         if (m_live[k])
             live.push_back(static_cast<int>(k));
     const int folds = std::min<int>(kFolds, static_cast<int>(live.size()));
-    std::vector<double> offsets(m_samples.size());
-    std::vector<GridSample> kept;
-    Scratch s;
-    for (int f = 0; f < folds; ++f) {
-        kept.clear();
+    // A fold predicts only its own samples: the folds run on every core.
+    const auto fold = [&](int f, Scratch& s, std::vector<double>& offsets) {
+        std::vector<GridSample> kept;
         for (std::size_t j = 0; j < live.size(); ++j)
             if (static_cast<int>(j % folds) != f)
                 kept.push_back(m_samples[live[j]]);
-        const SourceTrend trend = RefitSourceTrend(m_trend, kept);
+        const SourceTrend trend = RefitSourceTrend(m_trend, kept, bMovePlaces);
         for (int k : live)
             offsets[k] = trend.At(m_samples[k].x, m_samples[k].y);
         s.bSystem = false;
@@ -328,7 +327,20 @@ void CMapModel::ScoreModel(std::vector<double>& predicted, std::vector<double>& 
             variance[k] = v;
         }
         s.bSystem = false;
-    }
+    };
+    const int threads = Threads(folds);
+    const auto run = [&](int t) {
+        Scratch s;
+        std::vector<double> offsets(m_samples.size());
+        for (int f = t; f < folds; f += threads)
+            fold(f, s, offsets);
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(run, t);
+    run(0);
+    for (std::thread& w : workers)
+        w.join();
 }
 
 void CMapModel::ForEachSample(const std::function<void(std::size_t, Scratch&)>& f) const {
@@ -356,7 +368,7 @@ void CMapModel::Score() {
     for (auto& z : z2)
         z.assign(m_samples.size(), -1.0);
     std::vector<double> modelPredicted, modelVariance;
-    ScoreModel(modelPredicted, modelVariance);
+    ScoreModel(false, modelPredicted, modelVariance);
     constexpr auto kModel = static_cast<std::size_t>(MapMethod::Model);
     // Each sample's predictions, on every core; summed below in the samples' order.
     std::vector<double> predictions(m_samples.size() * kCount, kNoValue);
@@ -400,13 +412,49 @@ void CMapModel::Score() {
     for (std::size_t m = 0; m < kCount; ++m)
         m_scores.push_back({kMapMethods[m], n ? std::sqrt(sum2[m] / n) : 0.0, n});
     if (!m_options.method) {
-        m_method = MapMethod::Shepard;
-        if (n)
-            for (const MethodScore& score : m_scores)
-                if (score.rmseDb < ScoreOf(m_method).rmseDb)
-                    m_method = score.method;
+        // Kriging, the best linear estimate under the survey's own variogram, unless
+        // another method's squared errors are lower point by point by more than twice the
+        // standard error of their mean difference (a one-sided test at about 2 %; then
+        // the lowest RMSE of those): on a few dozen points the RMSEs alone are too close
+        // to tell apart, and picking the lowest picked methods that missed the truth by far.
+        constexpr double kMargin = 2;
+        constexpr auto kKriging = static_cast<std::size_t>(MapMethod::Kriging);
+        m_method = n ? MapMethod::Kriging : MapMethod::Shepard;
+        for (std::size_t m = 0; n > 1 && m < kCount; ++m) {
+            double sumD = 0, sumD2 = 0;
+            for (std::size_t k = 0; k < m_samples.size(); ++k) {
+                if (variances[k] < 0)
+                    continue;
+                const double em = predictions[k * kCount + m] - m_samples[k].value;
+                const double ek = predictions[k * kCount + kKriging] - m_samples[k].value;
+                const double d = em * em - ek * ek;
+                sumD += d;
+                sumD2 += d * d;
+            }
+            const double mean = sumD / n;
+            const double se = std::sqrt(std::max(sumD2 / n - mean * mean, 0.0) / (n - 1));
+            if (mean < -kMargin * se && m_scores[m].rmseDb < ScoreOf(m_method).rmseDb)
+                m_method = kMapMethods[m];
+        }
     }
     const auto chosen = static_cast<std::size_t>(m_method);
+    if (m_method == MapMethod::Model && n) {
+        // What the uncertainty is scaled by: the errors of sources fitted without the
+        // sample's fold, their places moved too. The places were chosen with every
+        // reading, so errors with the places kept understate the trend's own error (and
+        // the map's uncertainty with them); for choosing the method they serve, as the
+        // bench shows (docs/maps.md).
+        std::vector<double> moved, movedVariance;
+        ScoreModel(true, moved, movedVariance);
+        sumZ2[chosen] = 0;
+        for (std::size_t k = 0; k < m_samples.size(); ++k) {
+            if (z2[chosen][k] < 0)
+                continue;
+            const double e = moved[k] - m_samples[k].value;
+            z2[chosen][k] = e * e / std::max(movedVariance[k] + m_residual.variogram.nugget, 1e-12);
+            sumZ2[chosen] += z2[chosen][k];
+        }
+    }
     // Scaled so that the standardised leave-one-out errors have a mean square of 1, or,
     // where their tail is heavier than a normal law's, so that 95 % of them lie within 2.
     m_calibration = 1.0;

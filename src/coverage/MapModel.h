@@ -33,8 +33,10 @@ struct MethodScore {
 };
 
 struct MapModelOptions {
-    std::optional<MapMethod> method; // none: the one with the lowest leave-one-out RMSE
-    bool bUncertainty = false;       // compute Uncertainty() too
+    // None: by leave-one-out, kriging unless another method predicts the samples
+    // clearly better (see Score).
+    std::optional<MapMethod> method;
+    bool bUncertainty = false; // compute Uncertainty() too
 };
 
 // The most samples kriging uses at a node: on the grid, the nearest to the node's block of
@@ -146,8 +148,10 @@ private:
     void FitField(Field& field, const std::vector<GridSample>& live);
     void FitVariogram();
     // The model's leave-one-out: each sample predicted by the sources fitted without its
-    // fold plus the kriged residuals of the others; with the kriging variance there.
-    void ScoreModel(std::vector<double>& predicted, std::vector<double>& variance) const;
+    // fold (their levels; with bMovePlaces their places too) plus the kriged residuals of
+    // the others; with the kriging variance there.
+    void ScoreModel(bool bMovePlaces, std::vector<double>& predicted,
+                    std::vector<double>& variance) const;
     void Score();
     void RefitNear(int x, int y);
     void UpdateNodes(int x, int y);

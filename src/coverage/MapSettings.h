@@ -49,8 +49,8 @@ struct MapSettings {
     bool bAutoScale = false;
     bool bBands = false; // the markers' five colours instead of the continuous scale
     double opacity = kDefaultOpacity;
-    // How the nodes are interpolated; none: auto, the method with the lowest
-    // leave-one-out RMSE on the survey.
+    // How the nodes are interpolated; none: auto, chosen by leave-one-out on the survey
+    // (MapModelOptions).
     std::optional<MapMethod> method;
     // The map shows the uncertainty of the metric's map in dB instead of the metric.
     bool bUncertainty = false;

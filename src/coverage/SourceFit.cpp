@@ -378,6 +378,29 @@ double SourceTrend::At(double x, double y) const {
     return top + 10 * std::log10(sum);
 }
 
+// The places a source may take: the lattice over the walk.
+std::vector<Place> LatticeOver(const CFit& fit, double radius) {
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const GridSample& s : fit.Points()) {
+        x0 = std::min(x0, double(s.x));
+        y0 = std::min(y0, double(s.y));
+        x1 = std::max(x1, double(s.x));
+        y1 = std::max(y1, double(s.y));
+    }
+    double spacing = std::max(1.0, kLatticeRadii * radius);
+    const double margin = kLatticeRadii * radius;
+    const auto count = [&](double step) {
+        return ((x1 - x0 + 2 * margin) / step + 1) * ((y1 - y0 + 2 * margin) / step + 1);
+    };
+    while (count(spacing) > kMostPlaces)
+        spacing *= 1.25;
+    std::vector<Place> lattice;
+    for (double y = y0 - margin; y <= y1 + margin; y += spacing)
+        for (double x = x0 - margin; x <= x1 + margin; x += spacing)
+            lattice.push_back(fit.PlaceAt(x, y));
+    return lattice;
+}
+
 SourceTrend FitSourceTrend(const std::vector<GridSample>& samples, int radius,
                            std::shared_ptr<const CWallMap> pWalls) {
     SourceTrend flat;
@@ -390,25 +413,7 @@ SourceTrend FitSourceTrend(const std::vector<GridSample>& samples, int radius,
         std::min<int>(kMaxSources, static_cast<int>(fit.Points().size()) / kSamplesPerSource);
     if (most < 1)
         return flat;
-    // The places a source may take: the lattice over the walk.
-    double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-    for (const GridSample& s : fit.Points()) {
-        x0 = std::min(x0, double(s.x));
-        y0 = std::min(y0, double(s.y));
-        x1 = std::max(x1, double(s.x));
-        y1 = std::max(y1, double(s.y));
-    }
-    double spacing = std::max(1.0, kLatticeRadii * flat.radius);
-    const double margin = kLatticeRadii * flat.radius;
-    const auto count = [&](double step) {
-        return ((x1 - x0 + 2 * margin) / step + 1) * ((y1 - y0 + 2 * margin) / step + 1);
-    };
-    while (count(spacing) > kMostPlaces)
-        spacing *= 1.25;
-    std::vector<Place> lattice;
-    for (double y = y0 - margin; y <= y1 + margin; y += spacing)
-        for (double x = x0 - margin; x <= x1 + margin; x += spacing)
-            lattice.push_back(fit.PlaceAt(x, y));
+    const std::vector<Place> lattice = LatticeOver(fit, flat.radius);
 
     // One scale for every count of sources, so that their criteria compare.
     std::vector<double> residuals;
@@ -454,7 +459,8 @@ SourceTrend FitSourceTrend(const std::vector<GridSample>& samples, int radius,
     return bestPlaces.empty() ? flat : fit.TrendOf(bestP, bestPlaces, flat.flat);
 }
 
-SourceTrend RefitSourceTrend(const SourceTrend& start, const std::vector<GridSample>& samples) {
+SourceTrend RefitSourceTrend(const SourceTrend& start, const std::vector<GridSample>& samples,
+                             bool bMovePlaces) {
     SourceTrend t = start;
     t.flat = FlatLevel(samples);
     if (start.sources.empty() || samples.empty())
@@ -472,6 +478,11 @@ SourceTrend RefitSourceTrend(const SourceTrend& start, const std::vector<GridSam
     for (const PathSource& s : start.sources)
         p.push_back(s.level);
     fit.Minimise(p, places);
+    if (bMovePlaces) {
+        const std::vector<Place> lattice = LatticeOver(fit, t.radius);
+        fit.Relocate(p, places, lattice);
+        return fit.TrendOf(p, places, t.flat);
+    }
     return fit.TrendOf(p, places, t.flat);
 }
 

@@ -52,7 +52,9 @@ inline constexpr int kSamplesPerSource = 5;
 SourceTrend FitSourceTrend(const std::vector<GridSample>& samples, int radius,
                            std::shared_ptr<const CWallMap> pWalls = nullptr);
 // The same sources fitted again to other samples, starting where `start` stands: the
-// trend of a fold of the cross-validation.
-SourceTrend RefitSourceTrend(const SourceTrend& start, const std::vector<GridSample>& samples);
+// trend of a fold of the cross-validation. Their places are kept, or with bMovePlaces each
+// moved in turn to the place of the lattice over the samples that fits them best.
+SourceTrend RefitSourceTrend(const SourceTrend& start, const std::vector<GridSample>& samples,
+                             bool bMovePlaces = false);
 
 } // namespace wabrin

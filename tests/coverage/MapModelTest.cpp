@@ -86,7 +86,7 @@ TEST(MapModel, ShepardStaysWithinItsSamplesRange) {
         }
 }
 
-TEST(MapModel, AutoTakesTheMethodWithTheLowestLeaveOneOutError) {
+TEST(MapModel, AutoKeepsKrigingUnlessAnotherMethodPredictsThePointsClearlyBetter) {
     // A smooth bowl without noise: the local quadratics follow it, the weighted average
     // flattens it towards each point's neighbours.
     const auto bowl = [](int x, int y) {
@@ -96,14 +96,14 @@ TEST(MapModel, AutoTakesTheMethodWithTheLowestLeaveOneOutError) {
     bowlModel.SetSamples(Lattice(bowl));
     EXPECT_EQ(bowlModel.Method(), MapMethod::Quadratic);
     EXPECT_LT(bowlModel.ScoreOf(MapMethod::Quadratic).rmseDb,
-              0.5 * bowlModel.ScoreOf(MapMethod::Shepard).rmseDb);
-    // Pure noise around a level: nothing to fit, and the quadratics chase the noise.
-    CMapModel noiseModel(kSize, kRadius, {std::nullopt, false});
-    noiseModel.SetSamples(Lattice([](int, int) { return -60.0; }, 4));
-    EXPECT_NE(noiseModel.Method(), MapMethod::Quadratic);
-    for (const CMapModel* m : {&bowlModel, &noiseModel})
-        for (const MethodScore& score : m->Scores())
-            EXPECT_GE(score.rmseDb, m->ScoreOf(m->Method()).rmseDb);
+              0.5 * bowlModel.ScoreOf(MapMethod::Kriging).rmseDb);
+    // Pure noise around a level, a few seeds: nothing to fit, and whichever method happens
+    // to score a little lower does so by chance.
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        CMapModel noiseModel(kSize, kRadius, {std::nullopt, false});
+        noiseModel.SetSamples(Lattice([](int, int) { return -60.0; }, 4, 30, seed));
+        EXPECT_EQ(noiseModel.Method(), MapMethod::Kriging) << seed;
+    }
 }
 
 TEST(MapModel, LeaveOneOutScoresAreEachPointPredictedFromTheOthersAlone) {
