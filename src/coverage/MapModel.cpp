@@ -417,10 +417,13 @@ void CMapModel::Score() {
         // standard error of their mean difference (a one-sided test at about 2 %; then
         // the lowest RMSE of those): on a few dozen points the RMSEs alone are too close
         // to tell apart, and picking the lowest picked methods that missed the truth by far.
+        // With fewer points to leave out nothing can be told apart and a variogram not
+        // fitted: local Shepard shows the readings themselves.
+        constexpr std::size_t kLeastToChoose = 10;
         constexpr double kMargin = 2;
         constexpr auto kKriging = static_cast<std::size_t>(MapMethod::Kriging);
-        m_method = n ? MapMethod::Kriging : MapMethod::Shepard;
-        for (std::size_t m = 0; n > 1 && m < kCount; ++m) {
+        m_method = n >= kLeastToChoose ? MapMethod::Kriging : MapMethod::Shepard;
+        for (std::size_t m = 0; n >= kLeastToChoose && m < kCount; ++m) {
             double sumD = 0, sumD2 = 0;
             for (std::size_t k = 0; k < m_samples.size(); ++k) {
                 if (variances[k] < 0)
