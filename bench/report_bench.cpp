@@ -2,9 +2,10 @@
 // whole report and the peak resident memory of the process, which stays near one floor's
 // plan and grid because floors are drawn one at a time. The map picture is coloured at
 // the page's resolution; the baseline colours it at the plan's size and scales it down.
-#include "report/Report.h"
 #include "mapview/MapPicture.h"
+#include "mapview/ShrinkPicture.h"
 #include "report/PlanImage.h"
+#include "report/Report.h"
 #include "report/ReportPages.h"
 #include "report/SiteFixture.h"
 
@@ -12,9 +13,9 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QPdfWriter>
 #include <QHashFunctions>
 #include <QPainter>
+#include <QPdfWriter>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -92,6 +93,37 @@ void BM_MapAtPlanSizeThenScaled(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MapAtPlanSizeThenScaled)->Unit(benchmark::kMillisecond);
+
+// A floor's plan of 4000 x 3000 as decoded (24 bits over the picture's bytes) brought to
+// the page's size: averaged on its own rows (ScaledPlan), against Qt's smooth scaling of
+// the same image, which converts it to 32 bits first.
+const QImage& DecodedPlan() {
+    static const QImage plan = [] {
+        const auto dir = std::filesystem::temp_directory_path() / "wabrin-report-bench-plan";
+        std::filesystem::create_directories(dir);
+        test::WritePlan((dir / "plan.qpf").string(), 4000, 3000);
+        return ReadPlan((dir / "plan.qpf").string()).value();
+    }();
+    return plan;
+}
+
+void BM_PlanToPageShrunk(benchmark::State& state) {
+    const QImage& plan = DecodedPlan();
+    const QSize page = CReportPages::MapPixels(CReportPages::MapPlace(plan.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ShrinkPicture(plan, page, int(state.range(0))));
+    state.counters["threads"] = double(state.range(0));
+}
+BENCHMARK(BM_PlanToPageShrunk)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(0)->UseRealTime();
+
+void BM_PlanToPageQtSmooth(benchmark::State& state) {
+    const QImage& plan = DecodedPlan();
+    const QSize page = CReportPages::MapPixels(CReportPages::MapPlace(plan.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            plan.scaled(page, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+BENCHMARK(BM_PlanToPageQtSmooth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One floor of 4000 x 3000 (before and after, 500 points each) as the report writes it,
 // beside Qt's PDF writer putting the same floor's pictures, ready beforehand (the plan as
