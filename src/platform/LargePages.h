@@ -16,6 +16,21 @@ constexpr std::size_t kLargePageRequest = std::size_t{1} << 20;
 
 void* AllocateLargePages(std::size_t bytes); // throws std::bad_alloc
 void FreeLargePages(void* p, std::size_t bytes);
+// Asks the system for large pages under the whole 2 MiB pages of [p, p + bytes), memory
+// from the usual allocator not yet touched: a hint, like the one above.
+void AdviseLargePages(void* p, std::size_t bytes);
+
+// n copies of value in a plain vector whose memory, when it is large, is advised onto large
+// pages before it is filled (a grid's values: a fresh 24 MB array costs some 6,000 page
+// faults on small pages, a dozen on large ones).
+template <class T> std::vector<T> LargeVector(std::size_t n, const T& value) {
+    std::vector<T> v;
+    v.reserve(n);
+    if (n * sizeof(T) >= kLargePageRequest)
+        AdviseLargePages(v.data(), n * sizeof(T));
+    v.assign(n, value);
+    return v;
+}
 
 template <class T> struct LargePageAllocator {
     using value_type = T;

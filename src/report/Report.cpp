@@ -178,10 +178,10 @@ FloorGrids CReportWriter::GridsOf(const FloorFacts& facts) const {
 }
 
 GridComparison CReportWriter::ComparisonOf(const FloorFacts& facts, const CMapModel& after) const {
-    return CompareGrids(GridOfSamples(facts.digest.samples, after.Size(), after.Radius()),
-                        facts.digest.samples,
-                        GridOfSamples(facts.beforeDigest.samples, after.Size(), after.Radius()),
-                        facts.beforeDigest.samples, DifferenceUnitOf(facts.map.metric));
+    // In bands, without either survey's Shepard grid or errors at full size: the report
+    // draws the difference once and never updates it.
+    return CompareSamples(facts.digest.samples, facts.beforeDigest.samples, after.Size(),
+                          after.Radius(), DifferenceUnitOf(facts.map.metric));
 }
 
 void CReportWriter::Section(CReportPages& pages, const std::string& title) {
