@@ -1,5 +1,6 @@
 #include "coverage/MapModel.h"
 #include "coverage/MapModelScratch.h"
+#include "platform/LargePages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@
 #include <thread>
 
 namespace wabrin {
-
 
 namespace {
 
@@ -31,8 +31,8 @@ int Threads(int rows) {
 } // namespace
 
 CMapModel::CMapModel(GridSize size, int radius, MapModelOptions options)
-    : m_size(size), m_nRadius(std::max(radius, 1)),
-      m_nRadius2(std::int64_t{m_nRadius} * m_nRadius), m_options(options) {
+    : m_size(size), m_nRadius(std::max(radius, 1)), m_nRadius2(std::int64_t{m_nRadius} * m_nRadius),
+      m_options(options) {
     m_size.cell = std::max(m_size.cell, 1);
     m_size.columns = std::max(m_size.columns, 0);
     m_size.rows = std::max(m_size.rows, 0);
@@ -103,8 +103,9 @@ NodalFunction CMapModel::FitAt(int id, int skip) const {
     std::vector<Neighbour> near;
     Gather(m_samples[id].x, m_samples[id].y, skip, near);
     std::vector<GridSample> fit;
-    std::sort(near.begin(), near.end(),
-              [](const Neighbour& a, const Neighbour& b) { return std::pair(a.d2, a.id) < std::pair(b.d2, b.id); });
+    std::sort(near.begin(), near.end(), [](const Neighbour& a, const Neighbour& b) {
+        return std::pair(a.d2, a.id) < std::pair(b.d2, b.id);
+    });
     for (const Neighbour& n : near) {
         if (n.id == id || n.d2 == 0)
             continue;
@@ -490,7 +491,9 @@ void CMapModel::EvaluateAll() {
     // Bands of whole blocks, one per core.
     const int blocks = (m_size.rows + kBlockNodes - 1) / kBlockNodes;
     const int threads = Threads(blocks);
-    const auto band = [&](int t) { return std::min(m_size.rows, blocks * t / threads * kBlockNodes); };
+    const auto band = [&](int t) {
+        return std::min(m_size.rows, blocks * t / threads * kBlockNodes);
+    };
     std::vector<std::thread> workers;
     for (int t = 1; t < threads; ++t)
         workers.emplace_back([this, t, &band] {
@@ -520,7 +523,7 @@ void CMapModel::SetSamples(const std::vector<GridSample>& samples) {
         m_pShepard = std::make_unique<CCoverageGrid>(m_size, m_nRadius);
         m_pShepard->SetSamples(samples);
     } else {
-        m_values.assign(nodes, kNoValue);
+        AssignOnLargePages(m_values, nodes, kNoValue);
     }
     if (m_method == MapMethod::Quadratic) {
         m_nodal.resize(samples.size());
@@ -529,7 +532,7 @@ void CMapModel::SetSamples(const std::vector<GridSample>& samples) {
     }
     m_sigma.clear();
     if (m_options.bUncertainty)
-        m_sigma.assign(nodes, kNoValue);
+        AssignOnLargePages(m_sigma, nodes, kNoValue);
     EvaluateAll();
 }
 
@@ -550,8 +553,10 @@ void CMapModel::UpdateNodes(int x, int y) {
     // Whole blocks, so that each keeps the system a full computation gives it.
     const int c0 = std::max(0, floorDiv(floorDiv(x - reach, cell), kBlockNodes) * kBlockNodes);
     const int r0 = std::max(0, floorDiv(floorDiv(y - reach, cell), kBlockNodes) * kBlockNodes);
-    const int c1 = std::min(m_size.columns, (floorDiv(x + reach, cell) / kBlockNodes + 1) * kBlockNodes);
-    const int r1 = std::min(m_size.rows, (floorDiv(y + reach, cell) / kBlockNodes + 1) * kBlockNodes);
+    const int c1 =
+        std::min(m_size.columns, (floorDiv(x + reach, cell) / kBlockNodes + 1) * kBlockNodes);
+    const int r1 =
+        std::min(m_size.rows, (floorDiv(y + reach, cell) / kBlockNodes + 1) * kBlockNodes);
     if (c0 >= c1 || r0 >= r1)
         return;
     Scratch s;

@@ -20,15 +20,23 @@ void FreeLargePages(void* p, std::size_t bytes);
 // from the usual allocator not yet touched: a hint, like the one above.
 void AdviseLargePages(void* p, std::size_t bytes);
 
-// n copies of value in a plain vector whose memory, when it is large, is advised onto large
-// pages before it is filled (a grid's values: a fresh 24 MB array costs some 6,000 page
-// faults on small pages, a dozen on large ones).
+// v made n copies of value, its memory, when large and new, advised onto large pages before
+// it is filled (a grid's values: a fresh 24 MB array costs some 6,000 page faults on
+// small pages, a dozen on large ones).
+template <class Vector>
+void AssignOnLargePages(Vector& v, std::size_t n, const typename Vector::value_type& value) {
+    const std::size_t bytes = n * sizeof(typename Vector::value_type);
+    if (bytes >= kLargePageRequest && v.capacity() < n) {
+        Vector().swap(v);
+        v.reserve(n);
+        AdviseLargePages(v.data(), bytes);
+    }
+    v.assign(n, value);
+}
+// The same in a new vector.
 template <class T> std::vector<T> LargeVector(std::size_t n, const T& value) {
     std::vector<T> v;
-    v.reserve(n);
-    if (n * sizeof(T) >= kLargePageRequest)
-        AdviseLargePages(v.data(), n * sizeof(T));
-    v.assign(n, value);
+    AssignOnLargePages(v, n, value);
     return v;
 }
 
