@@ -34,9 +34,8 @@ std::string MappedAreaText(const CoveredArea& area, std::optional<double> metres
 
 // The grids a floor's figures and pictures are made from, held for one floor at a time.
 struct FloorGrids {
-    CMapModel grid;                  // the report's map
-    std::vector<double> peakValues;  // the peak map's, when the report's metric is not peak
-    std::optional<CMapModel> before; // the before survey's map, when the floor compares two
+    CMapModel grid;                 // the report's map
+    std::vector<double> peakValues; // the peak map's, when the report's metric is not peak
     // The values the requirement is checked on.
     const std::vector<double>& RequirementValues() const {
         return peakValues.empty() ? grid.Values() : peakValues;

@@ -14,7 +14,6 @@
 #include <QBuffer>
 #include <QDate>
 #include <QImageReader>
-#include <future>
 
 namespace wabrin {
 namespace {
@@ -169,21 +168,12 @@ Status CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) con
 
 FloorGrids CReportWriter::GridsOf(const FloorFacts& facts) const {
     const int width = facts.plan.width(), height = facts.plan.height();
-    // The before map's grid is made beside the report's: fitting a survey's sources keeps
-    // one core busy while the other would wait.
-    std::future<CMapModel> before;
-    if (facts.pBefore && facts.pAfter)
-        before = std::async(std::launch::async, [&facts, width, height] {
-            return MapGridOnPlan(facts.beforeDigest.samples, facts.map, width, height);
-        });
-    FloorGrids grids{MapGridOnPlan(facts.digest.samples, facts.map, width, height), {}, {}};
+    FloorGrids grids{MapGridOnPlan(facts.digest.samples, facts.map, width, height), {}};
     if (facts.map.metric != Metric::Peak) {
         MapSettings peak = facts.map;
         peak.metric = Metric::Peak;
         grids.peakValues = MapGridOnPlan(facts.peakSamples, peak, width, height).Values();
     }
-    if (before.valid())
-        grids.before.emplace(before.get());
     return grids;
 }
 

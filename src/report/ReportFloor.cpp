@@ -93,8 +93,7 @@ void CReportWriter::MakePictures(FloorFacts& facts, const QImage& pagePlan, cons
     }
     facts.mapPicture = MapPicture(facts, pagePlan, facts.map, facts.digest.samples, &grids.grid);
     if (pComparison && facts.comparison) {
-        facts.beforePicture = MapPicture(facts, pagePlan, facts.map, facts.beforeDigest.samples,
-                                         grids.before ? &*grids.before : nullptr);
+        facts.beforePicture = MapPicture(facts, pagePlan, facts.map, facts.beforeDigest.samples);
         FloorPicture& picture = facts.comparisonPicture.emplace();
         picture.scale = MapScale(facts.map, true, pComparison->difference);
         picture.picture = RenderFloorMapOver(pagePlan, facts.plan, pComparison->difference, size,
