@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ const std::vector<double>& ShownValues(const CMapModel& model, const MapSettings
 std::string MethodLine(const CMapModel& model, const char* unit = "dB");
 // The map of the settings on a plan of width x height.
 CMapModel MapGridOnPlan(const std::vector<PointSample>& points, const MapSettings& settings,
-                            int width, int height);
+                        int width, int height);
 
 // What a map's survey points show on its scale: their own value on a map of the metric; on
 // a comparison or an uncertainty map, which their readings do not give, the map's value at
@@ -72,6 +73,9 @@ struct CoveredArea {
 // values: grid.columns x grid.rows node values (NaN for none) of a plan of width x height.
 CoveredArea CoveredAreaOf(const std::vector<double>& values, const GridSize& grid, double level,
                           int width, int height);
+// CoveredAreaOf at each of the levels, in one pass over the values: the same figures.
+std::vector<CoveredArea> CoveredAreasOf(const std::vector<double>& values, const GridSize& grid,
+                                        std::span<const double> levels, int width, int height);
 // v with that many decimals, as the C locale writes it ("-67", "97.3"): the figures of the
 // covered area and the report.
 std::string Fixed(double v, int decimals);
