@@ -1,6 +1,7 @@
 // The site report of 10 floors of 4000 x 3000 plans with 500 points each: the time of a
-// whole report and the peak resident memory of the process, which stays near one floor's
-// plan and grid because floors are drawn one at a time. The map picture is coloured at
+// whole report (wall, and the CPU of the whole process, its worker threads too) and the
+// peak resident memory of the process, which stays near one floor's plan and grid because
+// floors are drawn one at a time. The map picture is coloured at
 // the page's resolution; the baseline colours it at the plan's size and scales it down.
 #include "mapview/MapPicture.h"
 #include "mapview/ShrinkPicture.h"
@@ -52,7 +53,7 @@ void BM_ReportTenFloors(benchmark::State& state) {
     state.counters["peak_MB"] = PeakMegabytes();
     state.counters["pdf_MB"] = std::filesystem::file_size(pdf) / 1e6;
 }
-BENCHMARK(BM_ReportTenFloors)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ReportTenFloors)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
 
 // One floor's map picture: coloured at the page's size, against coloured at the plan's
 // size and scaled down (what the tool's PNG does, then a smooth scale).
