@@ -1,12 +1,12 @@
 // The site report of 10 floors of 4000 x 3000 plans with 500 points each: the time of a
 // whole report (wall, and the CPU of the whole process, its worker threads too) and the
 // peak resident memory of the process, which stays near one floor's plan and grid because
-// floors are drawn one at a time. The map picture is coloured at
-// the page's resolution; the baseline colours it at the plan's size and scales it down.
+// floors are drawn one at a time. The map picture is coloured at the page's resolution;
+// the baseline colours it at the plan's size and scales it down.
+#include "report/Report.h"
 #include "mapview/MapPicture.h"
 #include "mapview/ShrinkPicture.h"
 #include "report/PlanImage.h"
-#include "report/Report.h"
 #include "report/ReportPages.h"
 #include "report/SiteFixture.h"
 
@@ -14,9 +14,9 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPdfWriter>
 #include <QHashFunctions>
 #include <QPainter>
-#include <QPdfWriter>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -53,7 +53,11 @@ void BM_ReportTenFloors(benchmark::State& state) {
     state.counters["peak_MB"] = PeakMegabytes();
     state.counters["pdf_MB"] = std::filesystem::file_size(pdf) / 1e6;
 }
-BENCHMARK(BM_ReportTenFloors)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ReportTenFloors)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // One floor's map picture: coloured at the page's size, against coloured at the plan's
 // size and scaled down (what the tool's PNG does, then a smooth scale).

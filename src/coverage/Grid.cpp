@@ -195,7 +195,8 @@ bool CCoverageGrid::SetSamples(const std::vector<GridSample>& samples,
             WriteValues(sums, nullptr);
         }
     };
-    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, bands);
+    const int threads =
+        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, bands);
     std::vector<std::thread> workers;
     for (int t = 1; t < threads; ++t)
         workers.emplace_back(work);

@@ -38,7 +38,7 @@ const std::vector<double>& ShownValues(const CMapModel& model, const MapSettings
 std::string MethodLine(const CMapModel& model, const char* unit = "dB");
 // The map of the settings on a plan of width x height.
 CMapModel MapGridOnPlan(const std::vector<PointSample>& points, const MapSettings& settings,
-                        int width, int height);
+                            int width, int height);
 
 // What a map's survey points show on its scale: their own value on a map of the metric; on
 // a comparison or an uncertainty map, which their readings do not give, the map's value at

@@ -9,6 +9,7 @@
 
 namespace wabrin {
 
+
 namespace {
 
 constexpr int kMaxTabulatedRadius = 1024;
@@ -31,8 +32,8 @@ int Threads(int rows) {
 } // namespace
 
 CMapModel::CMapModel(GridSize size, int radius, MapModelOptions options)
-    : m_size(size), m_nRadius(std::max(radius, 1)), m_nRadius2(std::int64_t{m_nRadius} * m_nRadius),
-      m_options(options) {
+    : m_size(size), m_nRadius(std::max(radius, 1)),
+      m_nRadius2(std::int64_t{m_nRadius} * m_nRadius), m_options(options) {
     m_size.cell = std::max(m_size.cell, 1);
     m_size.columns = std::max(m_size.columns, 0);
     m_size.rows = std::max(m_size.rows, 0);
@@ -103,9 +104,8 @@ NodalFunction CMapModel::FitAt(int id, int skip) const {
     std::vector<Neighbour> near;
     Gather(m_samples[id].x, m_samples[id].y, skip, near);
     std::vector<GridSample> fit;
-    std::sort(near.begin(), near.end(), [](const Neighbour& a, const Neighbour& b) {
-        return std::pair(a.d2, a.id) < std::pair(b.d2, b.id);
-    });
+    std::sort(near.begin(), near.end(),
+              [](const Neighbour& a, const Neighbour& b) { return std::pair(a.d2, a.id) < std::pair(b.d2, b.id); });
     for (const Neighbour& n : near) {
         if (n.id == id || n.d2 == 0)
             continue;
@@ -491,9 +491,7 @@ void CMapModel::EvaluateAll() {
     // Bands of whole blocks, one per core.
     const int blocks = (m_size.rows + kBlockNodes - 1) / kBlockNodes;
     const int threads = Threads(blocks);
-    const auto band = [&](int t) {
-        return std::min(m_size.rows, blocks * t / threads * kBlockNodes);
-    };
+    const auto band = [&](int t) { return std::min(m_size.rows, blocks * t / threads * kBlockNodes); };
     std::vector<std::thread> workers;
     for (int t = 1; t < threads; ++t)
         workers.emplace_back([this, t, &band] {
@@ -553,10 +551,8 @@ void CMapModel::UpdateNodes(int x, int y) {
     // Whole blocks, so that each keeps the system a full computation gives it.
     const int c0 = std::max(0, floorDiv(floorDiv(x - reach, cell), kBlockNodes) * kBlockNodes);
     const int r0 = std::max(0, floorDiv(floorDiv(y - reach, cell), kBlockNodes) * kBlockNodes);
-    const int c1 =
-        std::min(m_size.columns, (floorDiv(x + reach, cell) / kBlockNodes + 1) * kBlockNodes);
-    const int r1 =
-        std::min(m_size.rows, (floorDiv(y + reach, cell) / kBlockNodes + 1) * kBlockNodes);
+    const int c1 = std::min(m_size.columns, (floorDiv(x + reach, cell) / kBlockNodes + 1) * kBlockNodes);
+    const int r1 = std::min(m_size.rows, (floorDiv(y + reach, cell) / kBlockNodes + 1) * kBlockNodes);
     if (c0 >= c1 || r0 >= r1)
         return;
     Scratch s;

@@ -137,7 +137,8 @@ Result<std::uint32_t> CCompression::DecompressBytes(std::span<const std::uint8_t
     return DecodeStream(next, out, bReference, "");
 }
 
-Result<std::uint32_t> CCompression::DecompressPieces(const StreamPieces& next, UnfilledBytes& out) {
+Result<std::uint32_t> CCompression::DecompressPieces(const StreamPieces& next,
+                                                     UnfilledBytes& out) {
     return DecodeStream(next, out, false, m_strInPath);
 }
 
