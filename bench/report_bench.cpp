@@ -1,9 +1,11 @@
 // The site report of 10 floors of 4000 x 3000 plans with 500 points each: the time of a
-// whole report and the peak resident memory of the process, which stays near one floor's
-// plan and grid because floors are drawn one at a time. The map picture is coloured at
-// the page's resolution; the baseline colours it at the plan's size and scales it down.
+// whole report (wall, and the CPU of the whole process, its worker threads too) and the
+// peak resident memory of the process, which stays near one floor's plan and grid because
+// floors are drawn one at a time. The map picture is coloured at the page's resolution;
+// the baseline colours it at the plan's size and scales it down.
 #include "report/Report.h"
 #include "mapview/MapPicture.h"
+#include "mapview/ShrinkPicture.h"
 #include "report/PlanImage.h"
 #include "report/ReportPages.h"
 #include "report/SiteFixture.h"
@@ -51,7 +53,11 @@ void BM_ReportTenFloors(benchmark::State& state) {
     state.counters["peak_MB"] = PeakMegabytes();
     state.counters["pdf_MB"] = std::filesystem::file_size(pdf) / 1e6;
 }
-BENCHMARK(BM_ReportTenFloors)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ReportTenFloors)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // One floor's map picture: coloured at the page's size, against coloured at the plan's
 // size and scaled down (what the tool's PNG does, then a smooth scale).
@@ -92,6 +98,37 @@ void BM_MapAtPlanSizeThenScaled(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MapAtPlanSizeThenScaled)->Unit(benchmark::kMillisecond);
+
+// A floor's plan of 4000 x 3000 as decoded (24 bits over the picture's bytes) brought to
+// the page's size: averaged on its own rows (ScaledPlan), against Qt's smooth scaling of
+// the same image, which converts it to 32 bits first.
+const QImage& DecodedPlan() {
+    static const QImage plan = [] {
+        const auto dir = std::filesystem::temp_directory_path() / "wabrin-report-bench-plan";
+        std::filesystem::create_directories(dir);
+        test::WritePlan((dir / "plan.qpf").string(), 4000, 3000);
+        return ReadPlan((dir / "plan.qpf").string()).value();
+    }();
+    return plan;
+}
+
+void BM_PlanToPageShrunk(benchmark::State& state) {
+    const QImage& plan = DecodedPlan();
+    const QSize page = CReportPages::MapPixels(CReportPages::MapPlace(plan.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ShrinkPicture(plan, page, int(state.range(0))));
+    state.counters["threads"] = double(state.range(0));
+}
+BENCHMARK(BM_PlanToPageShrunk)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(0)->UseRealTime();
+
+void BM_PlanToPageQtSmooth(benchmark::State& state) {
+    const QImage& plan = DecodedPlan();
+    const QSize page = CReportPages::MapPixels(CReportPages::MapPlace(plan.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            plan.scaled(page, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+BENCHMARK(BM_PlanToPageQtSmooth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One floor of 4000 x 3000 (before and after, 500 points each) as the report writes it,
 // beside Qt's PDF writer putting the same floor's pictures, ready beforehand (the plan as

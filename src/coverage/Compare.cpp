@@ -32,40 +32,59 @@ DifferenceUnit DifferenceUnitOf(Metric metric) {
     return {};
 }
 
+void ComparisonCounts::Add(double d, double m, const DifferenceUnit& unit) {
+    ++nodes;
+    tested += m == m;
+    if (!Significant(d, m)) {
+        ++unchanged;
+        return;
+    }
+    const bool bUp = d >= unit.change - kRounding;
+    const bool bDown = d <= -unit.change + kRounding;
+    better += unit.bLessIsBetter ? bDown : bUp;
+    worse += unit.bLessIsBetter ? bUp : bDown;
+}
+
+ComparisonCounts& ComparisonCounts::operator+=(const ComparisonCounts& o) {
+    nodes += o.nodes;
+    tested += o.tested;
+    unchanged += o.unchanged;
+    better += o.better;
+    worse += o.worse;
+    return *this;
+}
+
+ComparisonSummary ComparisonCounts::Summary(DifferenceUnit unit, double median) const {
+    ComparisonSummary s;
+    s.unit = unit;
+    s.nodes = nodes;
+    if (nodes == 0)
+        return s;
+    s.median = median;
+    s.betterPercent = 100.0 * better / nodes;
+    s.worsePercent = 100.0 * worse / nodes;
+    s.bTested = tested > 0;
+    s.unchangedPercent = 100.0 * unchanged / nodes;
+    return s;
+}
+
 ComparisonSummary Summarise(const std::vector<double>& difference, DifferenceUnit unit,
                             const std::vector<double>& margin) {
     std::vector<double> both;
     both.reserve(difference.size());
-    std::size_t better = 0, worse = 0, tested = 0, unchanged = 0;
+    ComparisonCounts counts;
     for (std::size_t k = 0; k < difference.size(); ++k) {
         const double d = difference[k];
         if (d != d)
             continue;
         both.push_back(d);
-        const double m = k < margin.size() ? margin[k] : NAN;
-        tested += m == m;
-        if (!Significant(d, m)) {
-            ++unchanged;
-            continue;
-        }
-        const bool bUp = d >= unit.change - kRounding;
-        const bool bDown = d <= -unit.change + kRounding;
-        better += unit.bLessIsBetter ? bDown : bUp;
-        worse += unit.bLessIsBetter ? bUp : bDown;
+        counts.Add(d, k < margin.size() ? margin[k] : NAN, unit);
     }
-    ComparisonSummary s;
-    s.unit = unit;
-    s.nodes = both.size();
     if (both.empty())
-        return s;
+        return counts.Summary(unit, 0);
     auto median = both.begin() + static_cast<std::ptrdiff_t>((both.size() + 1) / 2 - 1);
     std::nth_element(both.begin(), median, both.end());
-    s.median = *median;
-    s.betterPercent = 100.0 * better / both.size();
-    s.worsePercent = 100.0 * worse / both.size();
-    s.bTested = tested > 0;
-    s.unchangedPercent = 100.0 * unchanged / both.size();
-    return s;
+    return counts.Summary(unit, *median);
 }
 
 std::vector<std::uint8_t> UnchangedNodes(const std::vector<double>& difference,

@@ -43,6 +43,16 @@ struct ComparisonSummary {
 ComparisonSummary Summarise(const std::vector<double>& difference, DifferenceUnit unit = {},
                             const std::vector<double>& margin = {});
 
+// Summarise's counts, added node by node in any order (a comparison made in bands) and
+// added together; the summary with the median of the nodes' differences.
+struct ComparisonCounts {
+    std::size_t nodes = 0, tested = 0, unchanged = 0, better = 0, worse = 0;
+    // A node where both have a value (difference not NaN).
+    void Add(double difference, double margin, const DifferenceUnit& unit);
+    ComparisonCounts& operator+=(const ComparisonCounts& other);
+    ComparisonSummary Summary(DifferenceUnit unit, double median) const;
+};
+
 // Whether a difference is beyond its margin (an untested one, NaN, always is).
 inline bool Significant(double difference, double margin) {
     return !(std::abs(difference) <= margin);

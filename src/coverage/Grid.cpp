@@ -1,5 +1,7 @@
 #include "coverage/Grid.h"
 
+#include "platform/LargePages.h"
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -46,7 +48,7 @@ CCoverageGrid::CCoverageGrid(GridSize size, int radius)
     m_size.cell = std::max(m_size.cell, 1);
     m_size.columns = std::max(m_size.columns, 0);
     m_size.rows = std::max(m_size.rows, 0);
-    m_values.assign(static_cast<std::size_t>(m_size.columns) * m_size.rows, kNoValue);
+    AssignOnLargePages(m_values, static_cast<std::size_t>(m_size.columns) * m_size.rows, kNoValue);
     if (m_nRadius <= kMaxTabulatedRadius) {
         m_weights.resize(static_cast<std::size_t>(m_nRadius2));
         for (std::int64_t d2 = 1; d2 < m_nRadius2; ++d2)

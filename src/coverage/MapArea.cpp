@@ -117,23 +117,37 @@ std::vector<PointSample> MarkedPoints(std::vector<PointSample> points,
 
 CoveredArea CoveredAreaOf(const std::vector<double>& values, const GridSize& grid, double level,
                           int width, int height) {
+    return CoveredAreasOf(values, grid, std::span(&level, 1), width, height).front();
+}
+
+std::vector<CoveredArea> CoveredAreasOf(const std::vector<double>& values, const GridSize& grid,
+                                        std::span<const double> levels, int width, int height) {
     CoveredArea area;
     area.planPixels = double(std::max(width, 0)) * std::max(height, 0);
+    std::vector<CoveredArea> areas(levels.size(), area);
     if (values.size() != static_cast<std::size_t>(grid.columns) * grid.rows)
-        return area;
+        return areas;
     const std::vector<double> xs = PixelsPerNode(grid.columns, grid.cell, width);
     const std::vector<double> ys = PixelsPerNode(grid.rows, grid.cell, height);
+    // Each level's sums add the same nodes in the same order as one pass for it alone.
+    double mapped = 0;
+    std::vector<double> covered(levels.size(), 0.0);
     for (int j = 0; j < grid.rows; ++j)
         for (int i = 0; i < grid.columns; ++i) {
             const double v = values[static_cast<std::size_t>(j) * grid.columns + i];
             if (v != v)
                 continue;
             const double pixels = xs[static_cast<std::size_t>(i)] * ys[static_cast<std::size_t>(j)];
-            area.mappedPixels += pixels;
-            if (v >= level)
-                area.coveredPixels += pixels;
+            mapped += pixels;
+            for (std::size_t l = 0; l < levels.size(); ++l)
+                if (v >= levels[l])
+                    covered[l] += pixels;
         }
-    return area;
+    for (std::size_t l = 0; l < levels.size(); ++l) {
+        areas[l].mappedPixels = mapped;
+        areas[l].coveredPixels = covered[l];
+    }
+    return areas;
 }
 
 std::string CoveredText(const CoveredArea& area, double level, const std::string& unit,

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ struct CoveredArea {
 // values: grid.columns x grid.rows node values (NaN for none) of a plan of width x height.
 CoveredArea CoveredAreaOf(const std::vector<double>& values, const GridSize& grid, double level,
                           int width, int height);
+// CoveredAreaOf at each of the levels, in one pass over the values: the same figures.
+std::vector<CoveredArea> CoveredAreasOf(const std::vector<double>& values, const GridSize& grid,
+                                        std::span<const double> levels, int width, int height);
 // v with that many decimals, as the C locale writes it ("-67", "97.3"): the figures of the
 // covered area and the report.
 std::string Fixed(double v, int decimals);

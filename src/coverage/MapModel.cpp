@@ -1,5 +1,6 @@
 #include "coverage/MapModel.h"
 #include "coverage/MapModelScratch.h"
+#include "platform/LargePages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -648,11 +649,11 @@ void CMapModel::SetSamples(const std::vector<GridSample>& samples) {
         m_pShepard = std::make_unique<CCoverageGrid>(m_size, m_nRadius);
         m_pShepard->SetSamples(samples);
     } else {
-        m_values.assign(nodes, kNoValue);
+        AssignOnLargePages(m_values, nodes, kNoValue);
     }
     m_sigma.clear();
     if (m_options.bUncertainty)
-        m_sigma.assign(nodes, kNoValue);
+        AssignOnLargePages(m_sigma, nodes, kNoValue);
     EvaluateAll();
 }
 

@@ -44,6 +44,13 @@ struct GridComparison {
 GridComparison CompareGrids(const CCoverageGrid& after, const std::vector<PointSample>& afterPoints,
                             const CCoverageGrid& before,
                             const std::vector<PointSample>& beforePoints, DifferenceUnit unit);
+// CompareGrids of the two surveys' local Shepard grids of that size and radius (GridOfSamples
+// of each), made a band of rows at a time on every core without either grid or either's
+// errors at full size: the same difference, summary and unchanged nodes, bit for bit, with
+// margin and beforeErrors left empty (a comparison drawn once, never updated).
+GridComparison CompareSamples(const std::vector<PointSample>& afterPoints,
+                              const std::vector<PointSample>& beforePoints, const GridSize& size,
+                              int radius, DifferenceUnit unit);
 // Brings c, made by CompareGrids, up to date after samples of after changed within window
 // (after and afterPoints as they are now; before unchanged): the nodes of the window are
 // compared again and the summary made again, equal to CompareGrids over the whole grid.

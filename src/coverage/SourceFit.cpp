@@ -374,7 +374,7 @@ double SourceTrend::At(double x, double y) const {
     }
     double sum = 0;
     for (std::size_t k = 0; k < sources.size(); ++k)
-        sum += std::pow(10.0, (g[k] - top) / 10);
+        sum += g[k] == top ? 1.0 : std::pow(10.0, (g[k] - top) / 10); // 10^0 is exactly 1
     return top + 10 * std::log10(sum);
 }
 

@@ -1,5 +1,7 @@
 #include "mapview/MapPicture.h"
 
+#include "mapview/ShrinkPicture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -158,6 +160,10 @@ void PaintMap(QPainter& dc, const std::vector<double>& values, const GridSize& g
 }
 
 QImage ScaledPlan(const QImage& plan, QSize size) {
+    // Smaller: averaged on the plan's own rows. Larger (a small plan on a page): Qt's
+    // smooth scaling, which interpolates.
+    if (CanShrink(plan, size))
+        return ShrinkPicture(plan, size);
     return plan.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

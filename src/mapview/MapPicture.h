@@ -49,7 +49,8 @@ QImage RenderFloorMap(const QImage& plan, const std::vector<double>& values, con
                       const CColourScale& scale, QSize size,
                       const std::vector<std::uint8_t>& hatched = {});
 // The plan scaled to size, as RenderFloorMap scales it: kept, it serves every map of the
-// floor at that size without the plan.
+// floor at that size without the plan. Made smaller by ShrinkPicture (each pixel the mean
+// of the plan's pixels it covers), larger by Qt's smooth scaling.
 QImage ScaledPlan(const QImage& plan, QSize size);
 // RenderFloorMap over a plan of planSize already scaled (ScaledPlan) to the picture's size:
 // the same picture.

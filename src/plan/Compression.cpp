@@ -2,6 +2,7 @@
 
 #include "plan/FastTable.h"
 #include "platform/ByteOrder.h"
+#include "platform/LargePages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -159,6 +160,10 @@ Result<std::uint32_t> CCompression::DecodeStream(const StreamPieces& next, Bytes
     // Room for L and one chunk's worst case from the start, so that a picture of the
     // length it announces is decoded without moving it.
     std::size_t nRoom = std::size_t{nLength} + 8 * kInChunk + kOutSlack;
+    // Filled once, front to back: on large pages a plan of 36 MB takes a few dozen page
+    // faults instead of 9,000.
+    out.reserve(nRoom);
+    AdviseLargePages(out.data(), nRoom);
     out.resize(nRoom);
     std::size_t nDecoded = 0;
     for (;;) {

@@ -34,6 +34,19 @@ void* AllocateLargePages(std::size_t bytes) {
     return p;
 }
 
+void AdviseLargePages(void* p, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (start + kLargePage - 1) / kLargePage * kLargePage;
+    const std::uintptr_t end = (start + bytes) / kLargePage * kLargePage;
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 void FreeLargePages(void* p, std::size_t bytes) {
     ::munmap(p, Rounded(bytes));
 }

@@ -142,13 +142,14 @@ Status CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) con
     facts.requirementArea =
         CoveredAreaOf(grids.RequirementValues(), grids.grid.Size(), facts.level, width, height);
     const bool bBusy = facts.map.metric == Metric::Occupancy;
-    for (const double level :
-         bBusy ? std::span<const double>(kBusyLevels) : std::span<const double>(kCoveredLevels))
-        facts.levelAreas.push_back(
-            CoveredAreaOf(grids.grid.Values(), grids.grid.Size(), level, width, height));
-    facts.panelArea =
-        CoveredAreaOf(grids.grid.Values(), grids.grid.Size(),
-                      bBusy ? kBusyLevels[1] : kDefaultCoveredLevelDbm, width, height);
+    // The table's levels and the panel's sentence's, from one pass over the grid.
+    std::vector<double> levels(bBusy ? std::begin(kBusyLevels) : std::begin(kCoveredLevels),
+                               bBusy ? std::end(kBusyLevels) : std::end(kCoveredLevels));
+    levels.push_back(bBusy ? kBusyLevels[1] : kDefaultCoveredLevelDbm);
+    facts.levelAreas =
+        CoveredAreasOf(grids.grid.Values(), grids.grid.Size(), levels, width, height);
+    facts.panelArea = facts.levelAreas.back();
+    facts.levelAreas.pop_back();
     std::optional<GridComparison> comparison;
     if (facts.pBefore && facts.pAfter) {
         comparison.emplace(ComparisonOf(facts, grids.grid));
@@ -178,10 +179,10 @@ FloorGrids CReportWriter::GridsOf(const FloorFacts& facts) const {
 }
 
 GridComparison CReportWriter::ComparisonOf(const FloorFacts& facts, const CMapModel& after) const {
-    return CompareGrids(GridOfSamples(facts.digest.samples, after.Size(), after.Radius()),
-                        facts.digest.samples,
-                        GridOfSamples(facts.beforeDigest.samples, after.Size(), after.Radius()),
-                        facts.beforeDigest.samples, DifferenceUnitOf(facts.map.metric));
+    // In bands, without either survey's Shepard grid or errors at full size: the report
+    // draws the difference once and never updates it.
+    return CompareSamples(facts.digest.samples, facts.beforeDigest.samples, after.Size(),
+                          after.Radius(), DifferenceUnitOf(facts.map.metric));
 }
 
 void CReportWriter::Section(CReportPages& pages, const std::string& title) {

@@ -137,6 +137,18 @@ TEST(MapParts, TheMapCoversTheWholePlanAndTheAreaIsWhatIsDrawn) {
         EXPECT_GT(area.coveredPixels, 0) << cell;
         EXPECT_LT(area.coveredPixels, area.mappedPixels) << cell;
         EXPECT_LT(area.mappedPixels, area.planPixels) << cell;
+        // Several levels in one pass: below every value all of the mapped area, above every
+        // value none, and no more the higher the level.
+        const double levels[] = {-90, -67, -60, -40};
+        const std::vector<CoveredArea> areas =
+            CoveredAreasOf(grid.Values(), grid.Size(), levels, 400, 300);
+        ASSERT_EQ(areas.size(), 4u);
+        EXPECT_EQ(areas[0].coveredPixels, area.mappedPixels) << cell;
+        EXPECT_EQ(areas[1].coveredPixels, area.coveredPixels) << cell;
+        EXPECT_LE(areas[2].coveredPixels, areas[1].coveredPixels) << cell;
+        EXPECT_EQ(areas[3].coveredPixels, 0) << cell;
+        for (const CoveredArea& a : areas)
+            EXPECT_EQ(a.mappedPixels, area.mappedPixels) << cell;
     }
     const CoveredArea none = CoveredAreaOf({}, GridSize{}, -67, 400, 300);
     EXPECT_EQ(none.Percent(), 0.0);

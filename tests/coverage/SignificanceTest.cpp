@@ -1,5 +1,6 @@
 // A node's standard error from its positions' errors, and when a difference is significant.
 #include "coverage/Significance.h"
+#include "coverage/MapArea.h"
 #include "coverage/MetricError.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,58 @@ TEST(Significance, OnlySignificantDifferencesCountAsBetterOrWorse) {
     for (const Case& c : cases) {
         EXPECT_EQ(SummaryLine(Summarise(c.difference, c.unit, c.margin)), c.line);
         EXPECT_EQ(UnchangedNodes(c.difference, c.margin), c.unchanged) << c.line;
+    }
+}
+
+// Made a band of rows at a time without either grid, a comparison is the one of the two
+// grids made whole, bit for bit: on several bands with points reaching across their edges,
+// points on nodes (twice on one), points without a value or without a known error, for a
+// power and for occupancy.
+TEST(Significance, AComparisonMadeInBandsIsTheOneOfTheWholeGrids) {
+    const GridSize size{90, 800, 2}; // 364 rows a band
+    const int radius = 27;
+    std::vector<PointSample> after, before;
+    for (int i = 0; i < 300; ++i) {
+        after.push_back(At((i * 37) % 180, (i * 53 + i / 7) % 1600, 0.5 + (i % 9) * 0.25,
+                           -40.0 - (i * 7) % 45));
+        before.push_back(At((i * 41 + 9) % 180, (i * 29 + 5) % 1600, 0.7 + (i % 4) * 0.3,
+                            -43.0 - (i * 11) % 40));
+    }
+    after.push_back(At(90, 728, 1.5, -50)); // on a node at a band's edge, twice
+    after.push_back(At(90, 728, 2.5, -54));
+    before.push_back(At(90, 728, 1.0, -61));
+    after.push_back(At(20, 300, 1, std::nullopt)); // no value: no part
+    before.push_back(At(40, 310, NAN, -70));       // unknown error: its nodes untested
+    const auto gridOf = [&](const std::vector<PointSample>& points) {
+        return GridOfSamples(points, size, radius);
+    };
+    for (const DifferenceUnit unit : {DifferenceUnit{}, DifferenceUnitOf(Metric::Occupancy)}) {
+        const GridComparison whole =
+            CompareGrids(gridOf(after), after, gridOf(before), before, unit);
+        const GridComparison banded = CompareSamples(after, before, size, radius, unit);
+        ASSERT_EQ(banded.difference.size(), whole.difference.size());
+        std::size_t nBoth = 0, nUnchanged = 0;
+        for (std::size_t k = 0; k < whole.difference.size(); ++k) {
+            const double d = whole.difference[k];
+            if (d != d) {
+                ASSERT_TRUE(std::isnan(banded.difference[k])) << k;
+            } else {
+                ASSERT_EQ(banded.difference[k], d) << k;
+                ++nBoth;
+            }
+            ASSERT_EQ(banded.unchanged[k], whole.unchanged[k]) << k;
+            nUnchanged += whole.unchanged[k];
+        }
+        EXPECT_GT(nBoth, 20000u);
+        EXPECT_GT(nUnchanged, 1000u);
+        EXPECT_LT(nUnchanged, nBoth);
+        EXPECT_EQ(SummaryLine(banded.summary), SummaryLine(whole.summary));
+        EXPECT_EQ(banded.summary.nodes, whole.summary.nodes);
+        EXPECT_EQ(banded.summary.median, whole.summary.median);
+        EXPECT_EQ(banded.summary.betterPercent, whole.summary.betterPercent);
+        EXPECT_EQ(banded.summary.worsePercent, whole.summary.worsePercent);
+        EXPECT_EQ(banded.summary.unchangedPercent, whole.summary.unchangedPercent);
+        EXPECT_EQ(banded.summary.bTested, whole.summary.bTested);
     }
 }
 
