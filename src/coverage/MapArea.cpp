@@ -47,9 +47,13 @@ const std::vector<double>& ShownValues(const CMapModel& model, const MapSettings
 }
 
 CMapModel MapGridOnPlan(const std::vector<PointSample>& points, const MapSettings& settings,
-                        int width, int height) {
+                        int width, int height, std::shared_ptr<const CWallMap> pWalls) {
     return MapModelOf(points, GridOnPlan(width, height, settings.CellPixels()),
-                      settings.RadiusPixels(), settings);
+                      settings.RadiusPixels(), settings, std::move(pWalls));
+}
+
+bool MapReadsWalls(const MapSettings& settings) {
+    return !settings.method || *settings.method == MapMethod::Model;
 }
 
 namespace {
@@ -78,8 +82,8 @@ std::string Fixed(double v, int decimals) {
 }
 
 std::string MethodLine(const CMapModel& model, const char* unit) {
-    std::string line = std::string("method ") + MethodName(model.Method()) +
-                       (model.Automatic() ? " (auto)" : "");
+    std::string line =
+        std::string("method ") + MethodName(model.Method()) + (model.Automatic() ? " (auto)" : "");
     const std::size_t n = model.Scores().empty() ? 0 : model.Scores().front().predicted;
     if (n == 0)
         return line + "; no point has another within the radius to leave out";

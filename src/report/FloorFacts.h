@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +53,11 @@ struct FloorPicture {
 
 struct FloorFacts {
     const SiteFloor* pFloor = nullptr;
-    MapSettings map;                     // the report's map on this floor's scale
-    QSize plan;                          // the plan's size in pixels
+    MapSettings map; // the report's map on this floor's scale
+    QSize plan;      // the plan's size in pixels
+    // The plan's walls for the model method (null: the map does not read them), made from
+    // the plan as it is read and kept until the floor's pages are drawn.
+    std::shared_ptr<const CWallMap> pWalls;
     const SiteSurvey* pMapped = nullptr; // the survey mapped; null: none
     SurveyDigest digest;                 // of the mapped survey, for the report's metric
     std::vector<PointSample>
