@@ -9,6 +9,7 @@
 // a band at a time into bits beside the whole picture opened at once a byte a pixel.
 #include "BenchSurvey.h"
 #include "FloorPlan.h"
+#include "PeakMemory.h"
 #include "QtBenchmarkMain.h"
 #include "UiGapMeter.h"
 #include "bitmap/BitmapFile.h"
@@ -48,6 +49,8 @@ extern char** environ;
 
 using namespace wabrin;
 using wabrin::bench::CUiGapMeter;
+using wabrin::bench::ResetPeak;
+using wabrin::bench::StatusKb;
 
 namespace {
 
@@ -94,28 +97,6 @@ struct OpenScene {
 OpenScene& Scene() {
     static OpenScene scene;
     return scene;
-}
-
-// Kilobytes of a field of /proc/self/status ("VmRSS:", "VmHWM:").
-long StatusKb(const char* field) {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long kb = -1;
-    while (f && std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, field, &kb) == 1)
-            break;
-    if (f)
-        std::fclose(f);
-    return kb;
-}
-
-// Resets VmHWM to the present resident size.
-bool ResetPeak() {
-    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
-    if (!f)
-        return false;
-    const bool bOk = std::fputs("5", f) >= 0;
-    return std::fclose(f) == 0 && bOk;
 }
 
 double ProcessCpuMs() {
