@@ -195,9 +195,9 @@ int RunMap(const Options& o) {
     std::optional<ComparisonSummary> summary;
     std::vector<std::uint8_t> unchanged; // drawn hatched
     if (!o.strCompare.empty()) {
-        GridComparison c =
-            CompareGrids(*model.ShepardGrid(), after, GridOfSamples(before, size, radius), before,
-                         DifferenceUnitOf(o.map.metric));
+        GridComparison c = CompareGrids(*model.ShepardGrid(), after,
+                                        GridOfSamples(before, size, radius), before,
+                                        DifferenceUnitOf(o.map.metric));
         values = std::move(c.difference);
         summary = c.summary;
         unchanged = std::move(c.unchanged);

@@ -82,8 +82,8 @@ std::string Fixed(double v, int decimals) {
 }
 
 std::string MethodLine(const CMapModel& model, const char* unit) {
-    std::string line =
-        std::string("method ") + MethodName(model.Method()) + (model.Automatic() ? " (auto)" : "");
+    std::string line = std::string("method ") + MethodName(model.Method()) +
+                       (model.Automatic() ? " (auto)" : "");
     const std::size_t n = model.Scores().empty() ? 0 : model.Scores().front().predicted;
     if (n == 0)
         return line + "; no point has another within the radius to leave out";

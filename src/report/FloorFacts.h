@@ -53,11 +53,8 @@ struct FloorPicture {
 
 struct FloorFacts {
     const SiteFloor* pFloor = nullptr;
-    MapSettings map; // the report's map on this floor's scale
-    QSize plan;      // the plan's size in pixels
-    // The plan's walls for the model method (null: the map does not read them), made from
-    // the plan as it is read and kept until the floor's pages are drawn.
-    std::shared_ptr<const CWallMap> pWalls;
+    MapSettings map;                     // the report's map on this floor's scale
+    QSize plan;                          // the plan's size in pixels
     const SiteSurvey* pMapped = nullptr; // the survey mapped; null: none
     SurveyDigest digest;                 // of the mapped survey, for the report's metric
     std::vector<PointSample>
@@ -83,6 +80,9 @@ struct FloorFacts {
     // The plan at the page's size, for the maps made as their pages are drawn (per band,
     // for chosen channels); null without such maps.
     QImage pagePlan;
+    // The plan's walls for the model method (null: the map does not read them), made from
+    // the full-size plan as it is read and kept until the floor's pages are drawn.
+    std::shared_ptr<const CWallMap> pWalls;
 };
 
 // The recommended channels in a few words: "2.4 GHz 1, 11, 6; 5 GHz 36, 40, 44, 48" (the 2.4 GHz

@@ -187,7 +187,6 @@ TEST_F(SessionTest, AMapTurnedOnLaterShowsThePointsStoredWhileItWasOff) {
 // The collector maps with the plan's walls as the tool and the report do: made once per
 // plan by the first recompute, kept for the later ones, made again for another plan.
 TEST_F(SessionTest, EveryRecomputeOfAPlanMapsWithItsWallsMadeOnceAndAnotherPlanGetsItsOwn) {
-    CSurveySession& survey = m_session.Survey();
     CSiteSession& site = m_session.Site();
     CCoverageModel& coverage = m_session.Coverage();
     MapSettings settings;
