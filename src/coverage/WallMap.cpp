@@ -25,6 +25,32 @@ CWallMap::CWallMap(int width, int height, const std::vector<std::uint8_t>& dark)
                     m_bits[static_cast<std::size_t>(j) * m_nWords + (i >> 6)] |= std::uint64_t{1}
                                                                                  << (i & 63);
         }
+    FindClearTiles();
+}
+
+void CWallMap::FindClearTiles() {
+    const int tile = 1 << kTileShift;
+    m_nTilesAcross = (m_nWidth + tile - 1) / tile;
+    const int down = (m_nHeight + tile - 1) / tile;
+    std::vector<std::uint8_t> dark(static_cast<std::size_t>(m_nTilesAcross) * down, 0);
+    for (int y = 0; y < m_nHeight; ++y)
+        for (int w = 0; w < m_nWords; ++w)
+            if (const std::uint64_t word = m_bits[static_cast<std::size_t>(y) * m_nWords + w]) {
+                // A word's 64 pixels span two tiles of 32 (no bit is set past the width).
+                for (int half = 0; half < 2; ++half)
+                    if (word >> (32 * half) & 0xffffffffu)
+                        dark[static_cast<std::size_t>(y >> kTileShift) * m_nTilesAcross +
+                             static_cast<std::size_t>(2 * w + half)] = 1;
+            }
+    m_clearTiles.assign(dark.size(), 0);
+    for (int ty = 0; ty < down; ++ty)
+        for (int tx = 0; tx < m_nTilesAcross; ++tx) {
+            bool bClear = true;
+            for (int j = std::max(0, ty - 1); j <= std::min(down - 1, ty + 1); ++j)
+                for (int i = std::max(0, tx - 1); i <= std::min(m_nTilesAcross - 1, tx + 1); ++i)
+                    bClear = bClear && !dark[static_cast<std::size_t>(j) * m_nTilesAcross + i];
+            m_clearTiles[static_cast<std::size_t>(ty) * m_nTilesAcross + tx] = bClear;
+        }
 }
 
 int CWallMap::Crossings(double x0, double y0, double x1, double y1) const {
@@ -41,6 +67,15 @@ int CWallMap::Crossings(double x0, double y0, double x1, double y1) const {
     for (int k = 1; k <= steps; ++k) {
         x += sx;
         y += sy;
+        // Truncated, the coordinates name a pixel within one of the rounded one: in a clear
+        // tile (whose neighbours are clear too) the rounded one is clear as well.
+        const int tx = static_cast<int>(x + 0.5), ty = static_cast<int>(y + 0.5);
+        if (tx >= 0 && ty >= 0 && tx < m_nWidth && ty < m_nHeight &&
+            m_clearTiles[static_cast<std::size_t>(ty >> kTileShift) * m_nTilesAcross +
+                         static_cast<std::size_t>(tx >> kTileShift)]) {
+            bIn = false;
+            continue;
+        }
         const bool bDark = Dark(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
         if (bDark && !bIn)
             ++count;
@@ -163,6 +198,7 @@ public:
         }
         erode.Finish();
         widen.Finish();
+        map.FindClearTiles();
         return map;
     }
 };

@@ -41,11 +41,19 @@ public:
 private:
     friend class CWallRows;
     CWallMap(int width, int height);
+    // Marks the tiles with no dark pixel in them or their eight neighbours.
+    void FindClearTiles();
+
+    // A path's steps through a clear tile need no rounding: the pixel it stands on is within
+    // a pixel of the one its coordinates truncate to, and every pixel there is clear.
+    static constexpr int kTileShift = 5; // tiles of 32 x 32 pixels
 
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nWords = 0; // per row
     std::vector<std::uint64_t> m_bits;
+    int m_nTilesAcross = 0;
+    std::vector<std::uint8_t> m_clearTiles; // per tile: 1 when it and its neighbours are clear
 };
 
 // Fills out with the luminance (0 black .. 255) of the picture's rows [y, y + n), row-major,

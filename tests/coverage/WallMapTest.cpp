@@ -4,6 +4,7 @@
 #include "coverage/WallMap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -87,6 +88,62 @@ TEST(WallMap, StreamedInBandsAndKeptAsBitsItHoldsTheWholePictureOpenedAtOnce) {
                               (want[static_cast<std::size_t>(y) * size.width + x] != 0);
             EXPECT_EQ(differ, 0) << size.width << " x " << size.height << ", thinnest " << thinnest;
         }
+}
+
+// How many dark runs a path enters, stepping a pixel at a time and rounding each step.
+int SteppedCrossings(const CWallMap& walls, double x0, double y0, double x1, double y1) {
+    const double dx = x1 - x0, dy = y1 - y0;
+    const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+    if (steps == 0)
+        return 0;
+    const double sx = dx / steps, sy = dy / steps;
+    int count = 0;
+    bool bIn = walls.Dark(static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)));
+    double x = x0, y = y0;
+    for (int k = 1; k <= steps; ++k) {
+        x += sx;
+        y += sy;
+        const bool bDark =
+            walls.Dark(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+        count += bDark && !bIn;
+        bIn = bDark;
+    }
+    return count;
+}
+
+TEST(WallMap, CrossingsSkipClearTilesAndCountAsEveryStepRounded) {
+    std::mt19937 random(11);
+    for (const int walls : {0, 1, 30}) {
+        // Sparse walls, so that most tiles are clear, and paths from off the plan too.
+        const int width = 700, height = 500;
+        std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * height, 250);
+        for (int w = 0; w < walls; ++w) {
+            const int x0 = static_cast<int>(random() % width),
+                      y0 = static_cast<int>(random() % height);
+            const bool bAcross = random() % 2 != 0;
+            const int length = 20 + static_cast<int>(random() % 300);
+            for (int t = 0; t < length; ++t)
+                for (int k = 0; k < 6; ++k) {
+                    const int x = bAcross ? x0 + t : x0 + k, y = bAcross ? y0 + k : y0 + t;
+                    if (x < width && y < height)
+                        grey[static_cast<std::size_t>(y) * width + x] = 0;
+                }
+        }
+        const CWallMap map = WallsOfPicture(width, height, grey, kThinnestWallPixels);
+        std::uniform_real_distribution<double> across(-60, width + 60), down(-60, height + 60);
+        int differ = 0, crossed = 0;
+        for (int path = 0; path < 3000; ++path) {
+            const double x0 = across(random), y0 = down(random), x1 = across(random),
+                         y1 = down(random);
+            const int want = SteppedCrossings(map, x0, y0, x1, y1);
+            differ += map.Crossings(x0, y0, x1, y1) != want;
+            crossed += want > 0;
+        }
+        EXPECT_EQ(differ, 0) << walls << " walls";
+        if (walls > 1) {
+            EXPECT_GT(crossed, 300) << "paths that cross walls";
+        }
+    }
 }
 
 TEST(WallMap, APictureTooSmallForItsSizeOrWithoutRowsHasNoWalls) {

@@ -286,11 +286,13 @@ TEST_F(ReportTest, AFloorIsMappedWithItsPlansWallsAsTheToolMapsIt) {
     const Result<std::vector<double>> tool = ReadGridCsv(csv, walled.Size());
     ASSERT_TRUE(tool);
     ASSERT_EQ(tool->size(), walled.Values().size());
-    for (std::size_t k = 0; k < tool->size(); ++k)
-        if (std::isnan(walled.Values()[k]))
+    for (std::size_t k = 0; k < tool->size(); ++k) {
+        if (std::isnan(walled.Values()[k])) {
             EXPECT_TRUE(std::isnan(tool.value()[k])) << k;
-        else
+        } else {
             ASSERT_NEAR(tool.value()[k], walled.Values()[k], 5e-5) << k;
+        }
+    }
 
     // The covered-area table's rows where the floor is partly covered.
     const auto rows = [&](const CMapModel& model) {
@@ -307,9 +309,11 @@ TEST_F(ReportTest, AFloorIsMappedWithItsPlansWallsAsTheToolMapsIt) {
     const QString text = PdfText(pdf).simplified();
     for (const QString& row : rows(walled))
         EXPECT_TRUE(text.contains(row)) << row.toStdString() << "\n" << text.toStdString();
-    for (const QString& row : rows(open))
-        if (!rows(walled).contains(row))
+    for (const QString& row : rows(open)) {
+        if (!rows(walled).contains(row)) {
             EXPECT_FALSE(text.contains(row)) << row.toStdString();
+        }
+    }
 }
 
 // Each part of a map picture sets the pen and brush it draws with: what a painter held
