@@ -275,6 +275,40 @@ void BM_TodaysShepardGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_TodaysShepardGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The model method on the same plan with walls drawn as rooms 500 pixels square, 9 pixels
+// thick, a doorway of 60 pixels in each (range(0) 1), beside the same without walls (0):
+// with walls the trend at every node steps along each source's path to count them.
+void BM_ModelWithDrawnWalls(benchmark::State& state) {
+    const std::vector<GridSample> samples = FieldSamples(kPoints, 1);
+    std::shared_ptr<const CWallMap> pWalls;
+    if (state.range(0) != 0) {
+        std::vector<std::uint8_t> grey(static_cast<std::size_t>(kBigWidth) * kBigHeight, 255);
+        for (int y = 0; y < kBigHeight; ++y)
+            for (int x = 0; x < kBigWidth; ++x)
+                if ((x % 500 < 9 || y % 500 < 9) && !(x % 500 > 200 && x % 500 < 260) &&
+                    !(y % 500 > 200 && y % 500 < 260))
+                    grey[static_cast<std::size_t>(y) * kBigWidth + x] = 0;
+        pWalls = std::make_shared<const CWallMap>(
+            WallsOfPicture(kBigWidth, kBigHeight, grey, kThinnestWallPixels));
+    }
+    MapModelOptions options;
+    options.method = MapMethod::Model;
+    CMapModel model(kBig, kBigRadius, options);
+    model.SetWalls(pWalls);
+    for (auto _ : state) {
+        model.SetSamples(samples);
+        benchmark::DoNotOptimize(model.Values().data());
+    }
+    state.counters["sources"] = static_cast<double>(model.Trend().sources.size());
+}
+BENCHMARK(BM_ModelWithDrawnWalls)
+    ->ArgName("walls")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // range(0): the method (0 shepard, 1 quadratic, 2 kriging, 3 model, 4 auto); range(1):
 // uncertainty too.
 constexpr int kAuto = static_cast<int>(kMethodCount);

@@ -5,9 +5,12 @@
 // channels: beside `survey stats`'s pass over the same file (wall and CPU), and the
 // longest time the UI thread goes without handling an event while the map is recomputed
 // and shown, and while Compare With reads and maps a BEFORE survey of the same size, with
-// the work on the layer's worker beside the same work on the UI thread.
+// the work on the layer's worker beside the same work on the UI thread; and the peak memory
+// growth of the collector's first map of the plan, which makes the plan's walls, beside the
+// next, which keeps them.
 #include "BenchSurvey.h"
 #include "FloorPlan.h"
+#include "PeakMemory.h"
 #include "QtBenchmarkMain.h"
 #include "SurveyStats.h"
 #include "UiGapMeter.h"
@@ -165,6 +168,60 @@ void BM_RecomputeBesideStatsPass(benchmark::State& state) {
     state.counters["cpuRatio"] = map.cpuMs / stats.cpuMs;
 }
 BENCHMARK(BM_RecomputeBesideStatsPass)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The collector's first map of the 8000 x 6000 plan (its recompute makes the plan's walls
+// on the worker) beside the next one (another radius: the walls kept): the peak growth of
+// the resident size over each (VmHWM), in MB, and their wall times. The next one holds the
+// first grid while it makes its own; the first makes the walls instead.
+void BM_FirstMapOfAPlanMakesItsWalls(benchmark::State& state) {
+    double firstMB = 0, nextMB = 0, firstMs = 0, nextMs = 0, wallsMB = 0;
+    for (auto _ : state) {
+        MapScene scene;
+        if (!scene.bReady) {
+            state.SkipWithError("the plan or the survey did not open");
+            return;
+        }
+        CCoverageModel& model = scene.session.Coverage();
+        const auto growth = [&](auto step, double& mb, double& ms) {
+            if (!bench::ResetPeak())
+                return false;
+            const long before = bench::StatusKb("VmRSS: %ld");
+            ms += Measure(step).wallMs;
+            mb = std::max(mb, double(bench::StatusKb("VmHWM: %ld") - before) * 1024 / 1e6);
+            return true;
+        };
+        const bool bFirst = growth(
+            [&] {
+                model.SetEnabled(true);
+                model.Settle();
+            },
+            firstMB, firstMs);
+        MapSettings settings;
+        settings.radius = MapLength{160};
+        const bool bNext = growth(
+            [&] {
+                model.SetSettings(settings);
+                model.Settle();
+            },
+            nextMB, nextMs);
+        if (!bFirst || !bNext || !model.Walls()) {
+            state.SkipWithError("cannot reset VmHWM, or no walls");
+            return;
+        }
+        wallsMB = double(model.Walls()->Bytes()) / 1e6;
+        state.SetIterationTime(firstMs / 1e3);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["firstPeak_MB"] = firstMB;
+    state.counters["nextPeak_MB"] = nextMB;
+    state.counters["firstMs"] = firstMs / n;
+    state.counters["nextMs"] = nextMs / n;
+    state.counters["walls_MB"] = wallsMB;
+}
+BENCHMARK(BM_FirstMapOfAPlanMakesItsWalls)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // A 1 ms timer ticks on the UI thread from the request until the new map is coloured into
 // a 1920 x 1080 view; the longest gap between two ticks is the longest the window would

@@ -5,15 +5,19 @@
 // beside the picture's bytes; the longest the window goes without handling an event
 // during an open, beside the same open on the UI thread; and `wabrin-tool map
 // --projection` on that plan as a process beside decoding, the grid and a plain PNG save
-// in process, with the tool's peak memory beside the picture.
+// in process, with the tool's peak memory beside the picture; and the plan's walls made
+// a band at a time into bits beside the whole picture opened at once a byte a pixel.
 #include "BenchSurvey.h"
 #include "FloorPlan.h"
+#include "PeakMemory.h"
 #include "QtBenchmarkMain.h"
 #include "UiGapMeter.h"
 #include "bitmap/BitmapFile.h"
 #include "coverage/MapArea.h"
 #include "coverage/MapSettings.h"
 #include "coverage/SurveyPoints.h"
+#include "coverage/WallMap.h"
+#include "mapview/PlanWalls.h"
 #include "plan/Encoder.h"
 #include "plan/SiteProjection.h"
 #include "platform/Prompts.h"
@@ -45,6 +49,8 @@ extern char** environ;
 
 using namespace wabrin;
 using wabrin::bench::CUiGapMeter;
+using wabrin::bench::ResetPeak;
+using wabrin::bench::StatusKb;
 
 namespace {
 
@@ -91,28 +97,6 @@ struct OpenScene {
 OpenScene& Scene() {
     static OpenScene scene;
     return scene;
-}
-
-// Kilobytes of a field of /proc/self/status ("VmRSS:", "VmHWM:").
-long StatusKb(const char* field) {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long kb = -1;
-    while (f && std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, field, &kb) == 1)
-            break;
-    if (f)
-        std::fclose(f);
-    return kb;
-}
-
-// Resets VmHWM to the present resident size.
-bool ResetPeak() {
-    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
-    if (!f)
-        return false;
-    const bool bOk = std::fputs("5", f) >= 0;
-    return std::fclose(f) == 0 && bOk;
 }
 
 double ProcessCpuMs() {
@@ -367,6 +351,118 @@ void BM_MapToolBesideDecodeGridSave(benchmark::State& state) {
 BENCHMARK(BM_MapToolBesideDecodeGridSave)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
+    ->UseManualTime();
+
+// The straightforward walls of a plan, as map --projection made them before: the plan
+// converted to 24 bits, its luminance, the opening over the whole picture a byte a pixel
+// (rows then columns, with running counts) and the map widened a pixel, a byte a pixel.
+std::vector<std::uint8_t> MorphWhole(const std::vector<std::uint8_t>& in, int width, int height,
+                                     int radius, bool bErode) {
+    std::vector<std::uint8_t> rows(in.size()), out(in.size());
+    const auto pass = [&](const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& dst,
+                          bool bRows) {
+        const int lines = bRows ? height : width, length = bRows ? width : height;
+        for (int l = 0; l < lines; ++l) {
+            const auto at = [&](int i) -> std::size_t {
+                return bRows ? static_cast<std::size_t>(l) * width + i
+                             : static_cast<std::size_t>(i) * width + l;
+            };
+            int count = 0;
+            for (int i = 0; i < std::min(radius, length); ++i)
+                count += src[at(i)] != 0;
+            for (int i = 0; i < length; ++i) {
+                if (i + radius < length)
+                    count += src[at(i + radius)] != 0;
+                if (i - radius - 1 >= 0)
+                    count -= src[at(i - radius - 1)] != 0;
+                const int window = std::min(length - 1, i + radius) - std::max(0, i - radius) + 1;
+                dst[at(i)] = bErode ? count == window : count > 0;
+            }
+        }
+    };
+    pass(in, rows, true);
+    pass(rows, out, false);
+    return out;
+}
+
+std::vector<std::uint8_t> WholePictureWalls(const QImage& plan) {
+    const QImage rgb = plan.convertToFormat(QImage::Format_RGB888);
+    const int width = rgb.width(), height = rgb.height();
+    std::vector<std::uint8_t> dark(static_cast<std::size_t>(width) * height);
+    {
+        std::vector<std::uint8_t> luminance(dark.size());
+        for (int y = 0; y < height; ++y) {
+            const uchar* line = rgb.constScanLine(y);
+            for (int x = 0; x < width; ++x)
+                luminance[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(
+                    (line[3 * x] + line[3 * x + 1] + line[3 * x + 2]) / 3);
+        }
+        for (std::size_t k = 0; k < dark.size(); ++k)
+            dark[k] = luminance[k] <= kWallDarkness;
+    }
+    const int radius = (kThinnestWallPixels - 1) / 2;
+    dark = MorphWhole(MorphWhole(dark, width, height, radius, true), width, height, radius, false);
+    std::vector<std::uint8_t> walls(dark.size(), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (dark[static_cast<std::size_t>(y) * width + x])
+                for (int j = std::max(0, y - 1); j <= std::min(height - 1, y + 1); ++j)
+                    for (int i = std::max(0, x - 1); i <= std::min(width - 1, x + 1); ++i)
+                        walls[static_cast<std::size_t>(j) * width + i] = 1;
+    return walls;
+}
+
+// The walls of the decoded plan: range(0) 0 WallsOfPlan (a band of rows at a time into a
+// bit a pixel), 1 the whole picture opened at once a byte a pixel. Wall and CPU time, the
+// peak growth of the resident size while they are made and what they hold after; both
+// give the same walls.
+void BM_PlanWalls(benchmark::State& state) {
+    const bool bWhole = state.range(0) != 0;
+    const Result<QImage> plan = ReadPlan(Scene().path);
+    if (!plan) {
+        state.SkipWithError("no plan");
+        return;
+    }
+    Cost cost;
+    double peak = 0, held = 0;
+    std::size_t dark = 0;
+    for (auto _ : state) {
+        if (!ResetPeak()) {
+            state.SkipWithError("cannot reset VmHWM");
+            return;
+        }
+        const long before = StatusKb("VmRSS: %ld");
+        std::shared_ptr<const CWallMap> pWalls;
+        std::vector<std::uint8_t> whole;
+        const Cost c = Measure([&] {
+            if (bWhole)
+                whole = WholePictureWalls(plan.value());
+            else
+                pWalls = WallsOfPlan(plan.value());
+        });
+        peak = std::max(peak, double(StatusKb("VmHWM: %ld") - before) * 1024);
+        held = bWhole ? double(whole.size()) : double(pWalls->Bytes());
+        dark = 0;
+        for (int y = 0; y < kHeight; y += 7)
+            for (int x = 0; x < kWidth; x += 3)
+                dark += bWhole ? whole[std::size_t(y) * kWidth + x] != 0 : pWalls->Dark(x, y);
+        cost.wallMs += c.wallMs;
+        cost.cpuMs += c.cpuMs;
+        state.SetIterationTime(c.wallMs / 1e3);
+    }
+    const double n = double(state.iterations());
+    state.counters["wallsMs"] = cost.wallMs / n;
+    state.counters["wallsCpuMs"] = cost.cpuMs / n;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.counters["held_MB"] = held / 1e6;
+    state.counters["darkSampled"] = double(dark);
+}
+BENCHMARK(BM_PlanWalls)
+    ->ArgName("wholePicture")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
 } // namespace

@@ -11,8 +11,8 @@
 #include "coverage/MapError.h"
 #include "coverage/MapSettings.h"
 #include "coverage/Significance.h"
-#include "coverage/WallMap.h"
 #include "link/ChannelTable.h"
+#include "mapview/PlanWalls.h"
 #include "platform/ParseNumber.h"
 #include "report/PlanImage.h"
 
@@ -146,19 +146,6 @@ std::string Parse(int argc, char** argv, Options& o) {
     return {};
 }
 
-// The walls drawn on the plan: its dark lines at least kThinnestWallPixels thick.
-CWallMap WallsOf(const QImage& plan) {
-    const QImage rgb = plan.convertToFormat(QImage::Format_RGB888);
-    std::vector<std::uint8_t> luminance(static_cast<std::size_t>(rgb.width()) * rgb.height());
-    for (int y = 0; y < rgb.height(); ++y) {
-        const uchar* line = rgb.constScanLine(y);
-        for (int x = 0; x < rgb.width(); ++x)
-            luminance[static_cast<std::size_t>(y) * rgb.width() + x] =
-                static_cast<std::uint8_t>((line[3 * x] + line[3 * x + 1] + line[3 * x + 2]) / 3);
-    }
-    return WallsOfPicture(rgb.width(), rgb.height(), luminance, kThinnestWallPixels);
-}
-
 int RunMap(const Options& o) {
     std::vector<PointSample> after, before;
     if (Status read =
@@ -189,7 +176,7 @@ int RunMap(const Options& o) {
             return Fail(read.error().code ? PictureFaultText(read.error()) : read.error().Text());
         plan = std::move(read.value());
         size = GridOnPlan(plan.width(), plan.height(), o.map.CellPixels());
-        pWalls = std::make_shared<const CWallMap>(WallsOf(plan));
+        pWalls = WallsOfPlan(plan);
     } else {
         int maxX = 0, maxY = 0;
         for (const auto* points : {&after, &before})

@@ -47,9 +47,13 @@ const std::vector<double>& ShownValues(const CMapModel& model, const MapSettings
 }
 
 CMapModel MapGridOnPlan(const std::vector<PointSample>& points, const MapSettings& settings,
-                        int width, int height) {
+                        int width, int height, std::shared_ptr<const CWallMap> pWalls) {
     return MapModelOf(points, GridOnPlan(width, height, settings.CellPixels()),
-                      settings.RadiusPixels(), settings);
+                      settings.RadiusPixels(), settings, std::move(pWalls));
+}
+
+bool MapReadsWalls(const MapSettings& settings) {
+    return !settings.method || *settings.method == MapMethod::Model;
 }
 
 namespace {

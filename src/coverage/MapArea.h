@@ -36,9 +36,13 @@ const std::vector<double>& ShownValues(const CMapModel& model, const MapSettings
 // 4.0 dB over 48 points": how the map was made and how each method predicted the survey's
 // own points (of the metric's unit) when each was left out.
 std::string MethodLine(const CMapModel& model, const char* unit = "dB");
-// The map of the settings on a plan of width x height.
+// The map of the settings on a plan of width x height, with the plan's walls (MapModelOf).
 CMapModel MapGridOnPlan(const std::vector<PointSample>& points, const MapSettings& settings,
-                            int width, int height);
+                        int width, int height, std::shared_ptr<const CWallMap> pWalls = nullptr);
+// Whether the plan's walls can change the values of a map of the settings: the model
+// method's, or auto's, which may choose it (the other methods' values are the same without
+// them; only the model's leave-one-out score is not).
+bool MapReadsWalls(const MapSettings& settings);
 
 // What a map's survey points show on its scale: their own value on a map of the metric; on
 // a comparison or an uncertainty map, which their readings do not give, the map's value at

@@ -5,21 +5,51 @@
 
 namespace wabrin {
 
+CWallMap::CWallMap(int width, int height)
+    : m_nWidth(std::max(width, 0)), m_nHeight(std::max(height, 0)), m_nWords((m_nWidth + 63) / 64),
+      m_bits(static_cast<std::size_t>(m_nWords) * m_nHeight, 0) {}
+
 CWallMap::CWallMap(int width, int height, const std::vector<std::uint8_t>& dark)
-    : m_nWidth(std::max(width, 0)), m_nHeight(std::max(height, 0)) {
+    : CWallMap(width, height) {
     const std::size_t n = static_cast<std::size_t>(m_nWidth) * m_nHeight;
     if (dark.size() < n) {
-        m_nWidth = m_nHeight = 0;
+        *this = CWallMap();
         return;
     }
-    m_dark.assign(n, 0);
     for (int y = 0; y < m_nHeight; ++y)
         for (int x = 0; x < m_nWidth; ++x) {
             if (!dark[static_cast<std::size_t>(y) * m_nWidth + x])
                 continue;
             for (int j = std::max(0, y - 1); j <= std::min(m_nHeight - 1, y + 1); ++j)
                 for (int i = std::max(0, x - 1); i <= std::min(m_nWidth - 1, x + 1); ++i)
-                    m_dark[static_cast<std::size_t>(j) * m_nWidth + i] = 1;
+                    m_bits[static_cast<std::size_t>(j) * m_nWords + (i >> 6)] |= std::uint64_t{1}
+                                                                                 << (i & 63);
+        }
+    FindClearTiles();
+}
+
+void CWallMap::FindClearTiles() {
+    const int tile = 1 << kTileShift;
+    m_nTilesAcross = (m_nWidth + tile - 1) / tile;
+    const int down = (m_nHeight + tile - 1) / tile;
+    std::vector<std::uint8_t> dark(static_cast<std::size_t>(m_nTilesAcross) * down, 0);
+    for (int y = 0; y < m_nHeight; ++y)
+        for (int w = 0; w < m_nWords; ++w)
+            if (const std::uint64_t word = m_bits[static_cast<std::size_t>(y) * m_nWords + w]) {
+                // A word's 64 pixels span two tiles of 32 (no bit is set past the width).
+                for (int half = 0; half < 2; ++half)
+                    if (word >> (32 * half) & 0xffffffffu)
+                        dark[static_cast<std::size_t>(y >> kTileShift) * m_nTilesAcross +
+                             static_cast<std::size_t>(2 * w + half)] = 1;
+            }
+    m_clearTiles.assign(dark.size(), 0);
+    for (int ty = 0; ty < down; ++ty)
+        for (int tx = 0; tx < m_nTilesAcross; ++tx) {
+            bool bClear = true;
+            for (int j = std::max(0, ty - 1); j <= std::min(down - 1, ty + 1); ++j)
+                for (int i = std::max(0, tx - 1); i <= std::min(m_nTilesAcross - 1, tx + 1); ++i)
+                    bClear = bClear && !dark[static_cast<std::size_t>(j) * m_nTilesAcross + i];
+            m_clearTiles[static_cast<std::size_t>(ty) * m_nTilesAcross + tx] = bClear;
         }
 }
 
@@ -37,6 +67,15 @@ int CWallMap::Crossings(double x0, double y0, double x1, double y1) const {
     for (int k = 1; k <= steps; ++k) {
         x += sx;
         y += sy;
+        // Truncated, the coordinates name a pixel within one of the rounded one: in a clear
+        // tile (whose neighbours are clear too) the rounded one is clear as well.
+        const int tx = static_cast<int>(x + 0.5), ty = static_cast<int>(y + 0.5);
+        if (tx >= 0 && ty >= 0 && tx < m_nWidth && ty < m_nHeight &&
+            m_clearTiles[static_cast<std::size_t>(ty >> kTileShift) * m_nTilesAcross +
+                         static_cast<std::size_t>(tx >> kTileShift)]) {
+            bIn = false;
+            continue;
+        }
         const bool bDark = Dark(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
         if (bDark && !bIn)
             ++count;
@@ -47,52 +86,140 @@ int CWallMap::Crossings(double x0, double y0, double x1, double y1) const {
 
 namespace {
 
-// Per row, then per column: whether every pixel of the window of `radius` each way is set
-// (erode) or any is (dilate).
-std::vector<std::uint8_t> Morph(const std::vector<std::uint8_t>& in, int width, int height,
-                                int radius, bool bErode) {
-    std::vector<std::uint8_t> rows(in.size()), out(in.size());
-    const auto pass = [&](const std::vector<std::uint8_t>& src, std::vector<std::uint8_t>& dst,
-                          bool bRows) {
-        const int lines = bRows ? height : width, length = bRows ? width : height;
-        for (int l = 0; l < lines; ++l) {
-            const auto at = [&](int i) -> std::size_t {
-                return bRows ? static_cast<std::size_t>(l) * width + i
-                             : static_cast<std::size_t>(i) * width + l;
-            };
-            // Running count of set pixels in the window.
-            int count = 0;
-            for (int i = 0; i < std::min(radius, length); ++i)
-                count += src[at(i)] != 0;
-            for (int i = 0; i < length; ++i) {
-                if (i + radius < length)
-                    count += src[at(i + radius)] != 0;
-                if (i - radius - 1 >= 0)
-                    count -= src[at(i - radius - 1)] != 0;
-                const int window = std::min(length - 1, i + radius) - std::max(0, i - radius) + 1;
-                dst[at(i)] = bErode ? count == window : count > 0;
-            }
-        }
-    };
-    pass(in, rows, true);
-    pass(rows, out, false);
-    return out;
+using Row = std::vector<std::uint8_t>;
+
+// Whether every pixel of the row within `radius` each way is set (erode) or any is
+// (dilate); the window is cut at the row's ends.
+void AlongRow(const Row& in, Row& out, int radius, bool bErode) {
+    const int length = static_cast<int>(in.size());
+    int count = 0; // set pixels in the window
+    for (int i = 0; i < std::min(radius, length); ++i)
+        count += in[i] != 0;
+    for (int i = 0; i < length; ++i) {
+        if (i + radius < length)
+            count += in[i + radius] != 0;
+        if (i - radius - 1 >= 0)
+            count -= in[i - radius - 1] != 0;
+        const int window = std::min(length - 1, i + radius) - std::max(0, i - radius) + 1;
+        out[i] = bErode ? count == window : count > 0;
+    }
 }
 
+// The same down the columns, over rows pushed in order: each row is handed on once the rows
+// within `radius` below it have come (the window cut at the picture's top and bottom).
+// Holds 2 radius + 1 rows and a count per column.
+class CDownColumns {
+public:
+    using Emit = std::function<void(int y, const Row& row)>;
+    CDownColumns(int width, int height, int radius, bool bErode, Emit emit)
+        : m_nHeight(height), m_nRadius(radius), m_bErode(bErode), m_emit(std::move(emit)),
+          m_ring(static_cast<std::size_t>(2 * radius + 1), Row(static_cast<std::size_t>(width))),
+          m_count(static_cast<std::size_t>(width), 0), m_out(static_cast<std::size_t>(width)) {}
+
+    void Push(const Row& row) {
+        const int k = m_nPushed++;
+        const int span = 2 * m_nRadius + 1;
+        Row& slot = m_ring[static_cast<std::size_t>(k % span)];
+        if (k >= span) // row k - span leaves the window
+            Take(slot, -1);
+        slot = row;
+        Take(slot, 1);
+        if (k - m_nRadius >= 0)
+            Hand(k - m_nRadius, k);
+    }
+    // The last rows, whose windows reach past the bottom.
+    void Finish() {
+        const int span = 2 * m_nRadius + 1;
+        for (int y = std::max(0, m_nHeight - m_nRadius); y < m_nHeight; ++y) {
+            if (const int gone = y - m_nRadius - 1; gone >= 0)
+                Take(m_ring[static_cast<std::size_t>(gone % span)], -1);
+            Hand(y, m_nHeight - 1);
+        }
+    }
+
+private:
+    void Take(const Row& row, int sign) {
+        for (std::size_t x = 0; x < row.size(); ++x)
+            m_count[x] += sign * (row[x] != 0);
+    }
+    void Hand(int y, int last) {
+        const int window = last - std::max(0, y - m_nRadius) + 1;
+        for (std::size_t x = 0; x < m_out.size(); ++x)
+            m_out[x] = m_bErode ? m_count[x] == window : m_count[x] > 0;
+        m_emit(y, m_out);
+    }
+
+    int m_nHeight;
+    int m_nRadius;
+    bool m_bErode;
+    Emit m_emit;
+    std::vector<Row> m_ring; // row k at k % (2 radius + 1)
+    std::vector<int> m_count;
+    Row m_out;
+    int m_nPushed = 0;
+};
+
 } // namespace
+
+// Streams a picture's rows through the opening and the widening into the map's bits.
+class CWallRows {
+public:
+    static CWallMap Make(int width, int height, const LuminanceRows& rows, int thinnest) {
+        CWallMap map(width, height);
+        // The opening's square of `thinnest` pixels (radius (thinnest - 1) / 2 each way), its
+        // dilation and the map's widening by a pixel in one dilation a pixel wider: dilating
+        // by two squares is dilating by the square as wide as both.
+        const int radius = std::max(0, (thinnest - 1) / 2);
+        Row eroded(static_cast<std::size_t>(width)), dilated(static_cast<std::size_t>(width));
+        CDownColumns widen(width, height, radius + 1, false, [&](int y, const Row& row) {
+            std::uint64_t* pWords = map.m_bits.data() + static_cast<std::size_t>(y) * map.m_nWords;
+            for (int x = 0; x < width; ++x)
+                if (row[static_cast<std::size_t>(x)])
+                    pWords[x >> 6] |= std::uint64_t{1} << (x & 63);
+        });
+        CDownColumns erode(width, height, radius, true, [&](int, const Row& row) {
+            AlongRow(row, dilated, radius + 1, false);
+            widen.Push(dilated);
+        });
+        // About a megabyte of the picture's luminance at a time.
+        const int band = std::max(1, std::min(height, (1 << 20) / width));
+        std::vector<std::uint8_t> luminance(static_cast<std::size_t>(band) * width);
+        Row dark(static_cast<std::size_t>(width));
+        for (int y0 = 0; y0 < height; y0 += band) {
+            const int n = std::min(band, height - y0);
+            rows(y0, n, luminance.data());
+            for (int j = 0; j < n; ++j) {
+                const std::uint8_t* pLine = luminance.data() + static_cast<std::size_t>(j) * width;
+                for (int x = 0; x < width; ++x)
+                    dark[static_cast<std::size_t>(x)] = pLine[x] <= kWallDarkness;
+                AlongRow(dark, eroded, radius, true);
+                erode.Push(eroded);
+            }
+        }
+        erode.Finish();
+        widen.Finish();
+        map.FindClearTiles();
+        return map;
+    }
+};
+
+CWallMap WallsOfPicture(int width, int height, const LuminanceRows& rows, int thinnest) {
+    if (width <= 0 || height <= 0 || !rows)
+        return {};
+    return CWallRows::Make(width, height, rows, thinnest);
+}
 
 CWallMap WallsOfPicture(int width, int height, const std::vector<std::uint8_t>& luminance,
                         int thinnest) {
     if (width <= 0 || height <= 0 || luminance.size() < static_cast<std::size_t>(width) * height)
         return {};
-    std::vector<std::uint8_t> dark(static_cast<std::size_t>(width) * height);
-    for (std::size_t k = 0; k < dark.size(); ++k)
-        dark[k] = luminance[k] <= kWallDarkness;
-    // A square of `thinnest` pixels: radius (thinnest - 1) / 2 each way.
-    const int radius = std::max(0, (thinnest - 1) / 2);
-    if (radius > 0)
-        dark = Morph(Morph(dark, width, height, radius, true), width, height, radius, false);
-    return CWallMap(width, height, dark);
+    return WallsOfPicture(
+        width, height,
+        [&](int y, int n, std::uint8_t* out) {
+            std::copy_n(luminance.data() + static_cast<std::size_t>(y) * width,
+                        static_cast<std::size_t>(n) * width, out);
+        },
+        thinnest);
 }
 
 } // namespace wabrin

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace wabrin {
@@ -13,6 +14,8 @@ namespace wabrin {
 // A pixel at most this bright (0..255, the mean of red, green and blue) is drawn ink.
 inline constexpr int kWallDarkness = 96;
 
+// Kept a bit per plan pixel (6 MB for a plan of 8000 x 6000, where a byte each took 48): the
+// walls of the plan shown live as long as the plan does.
 class CWallMap {
 public:
     CWallMap() = default;
@@ -26,23 +29,44 @@ public:
     int Height() const { return m_nHeight; }
     bool Dark(int x, int y) const {
         return x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight &&
-               m_dark[static_cast<std::size_t>(y) * m_nWidth + x] != 0;
+               (m_bits[static_cast<std::size_t>(y) * m_nWords + (x >> 6)] >> (x & 63) & 1u) != 0;
     }
     // How many separate dark runs the straight path from (x0, y0) to (x1, y1) enters, plan
     // pixels; a run it starts in does not count (a source drawn on a wall is in the room
     // the wall bounds), one it ends in does.
     int Crossings(double x0, double y0, double x1, double y1) const;
+    // The bytes it holds.
+    std::size_t Bytes() const { return m_bits.size() * sizeof(std::uint64_t); }
 
 private:
+    friend class CWallRows;
+    CWallMap(int width, int height);
+    // Marks the tiles with no dark pixel in them or their eight neighbours.
+    void FindClearTiles();
+
+    // A path's steps through a clear tile need no rounding: the pixel it stands on is within
+    // a pixel of the one its coordinates truncate to, and every pixel there is clear.
+    static constexpr int kTileShift = 5; // tiles of 32 x 32 pixels
+
     int m_nWidth = 0;
     int m_nHeight = 0;
-    std::vector<std::uint8_t> m_dark;
+    int m_nWords = 0; // per row
+    std::vector<std::uint64_t> m_bits;
+    int m_nTilesAcross = 0;
+    std::vector<std::uint8_t> m_clearTiles; // per tile: 1 when it and its neighbours are clear
 };
+
+// Fills out with the luminance (0 black .. 255) of the picture's rows [y, y + n), row-major,
+// width a row.
+using LuminanceRows = std::function<void(int y, int n, std::uint8_t* out)>;
 
 // The walls of a plan picture: its dark pixels (kWallDarkness) that belong to a line at
 // least `thinnest` pixels thick. Walls are drawn thick; the thin lines of a plan
 // (furniture, door swings, dimension lines, lettering) are not walls, and an opening (an
-// erosion and a dilation by a square of that size) leaves only the thick ones.
+// erosion and a dilation by a square of that size) leaves only the thick ones. The picture
+// is read a band of rows at a time and filtered row by row as it streams past, so making
+// the walls holds a few rows beside the map itself, whatever the plan's size.
+CWallMap WallsOfPicture(int width, int height, const LuminanceRows& rows, int thinnest);
 // luminance: width x height, row-major, 0 (black) to 255.
 CWallMap WallsOfPicture(int width, int height, const std::vector<std::uint8_t>& luminance,
                         int thinnest);

@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,9 @@ struct FloorFacts {
     // The plan at the page's size, for the maps made as their pages are drawn (per band,
     // for chosen channels); null without such maps.
     QImage pagePlan;
+    // The plan's walls for the model method (null: the map does not read them), made from
+    // the full-size plan as it is read and kept until the floor's pages are drawn.
+    std::shared_ptr<const CWallMap> pWalls;
 };
 
 // The recommended channels in a few words: "2.4 GHz 1, 11, 6; 5 GHz 36, 40, 44, 48" (the 2.4 GHz

@@ -4,6 +4,7 @@
 #include "coverage/MapArea.h"
 #include "coverage/Significance.h"
 #include "mapview/MapPicture.h"
+#include "mapview/PlanWalls.h"
 #include "platform/PosixFile.h"
 #include "platform/ReplaceFile.h"
 #include "report/PdfDate.h"
@@ -111,6 +112,8 @@ Status CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) con
         if (!plan)
             return plan.error();
         facts.plan = plan->size();
+        if (MapReadsWalls(facts.map)) // as the collector and the tool map it
+            facts.pWalls = WallsOfPlan(plan.value());
         pagePlan =
             ScaledPlan(plan.value(), CReportPages::MapPixels(CReportPages::MapPlace(facts.plan)));
     }
@@ -169,11 +172,13 @@ Status CReportWriter::GatherFloor(const SiteFloor& floor, FloorFacts& facts) con
 
 FloorGrids CReportWriter::GridsOf(const FloorFacts& facts) const {
     const int width = facts.plan.width(), height = facts.plan.height();
-    FloorGrids grids{MapGridOnPlan(facts.digest.samples, facts.map, width, height), {}};
+    FloorGrids grids{MapGridOnPlan(facts.digest.samples, facts.map, width, height, facts.pWalls),
+                     {}};
     if (facts.map.metric != Metric::Peak) {
         MapSettings peak = facts.map;
         peak.metric = Metric::Peak;
-        grids.peakValues = MapGridOnPlan(facts.peakSamples, peak, width, height).Values();
+        grids.peakValues =
+            MapGridOnPlan(facts.peakSamples, peak, width, height, facts.pWalls).Values();
     }
     return grids;
 }

@@ -63,7 +63,7 @@ FloorPicture CReportWriter::MapPicture(const FloorFacts& facts, const QImage& pa
     std::unique_ptr<CMapModel> own;
     if (!pGrid) {
         own = std::make_unique<CMapModel>(
-            MapGridOnPlan(samples, map, facts.plan.width(), facts.plan.height()));
+            MapGridOnPlan(samples, map, facts.plan.width(), facts.plan.height(), facts.pWalls));
         pGrid = own.get();
     }
     const std::vector<double>& values = pGrid->Values();
@@ -129,6 +129,7 @@ Status CReportWriter::FloorPages(CReportPages& pages, FloorFacts& facts) {
         facts.beforePicture.reset();
         facts.comparisonPicture.reset();
         facts.pagePlan = QImage();
+        facts.pWalls.reset();
     }
     return {};
 }

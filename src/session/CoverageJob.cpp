@@ -2,6 +2,8 @@
 
 #include "coverage/MapArea.h"
 #include "coverage/SurveyPoints.h"
+#include "mapview/PlanWalls.h"
+#include "session/WorkGate.h"
 #include "survey/SiteData.h"
 
 #include <unordered_map>
@@ -13,16 +15,45 @@ bool Stopped(const std::atomic<bool>* pStop) {
     return pStop && pStop->load(std::memory_order_relaxed);
 }
 
+CWorkGate g_wallsGate;
+
 } // namespace
+
+std::shared_ptr<const CWallMap> CPlanWalls::Get() {
+    std::lock_guard making(m_making);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_bMade)
+            return m_pWalls;
+    }
+    g_wallsGate.Pass();
+    std::shared_ptr<const CWallMap> pWalls = WallsOfPlan(m_plan);
+    m_plan = QImage(); // only this thread, holding m_making, reads it
+    std::lock_guard lock(m_mutex);
+    m_pWalls = pWalls;
+    m_bMade = true;
+    return pWalls;
+}
+
+std::shared_ptr<const CWallMap> CPlanWalls::Made() const {
+    std::lock_guard lock(m_mutex);
+    return m_pWalls;
+}
+
+void CPlanWalls::SetMakeGate(std::function<void()> gate) {
+    g_wallsGate.Set(std::move(gate));
+}
 
 std::unique_ptr<CMapModel> MapGridOf(const std::vector<GridSample>& samples,
                                      const MapSettings& settings, bool bComparison, int width,
-                                     int height, const std::atomic<bool>* pStop) {
+                                     int height, std::shared_ptr<const CWallMap> pWalls,
+                                     const std::atomic<bool>* pStop) {
     if (Stopped(pStop))
         return nullptr;
     auto pModel = std::make_unique<CMapModel>(
         GridOnPlan(width, height, settings.CellPixels()), settings.RadiusPixels(),
         ModelOptionsOf(bComparison ? ForComparison(settings) : settings));
+    pModel->SetWalls(std::move(pWalls));
     pModel->SetSamples(samples);
     if (Stopped(pStop))
         return nullptr;
@@ -84,8 +115,9 @@ MapResult ComputeMap(const MapRequest& request, const std::atomic<bool>* pStop) 
     }
     result.bStopped = Stopped(pStop);
     if (!result.bStopped)
-        result.pGrid = MapGridOf(samples, s, !request.strBefore.empty(), request.planWidth,
-                                 request.planHeight, pStop);
+        result.pGrid =
+            MapGridOf(samples, s, !request.strBefore.empty(), request.planWidth, request.planHeight,
+                      request.pPlanWalls ? request.pPlanWalls->Get() : nullptr, pStop);
     result.bStopped = !result.pGrid;
     if (result.bStopped || request.strBefore.empty())
         return result;

@@ -8,11 +8,15 @@
 #include "coverage/MapSettings.h"
 #include "coverage/Significance.h"
 #include "coverage/SurveyPoints.h"
+#include "coverage/WallMap.h"
 #include "platform/Result.h"
 
+#include <QImage>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +24,31 @@
 namespace wabrin {
 
 class CSiteData;
+
+// The walls of one plan (WallsOfPlan), made by the first job that asks for them, on its
+// thread, and kept for every later job on that plan: a plan of 8000 x 6000 takes about
+// half a second, which the window's thread never spends. Holds the plan (shared, not
+// copied) until they are made.
+class CPlanWalls {
+public:
+    explicit CPlanWalls(QImage plan) : m_plan(std::move(plan)) {}
+    // The walls, made now when no job has made them yet (another job asking meanwhile
+    // waits for them); null for an empty plan.
+    std::shared_ptr<const CWallMap> Get();
+    // Made already: the walls, without waiting or making them.
+    std::shared_ptr<const CWallMap> Made() const;
+
+    // Called on the job's thread as the walls begin to be made: tests hold the work back
+    // there (null: none). For every plan of the process.
+    static void SetMakeGate(std::function<void()> gate);
+
+private:
+    std::mutex m_making;        // held by the job making them
+    mutable std::mutex m_mutex; // guards what follows, never held while they are made
+    QImage m_plan;              // dropped once the walls are made (under m_making)
+    bool m_bMade = false;
+    std::shared_ptr<const CWallMap> m_pWalls;
+};
 
 struct MapRequest {
     std::uint64_t generation = 0; // the worker's count of requests
@@ -32,6 +61,9 @@ struct MapRequest {
     std::vector<std::uint64_t> offsets;
     std::vector<bool> deleted;
     std::string strBefore; // the survey compared with; empty for none
+    // The walls of the plan, for the model method's wall term and every method's
+    // leave-one-out of it; null: distance alone.
+    std::shared_ptr<CPlanWalls> pPlanWalls;
 };
 
 struct MapResult {
@@ -57,15 +89,17 @@ struct MapResult {
 };
 
 // The request for a full recompute of the survey as data holds it (its points, deleted or
-// not), with the settings, on a plan of width x height.
+// not), with the settings, on a plan of width x height; without walls until pPlanWalls is set.
 MapRequest MapRequestOf(const CSiteData& data, const MapSettings& settings, int width, int height);
 
-// The map of the settings over the samples on a plan of width x height: the one place the
-// collector's maps are computed (a comparison's by local Shepard, whose weights its
-// significance is made of). Null when *pStop was set before it was done.
+// The map of the settings over the samples on a plan of width x height, with the plan's
+// walls (null: none): the one place the collector's maps are computed (a comparison's by
+// local Shepard, whose weights its significance is made of). Null when *pStop was set
+// before it was done.
 std::unique_ptr<CMapModel> MapGridOf(const std::vector<GridSample>& samples,
                                      const MapSettings& settings, bool bComparison, int width,
-                                     int height, const std::atomic<bool>* pStop);
+                                     int height, std::shared_ptr<const CWallMap> pWalls,
+                                     const std::atomic<bool>* pStop);
 // The local Shepard grid of a compared survey on the same plan; null when stopped.
 std::unique_ptr<CCoverageGrid> ShepardGridOf(const std::vector<GridSample>& samples,
                                              const MapSettings& settings, int width, int height,

@@ -53,6 +53,7 @@ CCoverageModel::CCoverageModel(CSurveySession& survey, const CSiteSession& site)
         m_strBefore.clear();
         m_pBefore.reset();
         m_beforeSamples.clear();
+        m_pPlanWalls.reset(); // the new plan's are made by its first recompute
         newSource();
         ComparisonDone();
     });
@@ -240,6 +241,9 @@ void CCoverageModel::StartRecompute(const CSiteData& data) {
     m_arrived.clear(); // the request reads them from the file
     MapRequest request = MapRequestOf(data, m_settings, m_planSize.width(), m_planSize.height());
     request.strBefore = m_strBeforeWanted;
+    if (!m_pPlanWalls)
+        m_pPlanWalls = std::make_shared<CPlanWalls>(m_survey.Plan());
+    request.pPlanWalls = m_pPlanWalls;
     m_worker.Post(std::move(request));
 }
 

@@ -5,7 +5,9 @@
 // the nodes within the radius change) at once, and the file just written is never read
 // back; a new survey, plan or setting recomputes the whole grid on a worker thread, on
 // every core, while the last grid stays shown (a new survey or plan shows none meanwhile).
-// Off (and not comparing), it computes nothing new.
+// The plan's walls, which every map reads as the tool's and the report's do, are made by
+// the first recompute on a plan, on the worker, and kept for the later ones until another
+// plan is shown. Off (and not comparing), it computes nothing new.
 #pragma once
 
 #include "coverage/ColourScale.h"
@@ -14,6 +16,7 @@
 #include "coverage/MapModel.h"
 #include "coverage/MapSettings.h"
 #include "coverage/SurveyPoints.h"
+#include "session/CoverageJob.h"
 #include "session/CoverageWorker.h"
 #include "survey/StoredPoint.h"
 
@@ -102,6 +105,10 @@ public:
     }
     // The plan the grid covers (empty: none).
     QSize PlanSize() const { return m_planSize; }
+    // The walls of the plan shown, once a recompute has made them (else null).
+    std::shared_ptr<const CWallMap> Walls() const {
+        return m_pPlanWalls ? m_pPlanWalls->Made() : nullptr;
+    }
     int FullRecomputes() const { return m_nFullRecomputes; }
     int PointUpdates() const { return m_nPointUpdates; }
 
@@ -142,6 +149,7 @@ private:
     std::optional<std::vector<std::uint32_t>> m_sweptFrequencies; // deleted ones not taken back
     std::string m_strPath;
     QSize m_planSize;
+    std::shared_ptr<CPlanWalls> m_pPlanWalls; // of the plan shown; null until a recompute
     // Points stored since the recompute under way was asked for, by index, until added.
     std::map<int, StoredPoint> m_arrived;
     // The comparison being computed: what follows its showing, and its survey.

@@ -3,11 +3,16 @@
 // written twice to check that the bytes do not change.
 #include "report/Report.h"
 #include "PdfTools.h"
+#include "coverage/GridCsv.h"
+#include "coverage/MapArea.h"
+#include "coverage/SurveyPoints.h"
 #include "mapview/Legend.h"
 #include "mapview/MapPicture.h"
+#include "mapview/PlanWalls.h"
 #include "mapview/ScaleBar.h"
 #include "platform/Prompts.h"
 #include "report/PdfDate.h"
+#include "report/PlanImage.h"
 #include "report/ReportPages.h"
 #include "report/SiteFixture.h"
 #include "site/SiteProject.h"
@@ -17,6 +22,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -245,6 +251,69 @@ TEST_F(ReportTest, TheMapPageShowsTheMapTheToolDraws) {
     QImage blank(printed.size(), QImage::Format_RGB32);
     blank.fill(QColor(0xf4, 0xf4, 0xf4));
     EXPECT_GT(MeanDifference(blank, drawn), 20.0);
+}
+
+// A floor's map reads its plan's walls as wabrin-tool map --projection does: the tool's grid
+// is the map with the walls, and the floor's covered area is that map's, not the one of a
+// map by distance alone.
+TEST_F(ReportTest, AFloorIsMappedWithItsPlansWallsAsTheToolMapsIt) {
+    SiteShape shape;
+    shape.bBeforeAfter = false;
+    shape.wallPixels = 9; // thick enough to be walls
+    shape.wallLossDb = 10;
+    shape.points = 80;
+    const std::string project = WriteSite(Dir(), shape);
+    const QString pdf = Report(project, "report.pdf", "--method model");
+    const std::string survey = (Dir() / "floor0.wsd").string();
+    const std::string plan = (Dir() / "floor0.qpf").string();
+    const std::string csv = (Dir() / "map.csv").string();
+    const ToolResult map = RunTool("map " + survey + " --projection " + plan +
+                                   " --metres-per-pixel 0.05 --method model -o " + csv);
+    ASSERT_EQ(map.status, 0) << map.Output();
+
+    MapSettings settings;
+    settings.metresPerPixel = 0.05;
+    settings.method = MapMethod::Model;
+    std::vector<PointSample> points;
+    ASSERT_TRUE(
+        ReadPointSamples(survey, settings.metric, settings.selection, settings.threshold, points));
+    const Result<QImage> picture = ReadPlan(plan);
+    ASSERT_TRUE(picture);
+    const int width = shape.width, height = shape.height;
+    const CMapModel walled =
+        MapGridOnPlan(points, settings, width, height, WallsOfPlan(picture.value()));
+    const CMapModel open = MapGridOnPlan(points, settings, width, height);
+    const Result<std::vector<double>> tool = ReadGridCsv(csv, walled.Size());
+    ASSERT_TRUE(tool);
+    ASSERT_EQ(tool->size(), walled.Values().size());
+    for (std::size_t k = 0; k < tool->size(); ++k) {
+        if (std::isnan(walled.Values()[k])) {
+            EXPECT_TRUE(std::isnan(tool.value()[k])) << k;
+        } else {
+            ASSERT_NEAR(tool.value()[k], walled.Values()[k], 5e-5) << k;
+        }
+    }
+
+    // The covered-area table's rows where the floor is partly covered.
+    const auto rows = [&](const CMapModel& model) {
+        QStringList lines;
+        for (const double level : {-50.0, -60.0})
+            lines << QString::fromStdString(
+                Fixed(level, 0) + " dBm " +
+                Fixed(CoveredAreaOf(model.Values(), model.Size(), level, width, height).Percent(),
+                      1) +
+                " %");
+        return lines;
+    };
+    ASSERT_NE(rows(walled), rows(open)) << "the walls change the floor's figures";
+    const QString text = PdfText(pdf).simplified();
+    for (const QString& row : rows(walled))
+        EXPECT_TRUE(text.contains(row)) << row.toStdString() << "\n" << text.toStdString();
+    for (const QString& row : rows(open)) {
+        if (!rows(walled).contains(row)) {
+            EXPECT_FALSE(text.contains(row)) << row.toStdString();
+        }
+    }
 }
 
 // Each part of a map picture sets the pen and brush it draws with: what a painter held

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,14 +26,16 @@ struct SiteShape {
     int recordsPerChannel = 4;
     bool bBeforeAfter = true; // two labelled surveys per floor, else one
     std::optional<double> metresPerPixel = 0.05;
+    int wallPixels = 3;    // how thick the plans' walls are drawn (the map reads 5 and more)
+    double wallLossDb = 0; // what each wall between an access point and a point takes
     std::vector<std::uint32_t> frequencies = {48240, 48740, 49240}; // channels 1, 6 and 11
 };
 
-inline void WritePlan(const std::string& path, int width, int height) {
+inline void WritePlan(const std::string& path, int width, int height, int wall = 3) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xfff4f4f4u);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (x % 100 < 3 || y % 100 < 3 || x >= width - 3 || y >= height - 3)
+            if (x % 100 < wall || y % 100 < wall || x >= width - wall || y >= height - wall)
                 pixels[static_cast<std::size_t>(y) * width + x] = 0xff404040u; // walls
     const std::vector<std::uint8_t> stream =
         EncodeStream(MakeBitmap24(width, height, pixels.data())).value();
@@ -66,7 +69,11 @@ inline void WriteSurvey(const std::string& path, const SiteShape& shape, int see
         Put(b, 0, 1);
         for (int c = 0; c < static_cast<int>(shape.frequencies.size()); ++c) {
             const double d = std::hypot(x - apX[c % 2], y - apY[c % 2]) + 10.0;
-            const double dbm = -30.0 - 25.0 * std::log10(d / 10.0) + (bStronger ? 6.0 : 0.0);
+            // The walls drawn every 100 pixels each way between them.
+            const int walls = std::abs(x / 100 - static_cast<int>(apX[c % 2]) / 100) +
+                              std::abs(y / 100 - static_cast<int>(apY[c % 2]) / 100);
+            const double dbm = -30.0 - 25.0 * std::log10(d / 10.0) + (bStronger ? 6.0 : 0.0) -
+                               shape.wallLossDb * walls;
             for (int r = 0; r < shape.recordsPerChannel; ++r)
                 AddScan(b, shape.frequencies[static_cast<std::size_t>(c)],
                         static_cast<std::int16_t>(std::lround((dbm - next(6)) * 16.0)));
@@ -92,7 +99,7 @@ inline std::string WriteSite(const std::filesystem::path& dir, const SiteShape& 
         const std::string stem = "floor" + std::to_string(f);
         floor.projection = stem + ".qpf";
         floor.metresPerPixel = shape.metresPerPixel;
-        WritePlan((dir / floor.projection).string(), shape.width, shape.height);
+        WritePlan((dir / floor.projection).string(), shape.width, shape.height, shape.wallPixels);
         if (shape.bBeforeAfter) {
             WriteSurvey((dir / (stem + "-before.wsd")).string(), shape, 2 * f, 3, false);
             WriteSurvey((dir / (stem + "-after.wsd")).string(), shape, 2 * f + 1, 4, true);

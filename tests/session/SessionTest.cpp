@@ -1,15 +1,20 @@
 // The collector's sessions without a widget: a site project's floors opened, points
 // recorded and deleted, a comparison, another floor and back. After every step the coverage
-// model's grid is the one a full recompute over the files as they now are gives.
+// model's grid is the one a full recompute over the files as they now are gives, with the
+// plan's walls made off the window's thread.
+#include "coverage/MapArea.h"
+#include "mapview/PlanWalls.h"
 #include "platform/Prompts.h"
 #include "report/SiteFixture.h"
 #include "session/CollectorSession.h"
 #include "session/CoverageJob.h"
 #include "survey/SiteData.h"
 #include "survey/SurveyFixtures.h"
+#include "ui/HeldGate.h"
 #include "ui/WaitForEvents.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -22,6 +27,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         test::SiteShape shape;
         shape.floors = 2;
+        shape.wallPixels = 9; // walls the map reads: the model method's term has something
         m_project = test::WriteSite(m_dir.path().toStdString(), shape);
     }
 
@@ -37,16 +43,20 @@ protected:
         });
     }
 
-    // The grid a full recompute over the open survey, read afresh from its file, gives.
-    std::vector<double> FullRecompute() const {
+    // The map the tool and the report make of the open survey, read afresh from its file,
+    // on the plan shown with its walls (none: by distance alone).
+    std::vector<double> FullRecompute(bool bWalls = true) const {
         const CSurveySession& survey = m_session.Survey();
         if (!survey.Data() || !survey.ProjectionLoaded())
             return {};
-        const MapResult result = ComputeMap(
-            MapRequestOf(CSiteData(survey.Data()->m_strPath, true), m_session.Coverage().Settings(),
-                         survey.Plan().width(), survey.Plan().height()),
-            nullptr);
-        return result.pGrid ? result.pGrid->Values() : std::vector<double>();
+        const MapSettings& s = m_session.Coverage().Settings();
+        std::vector<PointSample> points;
+        if (!ReadPointSamples(survey.Data()->m_strPath, s.metric, s.selection, s.threshold, points))
+            return {};
+        const QImage& plan = survey.Plan();
+        return MapModelOf(points, GridOnPlan(plan.width(), plan.height(), s.CellPixels()),
+                          s.RadiusPixels(), s, bWalls ? WallsOfPlan(plan) : nullptr)
+            .Values();
     }
 
     // The comparison of the open survey with strBefore, both read afresh.
@@ -171,6 +181,64 @@ TEST_F(SessionTest, AMapTurnedOnLaterShowsThePointsStoredWhileItWasOff) {
     EXPECT_EQ(coverage.Grid(), nullptr);
     coverage.SetEnabled(true);
     ASSERT_TRUE(Settle());
+    EXPECT_TRUE(SameValues(Shown(), FullRecompute()));
+}
+
+// The collector maps with the plan's walls as the tool and the report do: made once per
+// plan by the first recompute, kept for the later ones, made again for another plan.
+TEST_F(SessionTest, EveryRecomputeOfAPlanMapsWithItsWallsMadeOnceAndAnotherPlanGetsItsOwn) {
+    CSiteSession& site = m_session.Site();
+    CCoverageModel& coverage = m_session.Coverage();
+    MapSettings settings;
+    settings.method = MapMethod::Model;
+    coverage.SetSettings(settings);
+    coverage.SetEnabled(true);
+    ASSERT_TRUE(site.OpenSiteProject(m_project));
+    ASSERT_TRUE(Settle());
+    const std::shared_ptr<const CWallMap> pWalls = coverage.Walls();
+    ASSERT_TRUE(pWalls);
+    EXPECT_TRUE(pWalls->Dark(104, 150)) << "the wall drawn down x = 100..108";
+    ASSERT_FALSE(FullRecompute().empty());
+    EXPECT_TRUE(SameValues(Shown(), FullRecompute()));
+    ASSERT_NE(coverage.Grid()->Trend().wallLoss, 0.0);
+    EXPECT_FALSE(SameValues(Shown(), FullRecompute(false))) << "the walls change the map";
+
+    // Another radius: a full recompute with the same walls, not made again.
+    settings.radius = {60, false};
+    const int nFull = coverage.FullRecomputes();
+    coverage.SetSettings(settings);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(coverage.FullRecomputes(), nFull + 1);
+    EXPECT_EQ(coverage.Walls(), pWalls);
+    EXPECT_TRUE(SameValues(Shown(), FullRecompute()));
+
+    // Another floor's plan: its own walls.
+    ASSERT_TRUE(site.OpenFloor(1));
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(coverage.Walls());
+    EXPECT_NE(coverage.Walls(), pWalls);
+    EXPECT_TRUE(SameValues(Shown(), FullRecompute()));
+    EXPECT_TRUE(m_prompts.m_messages.empty()) << m_prompts.m_messages.front();
+}
+
+// Held while they are made, the walls leave the window's thread free: an event posted
+// meanwhile is handled, and the map comes once they are done.
+TEST_F(SessionTest, ThePlansWallsAreMadeOffTheWindowsThread) {
+    CCoverageModel& coverage = m_session.Coverage();
+    coverage.SetEnabled(true);
+    {
+        test::CHeldGate gate(&CPlanWalls::SetMakeGate);
+        ASSERT_TRUE(m_session.Site().OpenSiteProject(m_project));
+        ASSERT_TRUE(WaitUntil([&] { return gate.Reached() == 1; }));
+        bool bHandled = false;
+        QTimer::singleShot(0, [&] { bHandled = true; });
+        EXPECT_TRUE(WaitUntil([&] { return bHandled; }));
+        EXPECT_FALSE(coverage.Settled());
+        EXPECT_FALSE(coverage.Walls());
+        gate.Open();
+        ASSERT_TRUE(Settle());
+    }
+    EXPECT_TRUE(coverage.Walls());
     EXPECT_TRUE(SameValues(Shown(), FullRecompute()));
 }
 

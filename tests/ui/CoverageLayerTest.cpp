@@ -76,15 +76,18 @@ protected:
         const CSurveySession& survey = view.Session().Survey();
         if (!survey.Data())
             return {};
-        return GridOf(survey.Data()->m_strPath, survey.Plan().size(),
+        return GridOf(survey.Data()->m_strPath, survey.Plan(),
                       view.Session().Coverage().Settings());
     }
 
-    // The grid the worker computes for the survey at strPath, read afresh.
-    static std::vector<double> GridOf(const std::string& strPath, QSize plan,
+    // The grid the worker computes for the survey at strPath, read afresh, on the plan with
+    // its walls.
+    static std::vector<double> GridOf(const std::string& strPath, const QImage& plan,
                                       const MapSettings& settings) {
-        const MapResult result = ComputeMap(
-            MapRequestOf(CSiteData(strPath, true), settings, plan.width(), plan.height()), nullptr);
+        MapRequest request =
+            MapRequestOf(CSiteData(strPath, true), settings, plan.width(), plan.height());
+        request.pPlanWalls = std::make_shared<CPlanWalls>(plan);
+        const MapResult result = ComputeMap(request, nullptr);
         return result.pGrid ? result.pGrid->Values() : std::vector<double>();
     }
 
@@ -260,7 +263,7 @@ TEST_F(CoverageLayerTest, ADeletedPointLeavesTheGridAsIfItHadNeverBeenThere) {
     EXPECT_TRUE(std::isnan(grid.Value(400 / cell, 300 / cell)));
     EXPECT_FALSE(SameValues(Values(view), before));
     // The grid of a survey that never had the point.
-    EXPECT_TRUE(SameValues(Values(view), GridOf(withoutPath, view.Session().Survey().Plan().size(),
+    EXPECT_TRUE(SameValues(Values(view), GridOf(withoutPath, view.Session().Survey().Plan(),
                                                 view.Session().Coverage().Settings())));
 }
 
