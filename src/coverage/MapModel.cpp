@@ -413,24 +413,28 @@ void CMapModel::Score() {
     for (std::size_t m = 0; m < kCount; ++m)
         m_scores.push_back({kMapMethods[m], n ? std::sqrt(sum2[m] / n) : 0.0, n});
     if (!m_options.method) {
-        // Kriging, the best linear estimate under the survey's own variogram, unless
-        // another method's squared errors are lower point by point by more than twice the
-        // standard error of their mean difference (a one-sided test at about 2 %; then
-        // the lowest RMSE of those): on a few dozen points the RMSEs alone are too close
-        // to tell apart, and picking the lowest picked methods that missed the truth by far.
+        // The reference: with the plan's walls the fitted sources and their walls (the
+        // multi-wall model, indoor propagation as the trade predicts it), else kriging (the
+        // best linear estimate under the survey's own variogram). Another method is taken
+        // only when its squared errors are lower point by point by more than twice the
+        // standard error of their mean difference (a one-sided test at about 2 %; then the
+        // lowest RMSE of those): on a few dozen points the RMSEs alone are too close to
+        // tell apart, and picking the lowest picked methods that missed the truth by far.
         // With fewer points to leave out nothing can be told apart and a variogram not
         // fitted: local Shepard shows the readings themselves.
         constexpr std::size_t kLeastToChoose = 10;
         constexpr double kMargin = 2;
-        constexpr auto kKriging = static_cast<std::size_t>(MapMethod::Kriging);
-        m_method = n >= kLeastToChoose ? MapMethod::Kriging : MapMethod::Shepard;
+        const MapMethod reference =
+            m_pWalls && !m_pWalls->Empty() ? MapMethod::Model : MapMethod::Kriging;
+        const auto kReference = static_cast<std::size_t>(reference);
+        m_method = n >= kLeastToChoose ? reference : MapMethod::Shepard;
         for (std::size_t m = 0; n >= kLeastToChoose && m < kCount; ++m) {
             double sumD = 0, sumD2 = 0;
             for (std::size_t k = 0; k < m_samples.size(); ++k) {
                 if (variances[k] < 0)
                     continue;
                 const double em = predictions[k * kCount + m] - m_samples[k].value;
-                const double ek = predictions[k * kCount + kKriging] - m_samples[k].value;
+                const double ek = predictions[k * kCount + kReference] - m_samples[k].value;
                 const double d = em * em - ek * ek;
                 sumD += d;
                 sumD2 += d * d;

@@ -86,7 +86,7 @@ TEST(MapModel, ShepardStaysWithinItsSamplesRange) {
         }
 }
 
-TEST(MapModel, AutoKeepsKrigingUnlessAnotherMethodPredictsThePointsClearlyBetter) {
+TEST(MapModel, AutoKeepsKrigingOrWithWallsTheModelUnlessAnotherMethodIsClearlyBetter) {
     // A smooth bowl without noise: the local quadratics follow it, the weighted average
     // flattens it towards each point's neighbours.
     const auto bowl = [](int x, int y) {
@@ -104,6 +104,15 @@ TEST(MapModel, AutoKeepsKrigingUnlessAnotherMethodPredictsThePointsClearlyBetter
         noiseModel.SetSamples(Lattice([](int, int) { return -60.0; }, 4, 30, seed));
         EXPECT_EQ(noiseModel.Method(), MapMethod::Kriging) << seed;
     }
+    // With the plan's walls the fitted sources are the reference instead.
+    std::vector<std::uint8_t> dark(301 * 201, 0);
+    for (int y = 0; y <= 200; ++y)
+        for (int x = 148; x <= 152; ++x)
+            dark[static_cast<std::size_t>(y) * 301 + x] = 1;
+    CMapModel walled(kSize, kRadius, {std::nullopt, false});
+    walled.SetWalls(std::make_shared<const CWallMap>(301, 201, dark));
+    walled.SetSamples(Lattice([](int, int) { return -60.0; }, 4, 30, 1));
+    EXPECT_EQ(walled.Method(), MapMethod::Model);
 }
 
 TEST(MapModel, LeaveOneOutScoresAreEachPointPredictedFromTheOthersAlone) {
