@@ -1,8 +1,9 @@
 #include "coverage/ColourView.h"
 
+#include "coverage/Threads.h"
+
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace wabrin {
 namespace {
@@ -80,14 +81,10 @@ void ColourView(const std::vector<double>& values, const GridSize& size, const C
         }
     };
     // Bands of rows, one per core.
-    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                   std::max(1, view.height / 64));
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(rows, view.height * t / threads, view.height * (t + 1) / threads);
-    rows(0, view.height / threads);
-    for (std::thread& worker : workers)
-        worker.join();
+    const int threads = ThreadsFor(view.height / 64);
+    RunOnThreads(threads, [&](int t) {
+        rows(view.height * t / threads, view.height * (t + 1) / threads);
+    });
 }
 
 } // namespace wabrin

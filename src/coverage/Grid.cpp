@@ -1,10 +1,10 @@
 #include "coverage/Grid.h"
 
+#include "coverage/Threads.h"
 #include "platform/LargePages.h"
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace wabrin {
 namespace {
@@ -195,14 +195,7 @@ bool CCoverageGrid::SetSamples(const std::vector<GridSample>& samples,
             WriteValues(sums, nullptr);
         }
     };
-    const int threads =
-        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, bands);
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
+    RunOnThreads(ThreadsFor(bands), [&](int) { work(); });
     return !bStopped;
 }
 

@@ -1,12 +1,12 @@
 #include "coverage/MapModel.h"
 #include "coverage/MapModelScratch.h"
+#include "coverage/Threads.h"
 #include "platform/LargePages.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <thread>
 
 namespace wabrin {
 
@@ -25,9 +25,6 @@ double FrankeLittle(std::int64_t d2, int radius) {
     return w * w;
 }
 
-int Threads(int rows) {
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::max(1, rows));
-}
 
 } // namespace
 
@@ -329,36 +326,24 @@ void CMapModel::ScoreModel(bool bMovePlaces, std::vector<double>& predicted,
         }
         s.bSystem = false;
     };
-    const int threads = Threads(folds);
-    const auto run = [&](int t) {
+    const int threads = ThreadsFor(folds);
+    RunOnThreads(threads, [&](int t) {
         Scratch s;
         std::vector<double> offsets(m_samples.size());
         for (int f = t; f < folds; f += threads)
             fold(f, s, offsets);
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(run, t);
-    run(0);
-    for (std::thread& w : workers)
-        w.join();
+    });
 }
 
 void CMapModel::ForEachSample(const std::function<void(std::size_t, Scratch&)>& f) const {
     const std::size_t n = m_samples.size();
-    const int threads = Threads(static_cast<int>(std::min<std::size_t>(n, 1 << 20)));
+    const int threads = ThreadsFor(static_cast<int>(std::min<std::size_t>(n, 1 << 20)));
     const auto begin = [&](int t) { return n * static_cast<std::size_t>(t) / threads; };
-    const auto run = [&](int t) {
+    RunOnThreads(threads, [&](int t) {
         Scratch s;
         for (std::size_t k = begin(t); k < begin(t + 1); ++k)
             f(k, s);
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(run, t);
-    run(0);
-    for (std::thread& w : workers)
-        w.join();
+    });
 }
 
 void CMapModel::Score() {
@@ -616,20 +601,14 @@ void CMapModel::EvaluateAll() {
         return;
     // Bands of whole blocks, one per core.
     const int blocks = (m_size.rows + kBlockNodes - 1) / kBlockNodes;
-    const int threads = Threads(blocks);
+    const int threads = ThreadsFor(blocks);
     const auto band = [&](int t) {
         return std::min(m_size.rows, blocks * t / threads * kBlockNodes);
     };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back([this, t, &band] {
-            Scratch s;
-            EvaluateRows(0, m_size.columns, band(t), band(t + 1), s);
-        });
-    Scratch s;
-    EvaluateRows(0, m_size.columns, 0, band(1), s);
-    for (std::thread& w : workers)
-        w.join();
+    RunOnThreads(threads, [&](int t) {
+        Scratch s;
+        EvaluateRows(0, m_size.columns, band(t), band(t + 1), s);
+    });
 }
 
 void CMapModel::SetSamples(const std::vector<GridSample>& samples) {

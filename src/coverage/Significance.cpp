@@ -1,12 +1,12 @@
 #include "coverage/Significance.h"
 
 #include "coverage/MetricError.h"
+#include "coverage/Threads.h"
 #include "platform/LargePages.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <thread>
 
 namespace wabrin {
 namespace {
@@ -201,14 +201,7 @@ GridComparison CompareSamples(const std::vector<PointSample>& afterPoints,
             }
         }
     };
-    const int threads =
-        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::max(bands, 1));
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
+    RunOnThreads(ThreadsFor(bands), [&](int) { work(); });
 
     ComparisonCounts all;
     for (const ComparisonCounts& band : counts)

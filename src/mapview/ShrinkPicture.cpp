@@ -1,9 +1,10 @@
 #include "mapview/ShrinkPicture.h"
 
+#include "coverage/Threads.h"
+
 #include <QtEndian>
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 namespace wabrin {
@@ -170,22 +171,15 @@ QImage ShrinkPicture(const QImage& source, QSize size, int threads) {
     // The sums stay below 255 n per source byte down a column (a row's weights add up to
     // n = the source's height), well within 32 bits for any plan.
     const int rows = size.height();
-    const int bands =
-        std::clamp(threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency()), 1,
-                   std::max(1, rows / 16));
+    const int bands = threads > 0 ? std::clamp(threads, 1, std::max(1, rows / 16))
+                                  : ThreadsFor(rows / 16);
     std::uint8_t* pResult = result.bits();
     const auto nStride = static_cast<std::size_t>(result.bytesPerLine());
-    const auto run = [&](int b) {
+    RunOnThreads(bands, [&](int b) {
         CBandShrinker(source, size, pResult, nStride, columns, layout)
             .Run(static_cast<int>(std::int64_t{rows} * b / bands),
                  static_cast<int>(std::int64_t{rows} * (b + 1) / bands));
-    };
-    std::vector<std::thread> workers;
-    for (int b = 1; b < bands; ++b)
-        workers.emplace_back(run, b);
-    run(0);
-    for (std::thread& w : workers)
-        w.join();
+    });
     return result;
 }
 
