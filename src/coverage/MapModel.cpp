@@ -25,7 +25,6 @@ double FrankeLittle(std::int64_t d2, int radius) {
     return w * w;
 }
 
-
 } // namespace
 
 CMapModel::CMapModel(GridSize size, int radius, MapModelOptions options)

@@ -478,10 +478,10 @@ SourceTrend RefitSourceTrend(const SourceTrend& start, const std::vector<GridSam
     for (const PathSource& s : start.sources)
         p.push_back(s.level);
     fit.Minimise(p, places);
+    std::vector<Place> lattice; // where moved places point into
     if (bMovePlaces) {
-        const std::vector<Place> lattice = LatticeOver(fit, t.radius);
+        lattice = LatticeOver(fit, t.radius);
         fit.Relocate(p, places, lattice);
-        return fit.TrendOf(p, places, t.flat);
     }
     return fit.TrendOf(p, places, t.flat);
 }

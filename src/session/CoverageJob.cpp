@@ -114,12 +114,14 @@ MapResult ComputeMap(const MapRequest& request, const std::atomic<bool>* pStop) 
         result.samples.push_back(p);
     }
     result.bStopped = Stopped(pStop);
+    const bool bComparison = !request.strBefore.empty();
+    // Only a map that reads the walls waits for them to be made.
+    const bool bWalls = request.pPlanWalls && MapReadsWalls(bComparison ? ForComparison(s) : s);
     if (!result.bStopped)
-        result.pGrid =
-            MapGridOf(samples, s, !request.strBefore.empty(), request.planWidth, request.planHeight,
-                      request.pPlanWalls ? request.pPlanWalls->Get() : nullptr, pStop);
+        result.pGrid = MapGridOf(samples, s, bComparison, request.planWidth, request.planHeight,
+                                 bWalls ? request.pPlanWalls->Get() : nullptr, pStop);
     result.bStopped = !result.pGrid;
-    if (result.bStopped || request.strBefore.empty())
+    if (result.bStopped || !bComparison)
         return result;
 
     std::vector<PointSample> before;

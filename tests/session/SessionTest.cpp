@@ -186,6 +186,25 @@ TEST_F(SessionTest, AMapTurnedOnLaterShowsThePointsStoredWhileItWasOff) {
 
 // The collector maps with the plan's walls as the tool and the report do: made once per
 // plan by the first recompute, kept for the later ones, made again for another plan.
+// A map that does not read the walls (local Shepard, kriging) never waits for them to be
+// made; the first that does makes them.
+TEST_F(SessionTest, OnlyAMapThatReadsThePlansWallsMakesThem) {
+    CSiteSession& site = m_session.Site();
+    CCoverageModel& coverage = m_session.Coverage();
+    MapSettings settings;
+    settings.method = MapMethod::Shepard;
+    coverage.SetSettings(settings);
+    coverage.SetEnabled(true);
+    ASSERT_TRUE(site.OpenSiteProject(m_project));
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(coverage.Grid());
+    EXPECT_FALSE(coverage.Walls());
+    settings.method.reset(); // auto
+    coverage.SetSettings(settings);
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(coverage.Walls());
+}
+
 TEST_F(SessionTest, EveryRecomputeOfAPlanMapsWithItsWallsMadeOnceAndAnotherPlanGetsItsOwn) {
     CSiteSession& site = m_session.Site();
     CCoverageModel& coverage = m_session.Coverage();
