@@ -303,6 +303,11 @@ void CMapModel::ScoreModel(bool bMovePlaces, std::vector<double>& predicted,
     const int folds = std::min<int>(kFolds, static_cast<int>(live.size()));
     // A fold predicts only its own samples: the folds run on every core.
     const auto fold = [&](int f, Scratch& s, std::vector<double>& offsets) {
+        bool bAnyScored = false;
+        for (std::size_t j = f; j < live.size() && !bAnyScored; j += folds)
+            bAnyScored = m_scored[live[j]] != 0;
+        if (!bAnyScored)
+            return;
         std::vector<GridSample> kept;
         for (std::size_t j = 0; j < live.size(); ++j)
             if (static_cast<int>(j % folds) != f)
@@ -313,6 +318,8 @@ void CMapModel::ScoreModel(bool bMovePlaces, std::vector<double>& predicted,
         s.bSystem = false;
         for (std::size_t j = f; j < live.size(); j += folds) {
             const int k = live[j];
+            if (!m_scored[k])
+                continue;
             const GridSample& p = m_samples[k];
             Gather(p.x, p.y, k, s.near);
             if (s.near.empty())
@@ -352,6 +359,24 @@ void CMapModel::Score() {
     std::vector<double> z2[kCount];
     for (auto& z : z2)
         z.assign(m_samples.size(), -1.0);
+    // Which samples are predicted: every live one, or of a large survey mostScored of them
+    // evenly along the walk (in id order), so that the scores' cost stops growing with the
+    // survey while their standard errors stay small (docs/maps.md).
+    m_scored.assign(m_samples.size(), 0);
+    {
+        std::vector<std::size_t> live;
+        for (std::size_t k = 0; k < m_samples.size(); ++k)
+            if (m_live[k])
+                live.push_back(k);
+        const std::size_t most = std::max<std::size_t>(m_options.mostScored, 1);
+        if (live.size() <= most) {
+            for (std::size_t k : live)
+                m_scored[k] = 1;
+        } else {
+            for (std::size_t i = 0; i < most; ++i)
+                m_scored[live[(2 * i + 1) * live.size() / (2 * most)]] = 1;
+        }
+    }
     std::vector<double> modelPredicted, modelVariance;
     ScoreModel(false, modelPredicted, modelVariance);
     constexpr auto kModel = static_cast<std::size_t>(MapMethod::Model);
@@ -359,7 +384,7 @@ void CMapModel::Score() {
     std::vector<double> predictions(m_samples.size() * kCount, kNoValue);
     std::vector<double> variances(m_samples.size(), -1.0);
     ForEachSample([&](std::size_t k, Scratch& s) {
-        if (!m_live[k])
+        if (!m_scored[k])
             return;
         const GridSample& p = m_samples[k];
         Gather(p.x, p.y, static_cast<int>(k), s.near);
