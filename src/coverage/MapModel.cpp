@@ -66,14 +66,18 @@ double CMapModel::Field::Cov(std::int64_t d2) const {
 
 double CMapModel::ModelValue(int x, int y, double residual,
                              const std::vector<Neighbour>& near) const {
-    // A fitted source may stand off the walk; beyond the readings near a node its level is
-    // extrapolation, so a node stays within kBound of them.
-    constexpr double kBound = 10;
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (const Neighbour& n : near) {
         lo = std::min(lo, m_samples[n.id].value);
         hi = std::max(hi, m_samples[n.id].value);
     }
+    return ModelValue(x, y, residual, lo, hi);
+}
+
+double CMapModel::ModelValue(int x, int y, double residual, double lo, double hi) const {
+    // A fitted source may stand off the walk; beyond the readings near a node its level is
+    // extrapolation, so a node stays within kBound of them.
+    constexpr double kBound = 10;
     return std::clamp(m_trend.At(x, y) + residual, lo - kBound, hi + kBound);
 }
 
@@ -570,10 +574,61 @@ void CMapModel::EvaluateRows(int colBegin, int colEnd, int rowBegin, int rowEnd,
                                         m_samples[n.id].value - (offsets ? offsets[n.id] : 0.0)});
                 bHaveSystem = s.system.Build(field.variogram, s.points);
             }
+            // Kriging's and the model's values need of the samples within R of a node only
+            // whether there is one and their lowest and highest readings. Those within R
+            // less the block's reach of its centre are within R of every node of it; only
+            // the others are looked at node by node.
+            const bool bBoundsOnly = !bSigma && (m_method == MapMethod::Kriging || bModel);
+            double innerLo = std::numeric_limits<double>::infinity(), innerHi = -innerLo;
+            bool bInner = false;
+            if (bBoundsOnly) {
+                const std::int64_t inner = std::max(0, m_nRadius - BlockReach());
+                s.ring.clear();
+                for (const Neighbour& n : s.block) {
+                    if (n.d2 < inner * inner) {
+                        bInner = true;
+                        innerLo = std::min(innerLo, m_samples[n.id].value);
+                        innerHi = std::max(innerHi, m_samples[n.id].value);
+                    } else {
+                        s.ring.push_back(n);
+                    }
+                }
+            }
             for (int j = std::max(j0, rowBegin); j < std::min(j0 + kBlockNodes, rowEnd); ++j)
                 for (int i = std::max(i0, colBegin); i < std::min(i0 + kBlockNodes, colEnd); ++i) {
                     const std::size_t k = static_cast<std::size_t>(j) * m_size.columns + i;
                     const int x = i * cell, y = j * cell;
+                    if (bBoundsOnly) {
+                        double lo = innerLo, hi = innerHi;
+                        bool bAny = bInner;
+                        for (const Neighbour& n : s.ring) {
+                            if (bAny && !bModel)
+                                break;
+                            const std::int64_t dx = m_samples[n.id].x - std::int64_t{x};
+                            const std::int64_t dy = m_samples[n.id].y - std::int64_t{y};
+                            if (dx * dx + dy * dy < m_nRadius2) {
+                                bAny = true;
+                                lo = std::min(lo, m_samples[n.id].value);
+                                hi = std::max(hi, m_samples[n.id].value);
+                            }
+                        }
+                        if (!bAny) {
+                            m_values[k] = kNoValue;
+                            continue;
+                        }
+                        if (bHaveSystem) {
+                            s.cov.clear();
+                            for (const Neighbour& n : s.chosen) {
+                                const std::int64_t dx = m_samples[n.id].x - std::int64_t{x};
+                                const std::int64_t dy = m_samples[n.id].y - std::int64_t{y};
+                                s.cov.push_back(field.Cov(dx * dx + dy * dy));
+                            }
+                            const double estimate = s.system.Estimate(s.cov.data());
+                            m_values[k] = bModel ? ModelValue(x, y, estimate, lo, hi) : estimate;
+                            continue;
+                        }
+                        // Without a system: local Shepard, from every sample within R below.
+                    }
                     // Kriging's values need only know that a sample is near.
                     const bool bAnyWillDo = m_method == MapMethod::Kriging && !bSigma;
                     s.near.clear();

@@ -131,6 +131,8 @@ private:
     // The model's value at a node: the trend plus the kriged residual, kept within 10 dB of
     // the readings within the radius.
     double ModelValue(int x, int y, double residual, const std::vector<Neighbour>& near) const;
+    // The same with the lowest and highest readings within the radius known.
+    double ModelValue(int x, int y, double residual, double lo, double hi) const;
     double ShepardAt(const std::vector<Neighbour>& near) const;
     double QuadraticAt(int x, int y, const std::vector<Neighbour>& near, int skip) const;
     // The kriging estimate and variance of a field with the nearest of `near`, each

@@ -311,6 +311,49 @@ TEST(MapModel, LeaveOneOutOfASubsetChoosesAndCalibratesAsAllDo) {
     }
 }
 
+// Kriging's and the model's values without the uncertainty look at a node's samples only
+// for whether one is within the radius and their range; with the uncertainty they gather
+// them all. The values must be the same to the bit.
+TEST(MapModel, ValuesAreTheSameWithAndWithoutTheUncertainty) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> anywhere(0, 300), cluster(120, 160);
+    std::normal_distribution<double> noise(0, 3);
+    std::vector<GridSample> samples;
+    for (int k = 0; k < 150; ++k) {
+        // Scattered points, and a cluster, so that blocks have samples near some nodes only
+        // (and none beyond x = 260).
+        const int x = k % 3 ? anywhere(random) * 2 / 3 : cluster(random);
+        const int y = k % 3 ? anywhere(random) * 2 / 3 : cluster(random) - 40;
+        samples.push_back({x, y, -40 - 0.1 * x - 0.05 * y + noise(random)});
+    }
+    std::vector<std::uint8_t> dark(301 * 201, 0);
+    for (int y = 20; y <= 200; ++y)
+        for (int x = 148; x <= 152; ++x)
+            dark[static_cast<std::size_t>(y) * 301 + x] = 1;
+    const auto pWalls = std::make_shared<const CWallMap>(301, 201, dark);
+    for (const MapMethod method : {MapMethod::Kriging, MapMethod::Model})
+        for (const bool bWalls : {false, true}) {
+            const auto map = [&](bool bUncertainty) {
+                CMapModel model(kSize, kRadius, {method, bUncertainty});
+                if (bWalls)
+                    model.SetWalls(pWalls);
+                model.SetSamples(samples);
+                return model.Values();
+            };
+            const std::vector<double> plain = map(false), withSigma = map(true);
+            ASSERT_EQ(plain.size(), withSigma.size());
+            int differ = 0, valued = 0;
+            for (std::size_t k = 0; k < plain.size(); ++k) {
+                differ +=
+                    std::isnan(plain[k]) ? !std::isnan(withSigma[k]) : plain[k] != withSigma[k];
+                valued += !std::isnan(plain[k]);
+            }
+            EXPECT_EQ(differ, 0) << MethodName(method) << (bWalls ? ", walls" : "");
+            EXPECT_GT(valued, static_cast<int>(plain.size()) / 2);
+            EXPECT_LT(valued, static_cast<int>(plain.size()));
+        }
+}
+
 TEST(MapModel, MethodOptionTakesTheMethodsAndAutoAndRefusesOthers) {
     const auto frequencyOf = [](int) { return std::optional<std::uint32_t>(48240); };
     MapSettings s;
