@@ -66,14 +66,18 @@ double CMapModel::Field::Cov(std::int64_t d2) const {
 
 double CMapModel::ModelValue(int x, int y, double residual,
                              const std::vector<Neighbour>& near) const {
-    // A fitted source may stand off the walk; beyond the readings near a node its level is
-    // extrapolation, so a node stays within kBound of them.
-    constexpr double kBound = 10;
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (const Neighbour& n : near) {
         lo = std::min(lo, m_samples[n.id].value);
         hi = std::max(hi, m_samples[n.id].value);
     }
+    return ModelValue(x, y, residual, lo, hi);
+}
+
+double CMapModel::ModelValue(int x, int y, double residual, double lo, double hi) const {
+    // A fitted source may stand off the walk; beyond the readings near a node its level is
+    // extrapolation, so a node stays within kBound of them.
+    constexpr double kBound = 10;
     return std::clamp(m_trend.At(x, y) + residual, lo - kBound, hi + kBound);
 }
 
@@ -303,6 +307,11 @@ void CMapModel::ScoreModel(bool bMovePlaces, std::vector<double>& predicted,
     const int folds = std::min<int>(kFolds, static_cast<int>(live.size()));
     // A fold predicts only its own samples: the folds run on every core.
     const auto fold = [&](int f, Scratch& s, std::vector<double>& offsets) {
+        bool bAnyScored = false;
+        for (std::size_t j = f; j < live.size() && !bAnyScored; j += folds)
+            bAnyScored = m_scored[live[j]] != 0;
+        if (!bAnyScored)
+            return;
         std::vector<GridSample> kept;
         for (std::size_t j = 0; j < live.size(); ++j)
             if (static_cast<int>(j % folds) != f)
@@ -313,6 +322,8 @@ void CMapModel::ScoreModel(bool bMovePlaces, std::vector<double>& predicted,
         s.bSystem = false;
         for (std::size_t j = f; j < live.size(); j += folds) {
             const int k = live[j];
+            if (!m_scored[k])
+                continue;
             const GridSample& p = m_samples[k];
             Gather(p.x, p.y, k, s.near);
             if (s.near.empty())
@@ -352,6 +363,24 @@ void CMapModel::Score() {
     std::vector<double> z2[kCount];
     for (auto& z : z2)
         z.assign(m_samples.size(), -1.0);
+    // Which samples are predicted: every live one, or of a large survey mostScored of them
+    // evenly along the walk (in id order), so that the scores' cost stops growing with the
+    // survey while their standard errors stay small (docs/maps.md).
+    m_scored.assign(m_samples.size(), 0);
+    {
+        std::vector<std::size_t> live;
+        for (std::size_t k = 0; k < m_samples.size(); ++k)
+            if (m_live[k])
+                live.push_back(k);
+        const std::size_t most = std::max<std::size_t>(m_options.mostScored, 1);
+        if (live.size() <= most) {
+            for (std::size_t k : live)
+                m_scored[k] = 1;
+        } else {
+            for (std::size_t i = 0; i < most; ++i)
+                m_scored[live[(2 * i + 1) * live.size() / (2 * most)]] = 1;
+        }
+    }
     std::vector<double> modelPredicted, modelVariance;
     ScoreModel(false, modelPredicted, modelVariance);
     constexpr auto kModel = static_cast<std::size_t>(MapMethod::Model);
@@ -359,7 +388,7 @@ void CMapModel::Score() {
     std::vector<double> predictions(m_samples.size() * kCount, kNoValue);
     std::vector<double> variances(m_samples.size(), -1.0);
     ForEachSample([&](std::size_t k, Scratch& s) {
-        if (!m_live[k])
+        if (!m_scored[k])
             return;
         const GridSample& p = m_samples[k];
         Gather(p.x, p.y, static_cast<int>(k), s.near);
@@ -545,10 +574,61 @@ void CMapModel::EvaluateRows(int colBegin, int colEnd, int rowBegin, int rowEnd,
                                         m_samples[n.id].value - (offsets ? offsets[n.id] : 0.0)});
                 bHaveSystem = s.system.Build(field.variogram, s.points);
             }
+            // Kriging's and the model's values need of the samples within R of a node only
+            // whether there is one and their lowest and highest readings. Those within R
+            // less the block's reach of its centre are within R of every node of it; only
+            // the others are looked at node by node.
+            const bool bBoundsOnly = !bSigma && (m_method == MapMethod::Kriging || bModel);
+            double innerLo = std::numeric_limits<double>::infinity(), innerHi = -innerLo;
+            bool bInner = false;
+            if (bBoundsOnly) {
+                const std::int64_t inner = std::max(0, m_nRadius - BlockReach());
+                s.ring.clear();
+                for (const Neighbour& n : s.block) {
+                    if (n.d2 < inner * inner) {
+                        bInner = true;
+                        innerLo = std::min(innerLo, m_samples[n.id].value);
+                        innerHi = std::max(innerHi, m_samples[n.id].value);
+                    } else {
+                        s.ring.push_back(n);
+                    }
+                }
+            }
             for (int j = std::max(j0, rowBegin); j < std::min(j0 + kBlockNodes, rowEnd); ++j)
                 for (int i = std::max(i0, colBegin); i < std::min(i0 + kBlockNodes, colEnd); ++i) {
                     const std::size_t k = static_cast<std::size_t>(j) * m_size.columns + i;
                     const int x = i * cell, y = j * cell;
+                    if (bBoundsOnly) {
+                        double lo = innerLo, hi = innerHi;
+                        bool bAny = bInner;
+                        for (const Neighbour& n : s.ring) {
+                            if (bAny && !bModel)
+                                break;
+                            const std::int64_t dx = m_samples[n.id].x - std::int64_t{x};
+                            const std::int64_t dy = m_samples[n.id].y - std::int64_t{y};
+                            if (dx * dx + dy * dy < m_nRadius2) {
+                                bAny = true;
+                                lo = std::min(lo, m_samples[n.id].value);
+                                hi = std::max(hi, m_samples[n.id].value);
+                            }
+                        }
+                        if (!bAny) {
+                            m_values[k] = kNoValue;
+                            continue;
+                        }
+                        if (bHaveSystem) {
+                            s.cov.clear();
+                            for (const Neighbour& n : s.chosen) {
+                                const std::int64_t dx = m_samples[n.id].x - std::int64_t{x};
+                                const std::int64_t dy = m_samples[n.id].y - std::int64_t{y};
+                                s.cov.push_back(field.Cov(dx * dx + dy * dy));
+                            }
+                            const double estimate = s.system.Estimate(s.cov.data());
+                            m_values[k] = bModel ? ModelValue(x, y, estimate, lo, hi) : estimate;
+                            continue;
+                        }
+                        // Without a system: local Shepard, from every sample within R below.
+                    }
                     // Kriging's values need only know that a sample is near.
                     const bool bAnyWillDo = m_method == MapMethod::Kriging && !bSigma;
                     s.near.clear();

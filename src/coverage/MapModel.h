@@ -32,11 +32,17 @@ struct MethodScore {
     std::size_t predicted = 0;
 };
 
+// The most samples leave-one-out predicts: a survey with more live samples has this many
+// of them predicted, spread evenly along its walk (docs/maps.md says why 2000 tell the
+// methods apart and calibrate the uncertainty as well as all of them would).
+inline constexpr std::size_t kMostScored = 2000;
+
 struct MapModelOptions {
     // None: by leave-one-out, kriging unless another method predicts the samples
     // clearly better (see Score).
     std::optional<MapMethod> method;
     bool bUncertainty = false; // compute Uncertainty() too
+    std::size_t mostScored = kMostScored; // see kMostScored
 };
 
 // The most samples kriging uses at a node: on the grid, the nearest to the node's block of
@@ -125,6 +131,8 @@ private:
     // The model's value at a node: the trend plus the kriged residual, kept within 10 dB of
     // the readings within the radius.
     double ModelValue(int x, int y, double residual, const std::vector<Neighbour>& near) const;
+    // The same with the lowest and highest readings within the radius known.
+    double ModelValue(int x, int y, double residual, double lo, double hi) const;
     double ShepardAt(const std::vector<Neighbour>& near) const;
     double QuadraticAt(int x, int y, const std::vector<Neighbour>& near, int skip) const;
     // The kriging estimate and variance of a field with the nearest of `near`, each
@@ -181,8 +189,11 @@ private:
     std::vector<double> m_trendAt; // per sample: the trend at its position
     double m_calibration = 1;
     // Per sample: its squared leave-one-out error over the kriging variance of a reading
-    // there, for the method in use (-1: not known, such as a sample added in place).
+    // there, for the method in use (-1: not known, such as a sample added in place or one
+    // not among those scored).
     std::vector<double> m_looZ2;
+    // Per sample, at the last full computation: 1 if leave-one-out predicts it.
+    std::vector<std::uint8_t> m_scored;
     std::vector<MethodScore> m_scores;
     // Per sample, while the quadratic is in use or scored: its function and the
     // kNodalUses ids of FitAt.

@@ -9,6 +9,7 @@ namespace wabrin {
 struct CMapModel::Scratch {
     std::vector<Neighbour> near;
     std::vector<Neighbour> block; // the samples a block of nodes may use
+    std::vector<Neighbour> ring;  // those of them not within R of every node of the block
     std::vector<Neighbour> fitNear;
     std::vector<GridSample> fitSamples;
     std::vector<Neighbour> chosen;

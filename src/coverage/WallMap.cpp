@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace wabrin {
 
@@ -31,31 +32,47 @@ CWallMap::CWallMap(int width, int height, const std::vector<std::uint8_t>& dark)
 void CWallMap::FindClearTiles() {
     const int tile = 1 << kTileShift;
     m_nTilesAcross = (m_nWidth + tile - 1) / tile;
-    const int down = (m_nHeight + tile - 1) / tile;
-    std::vector<std::uint8_t> dark(static_cast<std::size_t>(m_nTilesAcross) * down, 0);
+    const int across = m_nTilesAcross, down = (m_nHeight + tile - 1) / tile;
+    constexpr std::uint8_t kFar = 255;
+    m_clearance.assign(static_cast<std::size_t>(across) * down, kFar);
+    const int perWord = 64 / tile;
+    const std::uint64_t mask = (std::uint64_t{1} << tile) - 1;
     for (int y = 0; y < m_nHeight; ++y)
         for (int w = 0; w < m_nWords; ++w)
             if (const std::uint64_t word = m_bits[static_cast<std::size_t>(y) * m_nWords + w]) {
-                // A word's 64 pixels span two tiles of 32 (no bit is set past the width).
-                for (int half = 0; half < 2; ++half)
-                    if (word >> (32 * half) & 0xffffffffu)
-                        dark[static_cast<std::size_t>(y >> kTileShift) * m_nTilesAcross +
-                             static_cast<std::size_t>(2 * w + half)] = 1;
+                // No bit is set past the width.
+                for (int part = 0; part < perWord; ++part)
+                    if (word >> (tile * part) & mask)
+                        m_clearance[static_cast<std::size_t>(y >> kTileShift) * across +
+                                    static_cast<std::size_t>(perWord * w + part)] = 0;
             }
-    m_clearTiles.assign(dark.size(), 0);
-    for (int ty = 0; ty < down; ++ty)
-        for (int tx = 0; tx < m_nTilesAcross; ++tx) {
-            bool bClear = true;
-            for (int j = std::max(0, ty - 1); j <= std::min(down - 1, ty + 1); ++j)
-                for (int i = std::max(0, tx - 1); i <= std::min(m_nTilesAcross - 1, tx + 1); ++i)
-                    bClear = bClear && !dark[static_cast<std::size_t>(j) * m_nTilesAcross + i];
-            m_clearTiles[static_cast<std::size_t>(ty) * m_nTilesAcross + tx] = bClear;
+    // The distance most of across and down, in two passes over the tiles (each tile from
+    // its neighbours already passed: above and to the left, then below and to the right).
+    const auto at = [&](int i, int j) -> std::uint8_t& {
+        return m_clearance[static_cast<std::size_t>(j) * across + i];
+    };
+    const auto from = [&](int i, int j, int di, int dj) {
+        const int u = i + di, v = j + dj;
+        if (u >= 0 && v >= 0 && u < across && v < down && at(u, v) < at(i, j) - 1)
+            at(i, j) = static_cast<std::uint8_t>(at(u, v) + 1);
+    };
+    for (int j = 0; j < down; ++j)
+        for (int i = 0; i < across; ++i) {
+            from(i, j, -1, 0);
+            from(i, j, -1, -1);
+            from(i, j, 0, -1);
+            from(i, j, 1, -1);
+        }
+    for (int j = down - 1; j >= 0; --j)
+        for (int i = across - 1; i >= 0; --i) {
+            from(i, j, 1, 0);
+            from(i, j, 1, 1);
+            from(i, j, 0, 1);
+            from(i, j, -1, 1);
         }
 }
 
-int CWallMap::Crossings(double x0, double y0, double x1, double y1) const {
-    if (Empty())
-        return 0;
+int CWallMap::SteppedCrossings(double x0, double y0, double x1, double y1) const {
     const double dx = x1 - x0, dy = y1 - y0;
     const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
     if (steps == 0)
@@ -67,19 +84,92 @@ int CWallMap::Crossings(double x0, double y0, double x1, double y1) const {
     for (int k = 1; k <= steps; ++k) {
         x += sx;
         y += sy;
-        // Truncated, the coordinates name a pixel within one of the rounded one: in a clear
-        // tile (whose neighbours are clear too) the rounded one is clear as well.
-        const int tx = static_cast<int>(x + 0.5), ty = static_cast<int>(y + 0.5);
-        if (tx >= 0 && ty >= 0 && tx < m_nWidth && ty < m_nHeight &&
-            m_clearTiles[static_cast<std::size_t>(ty >> kTileShift) * m_nTilesAcross +
-                         static_cast<std::size_t>(tx >> kTileShift)]) {
-            bIn = false;
-            continue;
-        }
         const bool bDark = Dark(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
         if (bDark && !bIn)
             ++count;
         bIn = bDark;
+    }
+    return count;
+}
+
+namespace {
+
+// A coordinate rounded as lround rounds it (half away from zero), inline; bEdge when it lies
+// within `slack` of a rounding edge, `other` then the pixel on the edge's other side.
+struct Rounded {
+    long at;
+    bool bEdge;
+    long other;
+};
+inline Rounded Round(double v, double slack) {
+    const auto whole = static_cast<long>(v);            // towards zero
+    const double rest = v - static_cast<double>(whole); // exact
+    Rounded r{whole + (rest >= 0.5) - (rest <= -0.5), false, 0};
+    if (std::fabs(std::fabs(rest) - 0.5) <= slack) {
+        r.bEdge = true;
+        const long beyond = rest > 0 ? whole + 1 : whole - 1;
+        r.other = r.at == whole ? beyond : whole;
+    }
+    return r;
+}
+
+} // namespace
+
+int CWallMap::Crossings(double x0, double y0, double x1, double y1) const {
+    if (Empty())
+        return 0;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+    if (steps == 0)
+        return 0;
+    const double sx = dx / steps, sy = dy / steps;
+    // A path is the running sum of its steps, rounded to pixels, each step at most a pixel
+    // each way. Step k is taken as x0 + k sx here, so that the clear stretches can be
+    // passed over; it lies within `slack` of the running sum (each addition rounds by half
+    // a unit in the last place of the sum, at most that of the larger end plus two
+    // pixels), so where no rounding edge lies within the slack both round alike.
+    const double largest = std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)});
+    const double slack = (steps + 8.0) * (largest + 2) * std::ldexp(1.0, -51);
+    if (!(slack < 0.25) || largest > 1e9)
+        return SteppedCrossings(x0, y0, x1, y1);
+    constexpr long kTile = 1 << kTileShift;
+    // Well off the plan: every pixel within this many of it is off the plan too.
+    constexpr long kOff = 32;
+    int count = 0;
+    bool bIn = Dark(static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)));
+    for (int k = 1; k <= steps;) {
+        const Rounded rx = Round(x0 + k * sx, slack), ry = Round(y0 + k * sy, slack);
+        const long px = rx.at, py = ry.at;
+        // Steps k + j stand within j + 1 pixels of (px, py) (the running sum's pixel of step
+        // k within one of it, then at most a pixel a step): in a tile of clearance c the
+        // next kTile (c - 1) steps stand on clear pixels.
+        if (px >= 0 && py >= 0 && px < m_nWidth && py < m_nHeight) {
+            const int clearance =
+                m_clearance[static_cast<std::size_t>(py >> kTileShift) * m_nTilesAcross +
+                            static_cast<std::size_t>(px >> kTileShift)];
+            if (clearance > 1) {
+                bIn = false;
+                k += static_cast<int>(kTile) * (clearance - 1);
+                continue;
+            }
+        } else if (px < -kOff || py < -kOff || px >= m_nWidth + kOff || py >= m_nHeight + kOff) {
+            bIn = false;
+            k += static_cast<int>(kOff);
+            continue;
+        }
+        const bool bDark = Dark(static_cast<int>(px), static_cast<int>(py));
+        if (rx.bEdge || ry.bEdge) {
+            // Near a rounding edge: the running sum's pixel is one of these. Only where they
+            // differ does it take the running sum itself.
+            for (const long cx : {px, rx.bEdge ? rx.other : px})
+                for (const long cy : {py, ry.bEdge ? ry.other : py})
+                    if (Dark(static_cast<int>(cx), static_cast<int>(cy)) != bDark)
+                        return SteppedCrossings(x0, y0, x1, y1);
+        }
+        if (bDark && !bIn)
+            ++count;
+        bIn = bDark;
+        ++k;
     }
     return count;
 }

@@ -14,8 +14,8 @@ namespace wabrin {
 // A pixel at most this bright (0..255, the mean of red, green and blue) is drawn ink.
 inline constexpr int kWallDarkness = 96;
 
-// Kept a bit per plan pixel (6 MB for a plan of 8000 x 6000, where a byte each took 48): the
-// walls of the plan shown live as long as the plan does.
+// Kept a bit per plan pixel and a byte per 8 x 8 pixels (6.75 MB for a plan of 8000 x 6000,
+// where a byte each took 48): the walls of the plan shown live as long as the plan does.
 class CWallMap {
 public:
     CWallMap() = default;
@@ -36,24 +36,28 @@ public:
     // the wall bounds), one it ends in does.
     int Crossings(double x0, double y0, double x1, double y1) const;
     // The bytes it holds.
-    std::size_t Bytes() const { return m_bits.size() * sizeof(std::uint64_t); }
+    std::size_t Bytes() const { return m_bits.size() * sizeof(std::uint64_t) + m_clearance.size(); }
 
 private:
     friend class CWallRows;
     CWallMap(int width, int height);
-    // Marks the tiles with no dark pixel in them or their eight neighbours.
+    // Finds each tile's clearance.
     void FindClearTiles();
+    // Crossings by the running sum of the steps, every step looked at.
+    int SteppedCrossings(double x0, double y0, double x1, double y1) const;
 
-    // A path's steps through a clear tile need no rounding: the pixel it stands on is within
-    // a pixel of the one its coordinates truncate to, and every pixel there is clear.
-    static constexpr int kTileShift = 5; // tiles of 32 x 32 pixels
+    // Tiles of 8 x 8 pixels. A tile's clearance is how many tiles away (the most of across
+    // and down) the nearest tile with a dark pixel lies, at most 255: every pixel within
+    // 8 (clearance - 1) pixels of a pixel of it is clear, so a path's next steps there
+    // need no look.
+    static constexpr int kTileShift = 3;
 
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nWords = 0; // per row
     std::vector<std::uint64_t> m_bits;
     int m_nTilesAcross = 0;
-    std::vector<std::uint8_t> m_clearTiles; // per tile: 1 when it and its neighbours are clear
+    std::vector<std::uint8_t> m_clearance; // per tile
 };
 
 // Fills out with the luminance (0 black .. 255) of the picture's rows [y, y + n), row-major,

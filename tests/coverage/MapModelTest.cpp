@@ -233,6 +233,127 @@ TEST(MapModel, APointAddedInPlaceChangesOnlyTheNodesNearIt) {
     }
 }
 
+// A large survey has only some of its samples left out; the choice and the calibration
+// must be what leaving out every sample gives, within the subset's own sampling error,
+// and every node with a value must still get an uncertainty.
+TEST(MapModel, LeaveOneOutOfASubsetChoosesAndCalibratesAsAllDo) {
+    constexpr GridSize kWide{121, 101, 5}; // nodes up to plan pixel (600, 500)
+    constexpr int kWideRadius = 40;
+    // 3000 samples: a jittered lattice 10 px apart.
+    const auto walk = [](auto f, double noise) {
+        std::mt19937 random(5);
+        std::uniform_int_distribution<int> jitter(-3, 3);
+        std::normal_distribution<double> n(0, 1);
+        std::vector<GridSample> samples;
+        for (int y = 5; y < 500; y += 10)
+            for (int x = 5; x < 600; x += 10) {
+                const int px = x + jitter(random), py = y + jitter(random);
+                samples.push_back({px, py, f(px, py) + noise * n(random)});
+            }
+        return samples;
+    };
+    // A wall down the middle with a source on either side of it.
+    std::vector<std::uint8_t> dark(601 * 501, 0);
+    for (int y = 0; y <= 500; ++y)
+        for (int x = 298; x <= 303; ++x)
+            dark[static_cast<std::size_t>(y) * 601 + x] = 1;
+    const auto pWalls = std::make_shared<const CWallMap>(601, 501, dark);
+    const auto source = [](double x, double y, int px, int py) {
+        const double d2 = std::max((px - x) * (px - x) + (py - y) * (py - y), 100.0);
+        return -30 - 15 * std::log10(d2 / 100);
+    };
+    struct Field {
+        const char* name;
+        std::vector<GridSample> samples;
+        bool bWalls;
+    };
+    const Field fields[] = {
+        {"a smooth bowl",
+         walk(
+             [](int x, int y) {
+                 return -40 - 2e-4 * ((x - 300.0) * (x - 300.0) + (y - 250.0) * (y - 250.0));
+             },
+             0.0),
+         false},
+        {"noise about a level", walk([](int, int) { return -60.0; }, 4), false},
+        {"two rooms",
+         walk([&](int x,
+                  int y) { return x < 300 ? source(150, 250, x, y) : source(450, 250, x, y) - 3; },
+              3),
+         true},
+    };
+    for (const Field& field : fields) {
+        ASSERT_EQ(field.samples.size(), 3000u);
+        const auto map = [&](std::size_t mostScored) {
+            MapModelOptions options;
+            options.bUncertainty = true;
+            options.mostScored = mostScored;
+            auto pModel = std::make_unique<CMapModel>(kWide, kWideRadius, options);
+            if (field.bWalls)
+                pModel->SetWalls(pWalls);
+            pModel->SetSamples(field.samples);
+            return pModel;
+        };
+        const auto all = map(3000);
+        EXPECT_EQ(all->ScoreOf(MapMethod::Kriging).predicted, 3000u) << field.name;
+        for (const std::size_t most : {kMostScored, std::size_t{500}}) {
+            const auto subset = map(most);
+            EXPECT_EQ(subset->ScoreOf(MapMethod::Kriging).predicted, most) << field.name;
+            EXPECT_EQ(subset->Method(), all->Method()) << field.name << ", " << most;
+            // A quarter of the samples still chooses alike; the calibration's tail (half
+            // the 95th percentile) wants the default's many.
+            if (most == kMostScored)
+                EXPECT_NEAR(subset->Calibration() / all->Calibration(), 1.0, 0.05) << field.name;
+            for (std::size_t k = 0; k < subset->Values().size(); ++k)
+                ASSERT_EQ(std::isnan(subset->Uncertainty()[k]), std::isnan(subset->Values()[k]))
+                    << field.name << ", node " << k;
+        }
+    }
+}
+
+// Kriging's and the model's values without the uncertainty look at a node's samples only
+// for whether one is within the radius and their range; with the uncertainty they gather
+// them all. The values must be the same to the bit.
+TEST(MapModel, ValuesAreTheSameWithAndWithoutTheUncertainty) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> anywhere(0, 300), cluster(120, 160);
+    std::normal_distribution<double> noise(0, 3);
+    std::vector<GridSample> samples;
+    for (int k = 0; k < 150; ++k) {
+        // Scattered points, and a cluster, so that blocks have samples near some nodes only
+        // (and none beyond x = 260).
+        const int x = k % 3 ? anywhere(random) * 2 / 3 : cluster(random);
+        const int y = k % 3 ? anywhere(random) * 2 / 3 : cluster(random) - 40;
+        samples.push_back({x, y, -40 - 0.1 * x - 0.05 * y + noise(random)});
+    }
+    std::vector<std::uint8_t> dark(301 * 201, 0);
+    for (int y = 20; y <= 200; ++y)
+        for (int x = 148; x <= 152; ++x)
+            dark[static_cast<std::size_t>(y) * 301 + x] = 1;
+    const auto pWalls = std::make_shared<const CWallMap>(301, 201, dark);
+    for (const MapMethod method : {MapMethod::Kriging, MapMethod::Model})
+        for (const bool bWalls : {false, true}) {
+            const auto map = [&](bool bUncertainty) {
+                CMapModel model(kSize, kRadius, {method, bUncertainty});
+                if (bWalls)
+                    model.SetWalls(pWalls);
+                model.SetSamples(samples);
+                return model.Values();
+            };
+            const std::vector<double> plain = map(false), withSigma = map(true);
+            ASSERT_EQ(plain.size(), withSigma.size());
+            int differ = 0, valued = 0;
+            for (std::size_t k = 0; k < plain.size(); ++k) {
+                differ +=
+                    std::isnan(plain[k]) ? !std::isnan(withSigma[k]) : plain[k] != withSigma[k];
+                valued += !std::isnan(plain[k]);
+            }
+            EXPECT_EQ(differ, 0) << MethodName(method) << (bWalls ? ", walls" : "");
+            EXPECT_GT(valued, static_cast<int>(plain.size()) / 2);
+            EXPECT_LT(valued, static_cast<int>(plain.size()));
+        }
+}
+
 TEST(MapModel, MethodOptionTakesTheMethodsAndAutoAndRefusesOthers) {
     const auto frequencyOf = [](int) { return std::optional<std::uint32_t>(48240); };
     MapSettings s;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -111,7 +112,7 @@ int SteppedCrossings(const CWallMap& walls, double x0, double y0, double x1, dou
     return count;
 }
 
-TEST(WallMap, CrossingsSkipClearTilesAndCountAsEveryStepRounded) {
+TEST(WallMap, CrossingsPassOverClearTilesAndCountAsEveryStepRounded) {
     std::mt19937 random(11);
     for (const int walls : {0, 1, 30}) {
         // Sparse walls, so that most tiles are clear, and paths from off the plan too.
@@ -131,17 +132,39 @@ TEST(WallMap, CrossingsSkipClearTilesAndCountAsEveryStepRounded) {
         }
         const CWallMap map = WallsOfPicture(width, height, grey, kThinnestWallPixels);
         std::uniform_real_distribution<double> across(-60, width + 60), down(-60, height + 60);
-        int differ = 0, crossed = 0;
-        for (int path = 0; path < 3000; ++path) {
-            const double x0 = across(random), y0 = down(random), x1 = across(random),
-                         y1 = down(random);
-            const int want = SteppedCrossings(map, x0, y0, x1, y1);
-            differ += map.Crossings(x0, y0, x1, y1) != want;
-            crossed += want > 0;
-        }
-        EXPECT_EQ(differ, 0) << walls << " walls";
-        if (walls > 1) {
-            EXPECT_GT(crossed, 300) << "paths that cross walls";
+        // Ends anywhere, and on whole and half pixels, where steps of simple fractions land
+        // on rounding edges and the running sum decides which way they go: from a node of
+        // a grid of 4 pixels to a place with or without a fraction.
+        const auto whole = [](double v) { return std::floor(v); };
+        const auto half = [](double v) { return std::floor(v) + 0.5; };
+        const auto node = [](double v) { return 4 * std::floor(v / 4); };
+        const auto any = [](double v) { return v; };
+        const struct {
+            const char* name;
+            std::function<double(double)> from, to;
+        } ends[] = {{"anywhere", any, any},
+                    {"whole pixels", whole, whole},
+                    {"half pixels", half, half},
+                    {"node to a half pixel", node, half},
+                    {"node to anywhere", node, any}};
+        for (const auto& end : ends) {
+            int differ = 0, crossed = 0;
+            for (int path = 0; path < 3000; ++path) {
+                const double x0 = end.from(across(random)), y0 = end.from(down(random));
+                // Straight across and down, and along a diagonal, a path in four.
+                double x1 = end.to(across(random)), y1 = end.to(down(random));
+                if (path % 4 == 1)
+                    x1 = x0;
+                else if (path % 4 == 2)
+                    y1 = y0 + (x1 - x0) * (path % 8 == 2 ? 1 : -0.5);
+                const int want = SteppedCrossings(map, x0, y0, x1, y1);
+                differ += map.Crossings(x0, y0, x1, y1) != want;
+                crossed += want > 0;
+            }
+            EXPECT_EQ(differ, 0) << walls << " walls, ends " << end.name;
+            if (walls > 1) {
+                EXPECT_GT(crossed, 300) << "paths that cross walls";
+            }
         }
     }
 }
@@ -150,9 +173,9 @@ TEST(WallMap, APictureTooSmallForItsSizeOrWithoutRowsHasNoWalls) {
     EXPECT_TRUE(WallsOfPicture(10, 10, std::vector<std::uint8_t>(99, 0), 5).Empty());
     EXPECT_TRUE(WallsOfPicture(0, 10, std::vector<std::uint8_t>{}, 5).Empty());
     EXPECT_TRUE(WallsOfPicture(10, 10, LuminanceRows(), 5).Empty());
-    // A bit a pixel: a plan of 8000 x 6000 in 6 MB.
+    // A bit a pixel and a byte per 8 x 8: a plan of 8000 x 6000 in 6.75 MB.
     EXPECT_EQ(CWallMap(8000, 6000, std::vector<std::uint8_t>(8000 * 6000)).Bytes(),
-              6000u * 8000u / 8u);
+              6000u * 8000u / 8u + 6000u * 8000u / 64u);
 }
 
 } // namespace
