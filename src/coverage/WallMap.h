@@ -46,11 +46,13 @@ private:
     // Crossings by the running sum of the steps, every step looked at.
     int SteppedCrossings(double x0, double y0, double x1, double y1) const;
 
-    // Tiles of 8 x 8 pixels. A tile's clearance is how many tiles away (the most of across
+    // Tiles of 4 x 4 pixels. A tile's clearance is how many tiles away (the most of across
     // and down) the nearest tile with a dark pixel lies, at most 255: every pixel within
-    // 8 (clearance - 1) pixels of a pixel of it is clear, so a path's next steps there
-    // need no look.
-    static constexpr int kTileShift = 3;
+    // 4 (clearance - 1) pixels of a pixel of it is clear, so a path's next steps there
+    // need no look. Tiles of 4 let a path pass over more of the steps near walls than
+    // tiles of 8 (the model on a plan of rooms: 0.8 of the time) for 2.25 MB more on a plan
+    // of 8000 x 6000.
+    static constexpr int kTileShift = 2;
 
     int m_nWidth = 0;
     int m_nHeight = 0;

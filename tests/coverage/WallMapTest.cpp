@@ -173,9 +173,9 @@ TEST(WallMap, APictureTooSmallForItsSizeOrWithoutRowsHasNoWalls) {
     EXPECT_TRUE(WallsOfPicture(10, 10, std::vector<std::uint8_t>(99, 0), 5).Empty());
     EXPECT_TRUE(WallsOfPicture(0, 10, std::vector<std::uint8_t>{}, 5).Empty());
     EXPECT_TRUE(WallsOfPicture(10, 10, LuminanceRows(), 5).Empty());
-    // A bit a pixel and a byte per 8 x 8: a plan of 8000 x 6000 in 6.75 MB.
+    // A bit a pixel and a byte per 4 x 4: a plan of 8000 x 6000 in 9 MB.
     EXPECT_EQ(CWallMap(8000, 6000, std::vector<std::uint8_t>(8000 * 6000)).Bytes(),
-              6000u * 8000u / 8u + 6000u * 8000u / 64u);
+              6000u * 8000u / 8u + 6000u * 8000u / 16u);
 }
 
 } // namespace
