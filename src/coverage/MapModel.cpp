@@ -536,6 +536,15 @@ void CMapModel::EvaluateRows(int colBegin, int colEnd, int rowBegin, int rowEnd,
     const bool bModel = m_method == MapMethod::Model;
     const bool bSystem = m_method == MapMethod::Kriging || bModel || bSigma;
     const Field& field = ActiveField();
+    // The covariances of the chosen samples with the node at (x, y), into s.cov.
+    const auto covariancesAt = [&](int x, int y) {
+        s.cov.clear();
+        for (const Neighbour& n : s.chosen) {
+            const std::int64_t dx = m_samples[n.id].x - std::int64_t{x};
+            const std::int64_t dy = m_samples[n.id].y - std::int64_t{y};
+            s.cov.push_back(field.Cov(dx * dx + dy * dy));
+        }
+    };
     const double* offsets = ActiveOffsets();
     const int cell = m_size.cell;
     const int reach = m_nRadius + BlockReach();
@@ -617,12 +626,7 @@ void CMapModel::EvaluateRows(int colBegin, int colEnd, int rowBegin, int rowEnd,
                             continue;
                         }
                         if (bHaveSystem) {
-                            s.cov.clear();
-                            for (const Neighbour& n : s.chosen) {
-                                const std::int64_t dx = m_samples[n.id].x - std::int64_t{x};
-                                const std::int64_t dy = m_samples[n.id].y - std::int64_t{y};
-                                s.cov.push_back(field.Cov(dx * dx + dy * dy));
-                            }
+                            covariancesAt(x, y);
                             const double estimate = s.system.Estimate(s.cov.data());
                             m_values[k] = bModel ? ModelValue(x, y, estimate, lo, hi) : estimate;
                             continue;
@@ -652,12 +656,7 @@ void CMapModel::EvaluateRows(int colBegin, int colEnd, int rowBegin, int rowEnd,
                     if (m_method == MapMethod::Quadratic)
                         value = QuadraticAt(x, y, s.near, -1);
                     if (bHaveSystem) {
-                        s.cov.clear();
-                        for (const Neighbour& n : s.chosen) {
-                            const std::int64_t dx = m_samples[n.id].x - std::int64_t{x};
-                            const std::int64_t dy = m_samples[n.id].y - std::int64_t{y};
-                            s.cov.push_back(field.Cov(dx * dx + dy * dy));
-                        }
+                        covariancesAt(x, y);
                         if (m_method == MapMethod::Kriging)
                             value = s.system.Estimate(s.cov.data());
                         else if (bModel)
