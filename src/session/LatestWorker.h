@@ -2,11 +2,9 @@
 // decoding), so the window goes on painting and taking taps meanwhile. Only the newest
 // request matters: posting one stops the one under way and drops one still queued; its
 // result waits until the window takes it. Request has a generation; Result has the same
-// generation and bStopped (a newer request stopped it). The thread runs below the window's
-// priority (platform/ThreadPriority.h).
+// generation and bStopped (a newer request stopped it).
 #pragma once
 
-#include "platform/ThreadPriority.h"
 #include "session/WorkGate.h"
 
 #include <atomic>
@@ -97,7 +95,6 @@ public:
 
 private:
     void Run() {
-        LowerThisThreadPriority();
         for (;;) {
             Request request;
             {

@@ -2,7 +2,6 @@
 
 #include "link/ChannelTable.h"
 #include "platform/Prompts.h"
-#include "platform/ThreadPriority.h"
 #include "report/Report.h"
 #include "site/SiteProject.h"
 #include "ui/ChannelsWindow.h"
@@ -51,7 +50,6 @@ Result<ReportEnd> WriteReportBehindProgress(const std::string& project,
         return !bCancelled.load();
     };
     std::thread worker([&] {
-        LowerThisThreadPriority();
         g_gate.Pass();
         if (!bCancelled)
             written = WriteSiteReport(project, options, pdf, run);

@@ -4,7 +4,6 @@
 #include "report/SiteFixture.h"
 #include "ui/CollectorFixture.h"
 #include "ui/CoveragePanel.h"
-#include "platform/ThreadPriority.h"
 #include "ui/ReportCommand.h"
 
 #include <QComboBox>
@@ -29,7 +28,6 @@ public:
         SetReportGate([this] {
             std::unique_lock lock(m_mutex);
             m_bReached = true;
-            m_nNice = ThisThreadNice();
             m_changed.wait(lock, [this] { return m_bOpen; });
         });
     }
@@ -46,18 +44,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_bReached;
     }
-    // The nice value of the report's thread.
-    int Nice() {
-        std::lock_guard lock(m_mutex);
-        return m_nNice;
-    }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_bOpen = false;
     bool m_bReached = false;
-    int m_nNice = 0;
 };
 
 // While the report is held back on its thread, the window handles an event posted after
@@ -133,7 +125,6 @@ TEST_F(ExportReportTest, TheReportIsWrittenOffTheWindowsThreadAndTheStatusBarSay
     EXPECT_TRUE(bHandled) << "an event posted while the report was held";
     EXPECT_FALSE(bPdfThen);
     EXPECT_TRUE(bProgressShown);
-    EXPECT_GT(gate.Nice(), ThisThreadNice()) << "the report runs below the window's priority";
     EXPECT_EQ(PdfPageCount(pdf), 7);
     EXPECT_TRUE(m_prompts.m_messages.empty());
     EXPECT_EQ(Frame().statusBar()->currentMessage(), QStringLiteral("Report written to ") + pdf);

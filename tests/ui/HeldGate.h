@@ -2,8 +2,6 @@
 // open (and gone) at the end of the test whatever happened, so the worker can be joined.
 #pragma once
 
-#include "platform/ThreadPriority.h"
-
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -17,7 +15,6 @@ public:
         m_set([this] {
             std::unique_lock lock(m_mutex);
             ++m_nReached;
-            m_nNice = ThisThreadNice();
             m_changed.notify_all();
             m_changed.wait(lock, [this] { return m_bOpen; });
         });
@@ -38,11 +35,6 @@ public:
         std::lock_guard lock(m_mutex);
         return m_nReached;
     }
-    // The nice value of the thread that came to the gate last.
-    int Nice() {
-        std::lock_guard lock(m_mutex);
-        return m_nNice;
-    }
 
 private:
     Setter m_set;
@@ -50,7 +42,6 @@ private:
     std::condition_variable m_changed;
     bool m_bOpen = false;
     int m_nReached = 0;
-    int m_nNice = 0;
 };
 
 } // namespace wabrin::test

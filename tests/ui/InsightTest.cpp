@@ -316,7 +316,6 @@ TEST_F(InsightTest, CompareWithReadsTheBeforeSurveyOffTheWindowsThread) {
     m_prompts.m_files.push_back(before);
     Frame().Command(ID_COMPARE_WITH)->trigger();
     ASSERT_TRUE(WaitUntil([&] { return gate.Reached() >= 1; }));
-    EXPECT_GT(gate.Nice(), ThisThreadNice()) << "maps are made below the window's priority";
     bool bHandled = false;
     QTimer::singleShot(0, [&] { bHandled = true; });
     EXPECT_TRUE(WaitUntil([&] { return bHandled; }));
