@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace wabrin {
 namespace {
@@ -41,6 +42,18 @@ protected:
             return m_session.Survey().PlanSettled() && m_session.Coverage().Settled() &&
                    m_session.Coverage().ComparisonSettled();
         });
+    }
+
+    // The map turned on with that method (none: auto), then the site project opened and
+    // settled; the settings, to change further.
+    MapSettings MapSiteBy(std::optional<MapMethod> method) {
+        MapSettings settings;
+        settings.method = method;
+        m_session.Coverage().SetSettings(settings);
+        m_session.Coverage().SetEnabled(true);
+        EXPECT_TRUE(m_session.Site().OpenSiteProject(m_project));
+        EXPECT_TRUE(Settle());
+        return settings;
     }
 
     // The map the tool and the report make of the open survey, read afresh from its file,
@@ -189,14 +202,8 @@ TEST_F(SessionTest, AMapTurnedOnLaterShowsThePointsStoredWhileItWasOff) {
 // A map that does not read the walls (local Shepard, kriging) never waits for them to be
 // made; the first that does makes them.
 TEST_F(SessionTest, OnlyAMapThatReadsThePlansWallsMakesThem) {
-    CSiteSession& site = m_session.Site();
     CCoverageModel& coverage = m_session.Coverage();
-    MapSettings settings;
-    settings.method = MapMethod::Shepard;
-    coverage.SetSettings(settings);
-    coverage.SetEnabled(true);
-    ASSERT_TRUE(site.OpenSiteProject(m_project));
-    ASSERT_TRUE(Settle());
+    MapSettings settings = MapSiteBy(MapMethod::Shepard);
     ASSERT_TRUE(coverage.Grid());
     EXPECT_FALSE(coverage.Walls());
     settings.method.reset(); // auto
@@ -208,12 +215,7 @@ TEST_F(SessionTest, OnlyAMapThatReadsThePlansWallsMakesThem) {
 TEST_F(SessionTest, EveryRecomputeOfAPlanMapsWithItsWallsMadeOnceAndAnotherPlanGetsItsOwn) {
     CSiteSession& site = m_session.Site();
     CCoverageModel& coverage = m_session.Coverage();
-    MapSettings settings;
-    settings.method = MapMethod::Model;
-    coverage.SetSettings(settings);
-    coverage.SetEnabled(true);
-    ASSERT_TRUE(site.OpenSiteProject(m_project));
-    ASSERT_TRUE(Settle());
+    MapSettings settings = MapSiteBy(MapMethod::Model);
     const std::shared_ptr<const CWallMap> pWalls = coverage.Walls();
     ASSERT_TRUE(pWalls);
     EXPECT_TRUE(pWalls->Dark(104, 150)) << "the wall drawn down x = 100..108";
